@@ -1,0 +1,135 @@
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "host/paths.h"
+
+namespace host {
+namespace {
+
+// A handle must never be 0: move a descriptor that came back as 0 elsewhere.
+intptr_t KeepNonZero(int fd) {
+  if (fd != 0) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved < 0 ? -1 : moved;
+}
+
+}  // namespace
+
+intptr_t OpenFile(std::string_view name, OpenMode mode) {
+  int flags;
+  switch (mode) {
+    case OpenMode::Read: flags = O_RDONLY; break;
+    case OpenMode::Write: flags = O_WRONLY; break;
+    case OpenMode::ReadWrite: flags = O_RDWR; break;
+    default: return -1;
+  }
+  std::string path = ResolvePath(name);
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  return KeepNonZero(fd);
+}
+
+intptr_t CreateFile(std::string_view name) {
+  std::string path = ResolvePath(name);
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  return KeepNonZero(fd);
+}
+
+int CloseFile(intptr_t handle) {
+  if (handle <= 0 || handle > INT_MAX) return -1;
+  return close(static_cast<int>(handle)) == 0 ? 0 : -1;
+}
+
+int DeleteFile(std::string_view name) {
+  std::string path = ResolvePath(name);
+  return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+long ReadFile(intptr_t handle, void* buffer, size_t count) {
+  if (handle <= 0 || handle > INT_MAX) return -1;
+  ssize_t got;
+  do {
+    got = read(static_cast<int>(handle), buffer, count);
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? -1 : static_cast<long>(got);
+}
+
+long WriteFile(intptr_t handle, const void* buffer, size_t count) {
+  if (handle <= 0 || handle > INT_MAX) return -1;
+  const char* p = static_cast<const char*>(buffer);
+  size_t left = count;
+  while (left > 0) {
+    ssize_t put = write(static_cast<int>(handle), p, left);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    p += put;
+    left -= static_cast<size_t>(put);
+  }
+  return static_cast<long>(count);
+}
+
+long SeekFile(intptr_t handle, long distance, int origin) {
+  if (handle <= 0 || handle > INT_MAX) return -1;
+  int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+  if (whence < 0) return -1;
+  off_t pos = lseek(static_cast<int>(handle), distance, whence);
+  return pos < 0 ? -1 : static_cast<long>(pos);
+}
+
+int SetCurrentDirectory(std::string_view path) {
+  std::string resolved = ResolvePath(path);
+  return chdir(resolved.c_str()) == 0 ? 0 : -1;
+}
+
+std::string GetCurrentDirectory() {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return std::string();
+  return buf;
+}
+
+bool ReadWholeFile(std::string_view name, std::string& contents) {
+  intptr_t h = OpenFile(name, OpenMode::Read);
+  if (h < 0) return false;
+  contents.clear();
+  char buf[65536];
+  for (;;) {
+    long got = ReadFile(h, buf, sizeof buf);
+    if (got < 0) {
+      CloseFile(h);
+      return false;
+    }
+    if (got == 0) break;
+    contents.append(buf, static_cast<size_t>(got));
+  }
+  CloseFile(h);
+  return true;
+}
+
+bool WriteFileReplacing(std::string_view name, std::string_view contents) {
+  std::string path = ResolvePath(name);
+  std::string temp = path + ".tmp~";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteFile(fd == 0 ? -1 : fd, contents.data(), contents.size()) ==
+                static_cast<long>(contents.size()) &&
+            fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace host

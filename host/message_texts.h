@@ -1,0 +1,14 @@
+#pragma once
+// The table behind StringResource: numbered texts in UTF-8, sorted by number.
+
+namespace host {
+
+struct StringEntry {
+  int id;
+  const char* utf8;
+};
+
+extern const StringEntry kStringTable[];
+extern const int kStringTableSize;
+
+}  // namespace host

@@ -1,0 +1,76 @@
+#include "host/paths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cctype>
+
+namespace host {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Finds an entry of folder whose name equals part without regard to ASCII case.
+bool FindCaseless(const std::string& folder, const std::string& part, std::string& found) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool hit = false;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, part.c_str()) == 0) {
+      found = entry->d_name;
+      hit = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return hit;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  std::string path(name);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+    path.erase(0, 2);
+  if (path.empty() || Exists(path)) return path;
+
+  // Walk the parts, correcting the case of each that does not exist as spelt.
+  std::string done;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    done = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!part.empty()) {
+      std::string candidate = done + part;
+      if (!Exists(candidate) && part != "." && part != "..") {
+        std::string found;
+        if (FindCaseless(done, part, found)) candidate = done + found;
+      }
+      done = candidate;
+    }
+    if (slash == std::string::npos) break;
+    if (!done.empty() && done.back() != '/') done += '/';
+    pos = slash + 1;
+  }
+  return done;
+}
+
+std::string DirectoryOf(std::string_view path) {
+  size_t cut = path.find_last_of("/\\");
+  if (cut == std::string_view::npos) return std::string();
+  return std::string(path.substr(0, cut + 1));
+}
+
+bool FileExists(std::string_view name) { return Exists(ResolvePath(name)); }
+
+}  // namespace host

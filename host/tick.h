@@ -1,0 +1,18 @@
+#pragma once
+// The one millisecond tick of the program. Compare ticks by unsigned difference.
+#include <cstdint>
+
+namespace host {
+
+uint32_t Tick();
+
+// Tests replace the tick with a fake clock that moves only when told to.
+void UseFakeClock(uint32_t start = 0);
+void AdvanceFakeClock(uint32_t ms);
+void UseRealClock();
+bool FakeClockActive();
+
+// Sleeps for ms milliseconds (advances the fake clock instead while it is active).
+void SleepMs(uint32_t ms);
+
+}  // namespace host

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/codepage.h"
+#include "host/files.h"
+#include "host/messages.h"
+#include "host/paths.h"
+#include "host/tick.h"
+
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vxohostXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = host::GetCurrentDirectory();
+    ASSERT_EQ(host::SetCurrentDirectory(dir_), 0);
+  }
+  void TearDown() override {
+    host::SetCurrentDirectory(old_);
+    std::string cmd = "rm -rf " + dir_;
+    (void)std::system(cmd.c_str());
+  }
+  std::string dir_, old_;
+};
+
+TEST_F(TempDir, NamesResolveWithBackslashesDriveLettersAndAnyCase) {
+  mkdir("Src", 0755);
+  ASSERT_TRUE(host::WriteFileReplacing("Src/Main.C", "x"));
+  EXPECT_EQ(host::ResolvePath("C:SRC\\main.c"), "Src/Main.C");
+  EXPECT_EQ(host::ResolvePath("D:\\no\\such.c"), "/no/such.c");
+  EXPECT_EQ(host::ResolvePath("src/MAIN.c"), "Src/Main.C");
+  EXPECT_TRUE(host::FileExists("SRC\\MAIN.C"));
+  EXPECT_FALSE(host::FileExists("SRC\\other.c"));
+  EXPECT_EQ(host::DirectoryOf("a\\b/c.txt"), "a\\b/");
+}
+
+TEST_F(TempDir, FileServicesReturnMinusOneOnFailureAndNeverHandleZero) {
+  EXPECT_EQ(host::OpenFile("missing.txt", host::OpenMode::Read), -1);
+  EXPECT_EQ(host::OpenFile("x", static_cast<host::OpenMode>(7)), -1);
+  EXPECT_EQ(host::DeleteFile("missing.txt"), -1);
+  EXPECT_EQ(host::ReadFile(-1, nullptr, 0), -1);
+  EXPECT_EQ(host::CloseFile(0), -1);
+
+  intptr_t h = host::CreateFile("a.bin");
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(host::WriteFile(h, "hello", 5), 5);
+  EXPECT_EQ(host::SeekFile(h, 1, 0), 1);
+  char buf[8] = {};
+  EXPECT_EQ(host::ReadFile(h, buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "ello");
+  EXPECT_EQ(host::SeekFile(h, 0, 2), 5);
+  EXPECT_EQ(host::CloseFile(h), 0);
+  EXPECT_EQ(host::DeleteFile("A.BIN"), 0);
+}
+
+TEST_F(TempDir, ReplacingWriteKeepsNoTemporaryBehind) {
+  ASSERT_TRUE(host::WriteFileReplacing("p.opj", "one"));
+  ASSERT_TRUE(host::WriteFileReplacing("p.opj", "two"));
+  std::string got;
+  ASSERT_TRUE(host::ReadWholeFile("p.opj", got));
+  EXPECT_EQ(got, "two");
+  EXPECT_FALSE(host::FileExists("p.opj.tmp~"));
+}
+
+TEST(Codepage, RoundTripsJapaneseThroughCp932) {
+  std::string cp = host::Utf8ToCp932("コマンド～ｱ");
+  // Full-width characters are two bytes, half-width katakana one.
+  EXPECT_EQ(cp.size(), 4u * 2 + 2 + 1);
+  EXPECT_EQ(static_cast<unsigned char>(cp[8]), 0x81);  // U+FF5E is 0x8160 in CP932
+  EXPECT_EQ(static_cast<unsigned char>(cp[9]), 0x60);
+  EXPECT_TRUE(host::IsLeadByte(static_cast<unsigned char>(cp[0])));
+  EXPECT_EQ(host::Cp932ToUtf8(cp), "コマンド～ｱ");
+  EXPECT_EQ(host::Cp932ToUtf8("\x82"), "?");
+}
+
+TEST(Messages, MessageNIsStringNPlusOne) {
+  EXPECT_EQ(host::Cp932ToUtf8(host::MessageText(34)), "\n コマンド エラー");
+  EXPECT_STREQ(host::MessageText(34), host::StringResource(35));
+  EXPECT_EQ(host::StringResource(99999), nullptr);
+  EXPECT_STREQ(host::MessageText(99998), "");
+}
+
+TEST(Tick, FakeClockMovesOnlyWhenTold) {
+  host::UseFakeClock(0xFFFFFFF0u);
+  uint32_t start = host::Tick();
+  host::AdvanceFakeClock(0x20);
+  EXPECT_EQ(host::Tick() - start, 0x20u);  // unsigned difference across the wrap
+  host::SleepMs(5);
+  EXPECT_EQ(host::Tick() - start, 0x25u);
+  host::UseRealClock();
+  EXPECT_FALSE(host::FakeClockActive());
+}
+
+}  // namespace
