@@ -1,0 +1,69 @@
+#pragma once
+// Console output and the parse primitives every command uses. All output of the engine goes
+// through PutChar, which sends a character to a line list, a capture buffer, the character
+// screen or the console (and from there into the ">" output file).
+#include <cstdint>
+
+namespace engine {
+
+struct ConsoleOutputWords {
+  uint8_t ConsoleOutputOn = 1;    // LIST / NLIST
+  uint8_t EchoFlag = 1;           // LALL / SALL
+  uint8_t LastPrintedChar = 0;
+  intptr_t OutputFile = 0;        // ">" / ">>" file, 0 = none
+  uint16_t OutputLeadPending = 0;
+  intptr_t CommandFile = 0;       // "<" file, 0 = none
+  uint8_t CommandFileLastChar = 0;
+  uint32_t CommandFileAlternation = 0;
+  uint16_t InitMacroRunning = 0;
+  char* CaptureText = nullptr;    // output capture, null = none
+  uint16_t CaptureCount = 0;
+  uint16_t LineListMode = 0;
+  uint16_t BreakRequest = 0;
+  uint16_t PagingCounter = 0;
+  uint16_t BracketState = 0;      // top bit: inside quotes; low bits: open brackets
+};
+extern ConsoleOutputWords Out;
+
+// Output.
+void PutChar(int ch);
+// Writes one byte to the console (screen and scroll-back) and to the transcript observer.
+void ConsoleOut(int ch);
+// Sees every byte that reaches the console inside the engine (a transcript for tools).
+extern void (*ConsoleTranscriptHook)(int ch);
+int PutString(const char* text);
+void PutStringN(const char* text, int n);
+void PutPaddedText(const char* text);
+void PrintHex32(uint32_t value);
+void PrintNewlineHex32(uint32_t value);
+
+// Input below the line editor.
+void ReadCommandLine();
+int ReadInputChar();
+int ReadCommandFileChar();
+int WaitKeyPress();
+int CheckBreakKey();
+int WaitAnyKey();
+
+// Parsing at Eng.ParsePointer.
+void SkipBlanks();
+char* SkipBlanksFrom(char* text);
+const char* MatchPrefix(const char* keyword, const char* text);
+int MatchKeyword(const char* keyword);
+void ParseUnitSuffix();
+intptr_t ParseValue();
+intptr_t ParseAddress();
+intptr_t ParseOperand();
+intptr_t ParseNextValue();
+intptr_t ParseNextAddress();
+intptr_t ParseNumberText();
+intptr_t ParseDecimal();
+void ParseFloat(double* out);
+bool IsEndOfArguments(int ch);
+bool IsDotOrEnd();
+inline bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+int CompareSegmentedAddresses(uint32_t a, uint32_t b);
+void ResetBracketState();
+int ScanArgumentChar(int ch);
+
+}  // namespace engine

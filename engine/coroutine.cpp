@@ -1,0 +1,208 @@
+#include "engine/coroutine.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/host_services.h"
+
+#if defined(VXO_SANITIZE)
+#include <sanitizer/common_interface_defs.h>
+#define VXO_FIBER_START(fake, bottom, size) __sanitizer_start_switch_fiber(fake, bottom, size)
+#define VXO_FIBER_FINISH(fake, bottom, size) __sanitizer_finish_switch_fiber(fake, bottom, size)
+#else
+#define VXO_FIBER_START(fake, bottom, size) ((void)(fake), (void)(bottom), (void)(size))
+#define VXO_FIBER_FINISH(fake, bottom, size) ((void)(fake), (void)(bottom), (void)(size))
+#endif
+
+namespace engine {
+
+CoroutineWords Co;
+
+namespace {
+
+// The two sides of the switch and the engine's stack.
+struct StackSwitch {
+  ucontext_t gui{};
+  ucontext_t engine{};
+  void* mapping = nullptr;    // the whole mapping, guard page first
+  size_t mappingBytes = 0;
+  void* stackBottom = nullptr;  // usable stack above the guard page
+  size_t stackBytes = 0;
+  void (*entry)() = nullptr;
+  // Sanitizer bookkeeping: the front end's stack as seen from the engine.
+  const void* guiBottom = nullptr;
+  size_t guiSize = 0;
+  void* guiFake = nullptr;
+  void* engineFake = nullptr;
+  // Stack switch for a call the engine makes on the front end's stack.
+  ucontext_t onGuiReturn{};
+  ucontext_t onGuiCall{};
+  const std::function<void()>* guiCall = nullptr;
+  std::exception_ptr guiCallFailure;
+  void* guiCallStack = nullptr;
+};
+StackSwitch sw;
+
+void EngineTrampoline() {
+  VXO_FIBER_FINISH(nullptr, &sw.guiBottom, &sw.guiSize);
+  try {
+    sw.entry();
+  } catch (const EngineAbort&) {
+    // An abort before the command loop set its restart context: start-up cannot go on.
+  }
+  // The entry routine never returns in normal use; quit for good if it does.
+  Co.Finished = 1;
+  EngineExit();
+}
+
+}  // namespace
+
+void PrepareEngine(void (*entry)(), size_t stackBytes) {
+  FreeEngine();
+  long page = sysconf(_SC_PAGESIZE);
+  size_t pageBytes = page > 0 ? static_cast<size_t>(page) : 4096;
+  stackBytes = (stackBytes + pageBytes - 1) / pageBytes * pageBytes;
+  if (stackBytes < 128 * 1024) stackBytes = 128 * 1024;
+  sw.mappingBytes = stackBytes + pageBytes;
+  sw.mapping = mmap(nullptr, sw.mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (sw.mapping == MAP_FAILED) {
+    sw.mapping = nullptr;
+    std::fputs("WINDOWS ERROR Memory full\n", stderr);
+    std::abort();
+  }
+  mprotect(sw.mapping, pageBytes, PROT_NONE);  // guard page below the stack
+  sw.stackBottom = static_cast<char*>(sw.mapping) + pageBytes;
+  sw.stackBytes = stackBytes;
+  sw.entry = entry;
+  getcontext(&sw.engine);
+  sw.engine.uc_stack.ss_sp = sw.stackBottom;
+  sw.engine.uc_stack.ss_size = sw.stackBytes;
+  sw.engine.uc_link = nullptr;
+  makecontext(&sw.engine, EngineTrampoline, 0);
+  Co = CoroutineWords{};
+}
+
+void FreeEngine() {
+  if (sw.mapping) munmap(sw.mapping, sw.mappingBytes);
+  sw.mapping = nullptr;
+  sw.stackBottom = nullptr;
+}
+
+void ResumeEngine() {
+  if (!sw.mapping || Co.EngineEntered) return;
+  Co.EngineEntered = 1;
+  Co.Started = 1;
+  VXO_FIBER_START(&sw.guiFake, sw.stackBottom, sw.stackBytes);
+  swapcontext(&sw.gui, &sw.engine);
+  VXO_FIBER_FINISH(sw.guiFake, nullptr, nullptr);
+}
+
+void YieldToGui() {
+  if (!Co.EngineEntered) return;
+  Co.EngineEntered = 0;
+  VXO_FIBER_START(&sw.engineFake, sw.guiBottom, sw.guiSize);
+  swapcontext(&sw.engine, &sw.gui);
+  VXO_FIBER_FINISH(sw.engineFake, &sw.guiBottom, &sw.guiSize);
+}
+
+void SetRetMainValid() { Co.RetMainValid = 1; }
+
+[[noreturn]] void AbortToMain() {
+  if (Co.EngineEntered) {
+    if (!Co.RetMainValid) ErrorBox(0, "ABORT(RETMAIN0)");
+  } else if (!Co.RetMainSaved) {
+    ErrorBox(0, "ABORT(RETMAIN1)");
+  }
+  throw EngineAbort{};
+}
+
+uint32_t IsRetMainSaved() { return Co.RetMainSaved; }
+
+void PushRetMain() { Co.RetMainSaved = 1; }
+
+void PopRetMain() { Co.RetMainSaved = 0; }
+
+bool GuardedCall(const std::function<void()>& call) {
+  // Each guard catches its own abort, so nested guards return to the right caller.
+  uint32_t outer = Co.RetMainSaved;
+  PushRetMain();
+  bool completed = true;
+  try {
+    call();
+  } catch (const EngineAbort&) {
+    completed = false;
+  }
+  Co.RetMainSaved = outer;
+  return completed;
+}
+
+namespace {
+
+void GuiStackTrampoline() {
+  VXO_FIBER_FINISH(nullptr, nullptr, nullptr);
+  // An exception must not leave this stack: carry it back to the caller's side.
+  try {
+    (*sw.guiCall)();
+  } catch (...) {
+    sw.guiCallFailure = std::current_exception();
+  }
+  VXO_FIBER_START(nullptr, sw.stackBottom, sw.stackBytes);
+  swapcontext(&sw.onGuiCall, &sw.onGuiReturn);
+}
+
+}  // namespace
+
+void RunOnGuiStack(const std::function<void()>& call) {
+  if (!(Co.EngineEntered || Co.GuiCallMode) || !sw.mapping) {
+    call();
+    return;
+  }
+  // Run the call on a stack of the front end's own (below the frames of ResumeEngine, which
+  // stay untouched), and come back here when it returns.
+  constexpr size_t kGuiCallStack = 256 * 1024;
+  if (!sw.guiCallStack) {
+    sw.guiCallStack = mmap(nullptr, kGuiCallStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (sw.guiCallStack == MAP_FAILED) {
+      sw.guiCallStack = nullptr;
+      call();
+      return;
+    }
+  }
+  sw.guiCall = &call;
+  getcontext(&sw.onGuiCall);
+  sw.onGuiCall.uc_stack.ss_sp = sw.guiCallStack;
+  sw.onGuiCall.uc_stack.ss_size = kGuiCallStack;
+  sw.onGuiCall.uc_link = nullptr;
+  makecontext(&sw.onGuiCall, GuiStackTrampoline, 0);
+  void* fake = nullptr;
+  VXO_FIBER_START(&fake, sw.guiCallStack, kGuiCallStack);
+  swapcontext(&sw.onGuiReturn, &sw.onGuiCall);
+  VXO_FIBER_FINISH(fake, nullptr, nullptr);
+  sw.guiCall = nullptr;
+  if (sw.guiCallFailure) {
+    std::exception_ptr failure = sw.guiCallFailure;
+    sw.guiCallFailure = nullptr;
+    std::rethrow_exception(failure);
+  }
+}
+
+[[noreturn]] void EngineExit() {
+  for (;;) {
+    Hs.EngineRequest.Code = kReqQuit;
+    Hs.EngineStatus = kStatusQuit;
+    YieldToGui();
+    if (!Co.EngineEntered) {
+      // Called from front-end code: there is no coroutine to park.
+      throw EngineAbort{};
+    }
+  }
+}
+
+void OnCloseHook() {}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+// Services the engine uses instead of calling the window system: memory, files, message
+// texts and boxes, the status report, requests to the front end, waiting for input and the
+// paced poll while the target runs, and the target-hang watchdog.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// Request codes the engine posts to the front end.
+enum RequestCode : uint16_t {
+  kReqInspect = 1, kReqModuleDialog = 2, kReqFind = 4, kReqScrollRows = 5, kReqRefreshLists = 6,
+  kReqRefreshBreaks = 7, kReqSwitchCodeWindow = 8, kReqAskOtherCodeWindow = 9,
+  kReqRefreshWatch = 10, kReqMessageBox = 11, kReqHistoryList = 12, kReqStatusLegend = 13,
+  kReqHelpTopic = 14, kReqPaste = 15, kReqPageCopy = 16, kReqCycleWindows = 17,
+  kReqExecModeDialog = 18, kReqCopyMessage = 19, kReqMaximise = 20, kReqClearCodeLock = 21,
+  kReqScrollBarPos = 22, kReqLineNumberDialog = 23, kReqReloadLayout = 24, kReqPcPosition = 26,
+  kReqRefreshHistory = 27, kReqActivateWindow = 28, kReqQuit = 100,
+};
+
+struct EngineRequestBlock {
+  uint16_t Code = 0;
+  intptr_t Param[4] = {};  // the fourth is the answer slot
+};
+
+struct EngineInputWords {
+  uint16_t Char = 0;       // typed character (Esc arrives as 27)
+  uint16_t Key = 0;        // EngineKeyCode; 0x100 and above are window events
+  uint16_t Modifiers = 0;  // Shift 1, Alt 8, Ctrl 16
+};
+
+// Status values written just before a yield.
+enum : uint16_t { kStatusWaiting = 1, kStatusQuit = 5, kStatusRunningPoll = 9 };
+
+struct HostServiceWords {
+  EngineRequestBlock EngineRequest;
+  uint16_t EngineStatus = 0;
+  uint16_t StatusCode = 0;
+  uint16_t PendingMessage = 0;
+  char MessageBuffer[1024] = {};
+  EngineInputWords EngineInput;
+  // The engine's key bytes, taken from EngineInput at each resume.
+  uint8_t KeyModifiers = 0, KeyCode = 0, KeyChar = 0;
+  uint16_t StartupExitState = 0;
+  uint16_t NoBeepOnce = 0;
+  // Paced poll.
+  uint32_t PollMark = 0, PollInterval = 300;
+  int PollResult = 0;
+  // Target-hang watchdog.
+  uint32_t HangMark = 0, HangInterval = 1000;
+  uint16_t StopPending = 0;
+  // Tool-interface request.
+  uint32_t ToolRequest = 0, ToolArgument = 0;
+  char ToolFileName[260] = {};
+  // Caret and inverted cell of the line editor (0xFFFF = none).
+  uint16_t CaretColumn = 0xFFFF, CaretRow = 0xFFFF;
+  uint16_t InvertColumn = 0xFFFF, InvertRow = 0xFFFF;
+  // Queued input text.
+  char PendingInputBuffer[1024] = {};
+  const char* PendingKeyInput = nullptr;
+  // What the engine printed while called from front-end code (no coroutine to print into).
+  std::string HostCapture;
+  uint16_t MemoFileUnavailable = 0;
+  // Set when a window event (key word 0x100 and above) waits for the event dispatch.
+  uint16_t EventWaiting = 0;
+};
+extern HostServiceWords Hs;
+
+// Memory. Failure is fatal: "WINDOWS ERROR Memory full", then the process ends.
+void* AllocMem(size_t bytes);
+void FreeMem(void* block);
+
+// Files: every failure returns -1; handles are never 0.
+intptr_t SysOpenFile(const char* name, int mode);
+intptr_t SysCreateFile(const char* name);
+int SysCloseFile(intptr_t handle);
+int SysDeleteFile(const char* name);
+long SysReadFile(intptr_t handle, void* buffer, long count);
+long SysWriteFile(intptr_t handle, const void* buffer, uint16_t count);
+long SysSeekFile(intptr_t handle, long distance, int origin);
+int SysSetCurrentDirectory(const char* path);
+int SysGetCurrentDirectory(char* buffer256);
+const char* const* GetEnvironmentBlock();
+void DelayMs(uint16_t ms);
+uint32_t GetTicks();
+void PrintTimeStamp(int reset);
+
+// Messages and boxes.
+char* LoadMessageText(int n);
+void ErrorBox(int n, const char* text);
+void Beep();
+void CmdHelp();
+void SetStatusCode(int n, int kind);
+int RequireTargetStopped();
+
+// Posts a request; inside the coroutine the engine yields so the front end serves it.
+void PostRequest(uint16_t code, intptr_t p1 = 0, intptr_t p2 = 0, intptr_t p3 = 0, intptr_t p4 = 0);
+
+// Waiting and polling.
+int YieldForInput(uint16_t status);
+void ResetPollTimer();
+int PollInputThrottled();
+void ClearHangTimer();
+void SetHangTimeout(uint32_t ms);
+void ArmHangTimer();
+int CheckTargetHang();
+void RetryTargetInit();
+
+void SetScrollBarPos(int window, int pos);
+void RunDeferredAction();
+
+// Caret and cell services of the line editor.
+void SetCaretPos(uint16_t column, uint16_t row);
+void HideCaretPos();
+void InvertCell(uint16_t column, uint16_t row);
+void RestoreInvertedCell();
+
+// Accessors the front end calls directly.
+int IsMemoFileUnavailable();
+void QueueCommandText(const char* text, int queue);
+
+}  // namespace engine

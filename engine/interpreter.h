@@ -1,0 +1,52 @@
+#pragma once
+// The command interpreter: splits a line into arguments, recognises the special line forms,
+// looks the command word up in the macro name table and runs a control word, a text macro
+// or a command token's handler.
+#include <cstdint>
+
+namespace engine {
+
+constexpr int kLineSize = 1024;
+constexpr int kMaxArguments = 40;
+
+struct ArgumentListWords {
+  char* argv[kMaxArguments + 1] = {};  // always ended by a null entry
+  uint8_t argc = 0;
+  char split[1035] = {};
+};
+
+struct InterpreterWords {
+  char LineBuffer[kLineSize] = {};
+  char CommandText[kLineSize] = {};
+  ArgumentListWords Args;
+  uint16_t CurrentCommandCode = 0;
+  uint16_t CommandPhase = 0;
+  uint16_t LastLineError = 0;
+  uint16_t LocateJustPlaced = 0;  // LOCATE placed the cursor: the next echoed line keeps it
+};
+extern InterpreterWords Interp;
+
+using CommandHandler = void (*)();
+constexpr int kFirstCommandToken = 0xA0;
+extern CommandHandler CommandHandlerTable[96];
+
+// The built-in definitions fed at start-up, each "{" name CR token CR "}", ended by "".
+extern const char* const BuiltinCommandTable[];
+
+void ExecutePendingLine();
+void SplitArguments();
+void ExecuteLine();
+void RunCommandWord();
+void RunCommandToken(int token, int offset);
+void DispatchCommandToken(int token);
+void EchoLine();
+void EchoText(const char* text);
+void EchoChar(int ch);
+void ReportError(int n);
+void PrintMessageId(int n);
+[[noreturn]] void CommandError(int n);
+void AssignSymbol(char* text);
+void CmdUnsupported();
+void InternalError();
+
+}  // namespace engine

@@ -1,0 +1,226 @@
+#include "engine/macro_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/line_editor.h"
+
+namespace engine {
+
+MacroWords Macro;
+
+void AllocMacroTables() {
+  uint32_t area = Eng.MacroAreaSize * 16;
+  Macro.SlotCount = area / 64 + 100;
+  uint32_t tableBytes = Macro.SlotCount * 4;
+  uint32_t heapBytes = area > tableBytes ? area - tableBytes : 0;
+  if (heapBytes < 1024) heapBytes = 1024;
+  Macro.Table = static_cast<char**>(AllocMem(sizeof(char*) * Macro.SlotCount));
+  Macro.Heap = static_cast<char*>(AllocMem(heapBytes));
+  Macro.HeapEnd = Macro.Heap + heapBytes;
+  ResetMacroTable();
+}
+
+void ResetMacroTable() {
+  Macro.HeapPointer = Macro.Heap;
+  std::memset(Macro.Table, 0, sizeof(char*) * Macro.SlotCount);
+  std::memset(Macro.Heap, 0, static_cast<size_t>(Macro.HeapEnd - Macro.Heap));
+  Out.EchoFlag = 1;
+  Macro.Count = 0;
+  Macro.DefinitionActive = 0;
+  Macro.TextMacroHeap = nullptr;
+  Macro.FeedIndex = 0;
+  Macro.Feed = BuiltinCommandTable[0];
+  Out.ConsoleOutputOn = 0;
+}
+
+void ResetInputState() {
+  if (Macro.DefinitionActive) {
+    // Put the table back exactly as it was before the cut-off definition.
+    if (Macro.SlotInserted) {
+      std::memmove(&Macro.Table[Macro.SavedSlot], &Macro.Table[Macro.SavedSlot + 1],
+                   sizeof(char*) * (Macro.Count - Macro.SavedSlot - 1));
+      Macro.Table[Macro.Count - 1] = nullptr;
+    } else {
+      Macro.Table[Macro.SavedSlot] = Macro.SavedSlotPointer;
+    }
+    Macro.Count = Macro.SavedCount;
+    Macro.HeapPointer = Macro.SavedHeapPointer;
+    Macro.DefinitionActive = 0;
+  } else if (Macro.TextMacroHeap) {
+    Macro.HeapPointer = Macro.TextMacroHeap;
+  }
+  Macro.TextMacroHeap = nullptr;
+  Macro.MacroStop = 0;
+  Macro.IfDepth = 0;
+  Macro.ElseLevel = 0;
+  Macro.Depth = 0;
+  Macro.Frame = nullptr;
+  Out.CaptureText = nullptr;
+  Out.LastPrintedChar = static_cast<uint8_t>(EngineFlags.PromptChar);
+}
+
+const char* FindMacro(const char* text, const char** body) {
+  for (uint32_t i = 0; i < Macro.Count; ++i) {
+    const char* name = Macro.Table[i];
+    const char* t = text;
+    const char* n = name;
+    while (*n && *n == std::toupper(static_cast<unsigned char>(*t))) {
+      ++n;
+      ++t;
+    }
+    if (*n == 0) {
+      *body = n + 1;
+      return name;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Copies the next line of the built-in definitions into the line buffer.
+int NextFeedLine() {
+  for (;;) {
+    const char* p = Macro.Feed;
+    if (*p == 0 && Macro.FeedIndex >= 0 && BuiltinCommandTable[Macro.FeedIndex][0] == 0) {
+      // The empty text ends the feed.
+      if (Macro.FeedAgain) Macro.FeedAgain = 0;
+      Macro.Feed = nullptr;
+      Out.ConsoleOutputOn = 1;
+      Interp.CurrentCommandCode = 0;
+      PutChar(EngineFlags.PromptChar);
+      Interp.LineBuffer[0] = 0;
+      return 1;
+    }
+    size_t n = 0;
+    while (static_cast<uint8_t>(p[n]) >= 0x10 && n < kLineSize - 1) ++n;
+    std::memcpy(Interp.LineBuffer, p, n);
+    Interp.LineBuffer[n] = 0;
+    p += n;
+    if (*p == '\r') ++p;
+    if (Interp.LineBuffer[0] == '}') {
+      ++Macro.FeedIndex;
+      Macro.Feed = BuiltinCommandTable[Macro.FeedIndex];
+    } else {
+      Macro.Feed = p;
+    }
+    if (n > 0) return 1;
+  }
+}
+
+}  // namespace
+
+int ReadMacroLine() {
+  if (Out.LastPrintedChar == '?' && !Macro.AnswerInput) PutChar(8);
+  if (Macro.Feed) return NextFeedLine();
+  if (Macro.PendingBreakCommand) {
+    // Breakpoint commands arrive with the breakpoint table.
+    Macro.PendingBreakCommand = 0;
+  }
+  if (Macro.Depth > 0 && Macro.Frame) {
+    extern int ReadRunningMacroLine();
+    return ReadRunningMacroLine();
+  }
+  Macro.MacroStop = 0;
+  ReadEditedLine(Interp.LineBuffer, kLineSize);
+  return 1;
+}
+
+int ReadBlockLine() {
+  if (Macro.Depth > 0)
+    EchoText("\n?");
+  else
+    PutString("\n?");
+  Macro.AnswerInput = 1;
+  int got = ReadMacroLine();
+  Macro.AnswerInput = 0;
+  return got;
+}
+
+bool IsBlockOpener(const char* arg) {
+  if (!arg) return false;
+  if (arg[0] == '{') return true;
+  static const char* const openers[] = {"WHILE{", "DO{", "IF{", "}ELSEIF{", "FOR{", "}ELSE{", "REPEAT{"};
+  for (const char* opener : openers)
+    if (MatchPrefix(opener, arg)) return true;
+  return false;
+}
+
+void ReadBlockBody(char* destination) {
+  int level = 1;
+  char* dst = destination;
+  for (;;) {
+    if (!ReadBlockLine()) CommandError(10);
+    SplitArguments();
+    const char* first = Interp.Args.argv[0];
+    bool closes = first && first[0] == '}';
+    bool opens = IsBlockOpener(first);
+    if (opens && !closes) ++level;
+    if (closes && !opens) --level;
+    if (level == 0) {
+      *dst++ = 0;
+      Macro.HeapPointer = dst;
+      return;
+    }
+    size_t n = std::strlen(Interp.LineBuffer);
+    if (dst + n + 2 + 80 > Macro.HeapEnd) CommandError(9);
+    std::memcpy(dst, Interp.LineBuffer, n);
+    dst += n;
+    *dst++ = '\r';
+  }
+}
+
+void DefineMacro() {
+  if (Macro.Depth > 0) CommandError(4);
+  Macro.SavedCount = Macro.Count;
+  const char* p = Interp.LineBuffer + 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  size_t n = 0;
+  while (static_cast<uint8_t>(p[n]) > ' ' && static_cast<uint8_t>(p[n]) < 0x80) ++n;
+  if (n == 0) {
+    Eng.ErrorFlag = 1;
+    return;
+  }
+  // Check room for the name before copying it.
+  if (Macro.HeapPointer + n + 1 + 80 > Macro.HeapEnd) CommandError(9);
+  char* name = Macro.HeapPointer;
+  for (size_t i = 0; i < n; ++i) name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[i])));
+  name[n] = 0;
+
+  uint32_t slot = 0;
+  bool replace = false;
+  for (; slot < Macro.Count; ++slot) {
+    // Names compare as unsigned bytes.
+    int cmp = std::memcmp(Macro.Table[slot], name, std::min(std::strlen(Macro.Table[slot]), n) + 1);
+    if (cmp == 0) {
+      if (IsBuiltin(Macro.Table[slot])) CommandError(6);
+      replace = true;
+      break;
+    }
+    if (cmp < 0) break;  // first smaller name: insert before it
+  }
+  if (!replace && Macro.Count >= Macro.SlotCount - 1) CommandError(9);
+
+  Macro.SavedSlot = slot;
+  Macro.SavedHeapPointer = Macro.HeapPointer;
+  Macro.SlotInserted = !replace;
+  if (replace) {
+    Macro.SavedSlotPointer = Macro.Table[slot];
+  } else {
+    std::memmove(&Macro.Table[slot + 1], &Macro.Table[slot], sizeof(char*) * (Macro.Count - slot));
+    ++Macro.Count;
+  }
+  Macro.Table[slot] = name;
+  Macro.DefinitionActive = 1;
+  ReadBlockBody(name + n + 1);
+  Macro.DefinitionActive = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// Calls from the text screen into parts of the engine that fill these bodies as they are built.
+#include "engine/text_screen.h"
+
+namespace engine {
+
+// The code view tells whether it shows disassembly (tabs then align after its address column).
+bool CodeViewShowsDisassembly() { return false; }
+
+// The code view tells whether it has the input focus (the code cursor is on).
+bool CodeViewHasFocus() { return false; }
+
+// The code view's own page and line scrolls.
+int CodeViewScroll(ViewScroll, int) { return 0; }
+
+// The code view's line reader for find and copy.
+int CodeViewLineText(char*, int) { return 0xFFFF; }
+
+// The memory dump and trace listings tell whether the last listing can go on by a line.
+bool ListingCanContinue() { return false; }
+
+// The memory dump or trace listing prints its next line.
+void PrintNextListingLine() {}
+
+// Event dispatch publishes the console's scroll-bar position.
+void PublishConsoleScroll() {}
+
+}  // namespace engine
