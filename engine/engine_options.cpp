@@ -118,11 +118,13 @@ void OptionIsa() {
 
 void OptionSourceDirs() {
   char*& p = Eng.ParsePointer;
+  SkipBlanks();
   if (*p != '$') {
     TakeName(Shared.SharedText, sizeof Shared.SharedText);
     return;
   }
   ++p;
+  SkipBlanks();
   char name[1024];
   TakeName(name, sizeof name);
   intptr_t h = SysOpenFile(name, 0);

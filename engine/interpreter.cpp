@@ -83,7 +83,9 @@ void SplitArguments() {
       unsigned char c = static_cast<unsigned char>(*p);
       if (c == '\'') {
         p = CopyQuoted(p, dst, dstEnd);
-      } else if (c == '[' && (i == 0 || dst == a.argv[i])) {
+      } else if (c == '[' && i > 0 && dst != a.argv[i]) {
+        SplitError();  // a bracketed group after other text in a later argument
+      } else if (c == '[') {
         bool wholeArgument = dst == a.argv[i] && i > 0;
         p = CopyBracketed(p, dst, dstEnd);
         if (wholeArgument) {

@@ -11,6 +11,7 @@ namespace engine {
 uint32_t StandinRunState() { return 0; }
 void FinishTargetStop() {}
 void CheckRunState() {}
+bool RunStoppedMeanwhile() { return false; }
 void StopTarget() {}
 int StopPollSaysStopped() { return 1; }
 void SetRunState(uint32_t) {}

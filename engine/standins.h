@@ -9,6 +9,8 @@ namespace engine {
 uint32_t StandinRunState();
 void FinishTargetStop();
 void CheckRunState();
+// True when the last run-state poll saw the target stop.
+bool RunStoppedMeanwhile();
 void StopTarget();
 int StopPollSaysStopped();
 void SetRunState(uint32_t state);

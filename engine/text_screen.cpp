@@ -231,7 +231,9 @@ void ResetScreenMode() {
 void PushPopWindow(uint16_t attribute, int flag) {
   if (flag == 0) {
     if (Scr.PushDepth >= 3) {
-      InternalError();  // pushes nest three deep at most
+      // Pushes nest three deep at most: unwind to the base window and end the command.
+      while (Scr.PushDepth) PushPopWindow(0, 1);
+      InternalError();
       return;
     }
     Scr.Pushed[Scr.PushDepth] = {EngineFlags.ScreenMode, Scr.ColumnLimit, Scr.Attribute};

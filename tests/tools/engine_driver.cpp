@@ -1,0 +1,187 @@
+#include "tests/tools/engine_driver.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/startup.h"
+#include "engine/text_screen.h"
+#include "host/codepage.h"
+#include "host/dialogs.h"
+#include "host/tick.h"
+
+namespace {
+
+constexpr uint32_t kIdleLimitMs = 60000;
+
+// Console bytes as the console received them (CP932), for the transcript.
+std::string* transcriptSink = nullptr;
+
+void OnTranscript(int ch) {
+  if (!transcriptSink) return;
+  if (ch == 8) {
+    if (!transcriptSink->empty()) transcriptSink->pop_back();
+    return;
+  }
+  *transcriptSink += static_cast<char>(ch);
+}
+
+std::string transcript;
+
+}  // namespace
+
+EngineDriver::EngineDriver(const Options& options) : options_(options) {
+  transcript.clear();
+  transcriptSink = &transcript;
+  engine::ConsoleTranscriptHook = OnTranscript;
+  host::SetMessageBoxHandler([this](const host::BoxRequest& box) {
+    std::string line = "box [" + host::Cp932ToUtf8(box.caption) + "] " + host::Cp932ToUtf8(box.text) + "\n";
+    boxes_ += line;
+    std::fputs(line.c_str(), stderr);
+    return box.buttons == host::BoxButtons::YesNo || box.buttons == host::BoxButtons::YesNoCancel
+               ? host::BoxAnswer::Yes
+               : host::BoxAnswer::Ok;
+  });
+  host::SetBeepHandler([this] {
+    if (options_.events) std::fputs("beep\n", stderr);
+  });
+}
+
+EngineDriver::~EngineDriver() {
+  engine::ConsoleTranscriptHook = nullptr;
+  transcriptSink = nullptr;
+  host::SetMessageBoxHandler(nullptr);
+  host::SetBeepHandler(nullptr);
+  if (quitSeen_) engine::FreeEngine();
+}
+
+bool EngineDriver::Start() {
+  std::string optionText = options_.engineOptions;
+  for (char& c : optionText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s ", optionText.c_str());
+  engine::Scr.ConsoleColumns = options_.consoleColumns;
+  engine::Scr.ConsoleRows = options_.consoleRows;
+  engine::Scr.CodeColumns = options_.consoleColumns;
+  engine::Scr.CodeRows = options_.codeRows;
+  engine::PrepareEngine(engine::EngineMain);
+  return RunUntilWaiting(false);
+}
+
+void EngineDriver::ServeRequest() {
+  engine::EngineRequestBlock& r = engine::Hs.EngineRequest;
+  if (r.Code == 0) return;
+  uint16_t code = r.Code;
+  r.Code = 0;
+  if (code == engine::kReqQuit) {
+    quitSeen_ = true;
+    if (options_.events) std::fputs("request 100 quit\n", stderr);
+    return;
+  }
+  if (code == engine::kReqMessageBox) {
+    const char* text = engine::Hs.MessageBuffer;
+    while (*text == '\n' || *text == ' ') ++text;
+    std::string line = "box [ORVALE ERROR] " + host::Cp932ToUtf8(text) + "\n";
+    boxes_ += line;
+    std::fputs(line.c_str(), stderr);
+    return;
+  }
+  if (options_.events) {
+    std::fprintf(stderr, "request %u %ld %ld %ld %ld\n", code, static_cast<long>(r.Param[0]),
+                 static_cast<long>(r.Param[1]), static_cast<long>(r.Param[2]), static_cast<long>(r.Param[3]));
+  }
+}
+
+void EngineDriver::Step() {
+  engine::ResumeEngine();
+  ServeRequest();
+  if (engine::Hs.StatusCode != 0) {
+    if (options_.events) std::fprintf(stderr, "status 0x%04X\n", engine::Hs.StatusCode);
+    engine::Hs.StatusCode = 0;  // the status line has taken it
+  }
+}
+
+bool EngineDriver::RunUntilWaiting(bool polls) {
+  uint32_t start = host::Tick();
+  for (;;) {
+    if (quitSeen_) return true;
+    uint16_t st = engine::Hs.EngineStatus;
+    bool waiting = polls ? (st & 1) != 0 : ((st & 1) && !(st & 8));
+    if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
+    Step();
+    if (host::Tick() - start > kIdleLimitMs) return false;
+    if (engine::Hs.EngineStatus & 8) usleep(1000);
+  }
+}
+
+void EngineDriver::Deliver(uint16_t character, uint16_t key, uint16_t modifiers) {
+  engine::Hs.EngineInput.Char = character;
+  engine::Hs.EngineInput.Key = key;
+  engine::Hs.EngineInput.Modifiers = modifiers;
+  Step();
+}
+
+bool EngineDriver::TypeLine(const std::string& line) {
+  for (unsigned char c : line) {
+    if (!RunUntilWaiting(false)) return false;
+    if (quitSeen_) return true;
+    Deliver(c, 0, 0);
+  }
+  if (!RunUntilWaiting(false)) return false;
+  if (!quitSeen_) Deliver(13, 0, 0);
+  // Let the command run until it waits again, or polls a running target.
+  return RunUntilWaiting(true);
+}
+
+bool EngineDriver::SendKey(uint16_t character, uint16_t key, uint16_t modifiers) {
+  if (!RunUntilWaiting(true)) return false;
+  if (!quitSeen_) Deliver(character, key, modifiers);
+  return true;
+}
+
+void EngineDriver::RunFor(uint32_t ms) {
+  uint32_t start = host::Tick();
+  while (!quitSeen_ && host::Tick() - start < ms) {
+    Step();
+    usleep(1000);
+  }
+}
+
+bool EngineDriver::Quit() {
+  for (int i = 0; i < 100 && !quitSeen_; ++i) {
+    if (!RunUntilWaiting(true)) return false;
+    if (quitSeen_) break;
+    Deliver(0, 0xFFFF, 0);
+  }
+  return quitSeen_;
+}
+
+std::string EngineDriver::TranscriptUtf8() const {
+  std::string text;
+  for (size_t i = 0; i < transcript.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(transcript[i]);
+    if (c == 0xFE || c == '\r') continue;
+    if (c == 0xFF) {
+      ++i;
+      continue;
+    }
+    text += static_cast<char>(c);
+  }
+  return host::Cp932ToUtf8(text);
+}
+
+std::string EngineDriver::ScreenUtf8() const {
+  std::string out;
+  for (int row = 0; row < engine::Scr.ScreenRows && engine::Scr.Cells; ++row) {
+    std::string line;
+    const uint8_t* cells = engine::Scr.Cells + row * engine::kRowBytes;
+    for (int col = 0; col < engine::kScreenColumns; ++col) line += static_cast<char>(cells[col * 2] ? cells[col * 2] : ' ');
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += host::Cp932ToUtf8(line) + "\n";
+  }
+  return out;
+}

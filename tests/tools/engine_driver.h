@@ -1,0 +1,48 @@
+#pragma once
+// Drives the engine coroutine the way the front end does: resumes it, serves its requests
+// and status reports, and hands it typed characters, keys and events.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class EngineDriver {
+ public:
+  struct Options {
+    std::string engineOptions;  // as on the command line; upper-cased like the front end does
+    bool events = false;        // log requests, status reports and beeps to standard error
+    uint16_t consoleColumns = 80, consoleRows = 25, codeRows = 15;
+  };
+
+  explicit EngineDriver(const Options& options);
+  ~EngineDriver();
+
+  // Starts the engine and runs it until it first waits for input. False on time-out.
+  bool Start();
+  // Types a line followed by Enter. False on time-out.
+  bool TypeLine(const std::string& line);
+  // Sends one key as soon as the engine waits or polls. False on time-out.
+  bool SendKey(uint16_t character, uint16_t key, uint16_t modifiers);
+  // Lets the engine run for ms milliseconds.
+  void RunFor(uint32_t ms);
+  // Sends the quit event until the engine asks to quit. True when it did.
+  bool Quit();
+
+  bool QuitSeen() const { return quitSeen_; }
+  // Console output so far as UTF-8, without attribute codes.
+  std::string TranscriptUtf8() const;
+  // The screen rows as UTF-8, trailing blanks cut.
+  std::string ScreenUtf8() const;
+  const std::string& Boxes() const { return boxes_; }
+
+  // Resumes until the engine waits for input (or polls, when polls is set). False on time-out.
+  bool RunUntilWaiting(bool polls);
+
+ private:
+  void Step();
+  void ServeRequest();
+  void Deliver(uint16_t character, uint16_t key, uint16_t modifiers);
+
+  Options options_;
+  bool quitSeen_ = false;
+  std::string boxes_;
+};
