@@ -27,5 +27,13 @@ vxo_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(vxo_jobs)"
+  local log
+  log=$(mktemp)
+  if ! cmake --build "$dir" -j "$(vxo_jobs)" >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    return 1
+  fi
+  grep -E 'warning|error' "$log" || true
+  rm -f "$log"
 }
