@@ -1,0 +1,510 @@
+#include "board/cpu.h"
+
+#include <cstring>
+
+namespace board {
+namespace {
+
+constexpr uint32_t Sext(uint32_t v, unsigned bits) {
+  const uint32_t m = 1u << (bits - 1);
+  v &= (m << 1) - 1;
+  return (v ^ m) - m;
+}
+
+// Condition codes of Bcond and SETF (bit 3 negates).
+inline bool Condition(unsigned c, uint32_t p) {
+  const bool z = p & psw::kZ, s = p & psw::kS, ov = p & psw::kOv, cy = p & psw::kCy;
+  bool r;
+  switch (c & 7) {
+    case 0: r = ov; break;
+    case 1: r = cy; break;
+    case 2: r = z; break;
+    case 3: r = cy || z; break;
+    case 4: r = s; break;
+    case 5: r = true; break;
+    case 6: r = s != ov; break;
+    default: r = (s != ov) || z; break;
+  }
+  return (c & 8) ? !r : r;
+}
+
+constexpr uint16_t kUnmappedFetch = 0x7C04;
+
+constexpr uint32_t kFlags = psw::kZ | psw::kS | psw::kOv | psw::kCy;
+
+inline uint32_t ZS(uint32_t v) { return (v == 0 ? psw::kZ : 0) | ((v >> 31) ? psw::kS : 0); }
+
+inline uint32_t AddFlags(uint32_t a, uint32_t b, uint32_t res) {
+  return ZS(res) | (res < a ? psw::kCy : 0) | ((((a ^ res) & (b ^ res)) >> 31) ? psw::kOv : 0);
+}
+// Flags of a - b.
+inline uint32_t SubFlags(uint32_t a, uint32_t b, uint32_t res) {
+  return ZS(res) | (a < b ? psw::kCy : 0) | ((((a ^ b) & (a ^ res)) >> 31) ? psw::kOv : 0);
+}
+
+}  // namespace
+
+Cpu::Cpu(Memory& memory, IoSpace& io) : mem_(memory), io_(io) { Reset(); }
+
+void Cpu::Reset() {
+  std::memset(r_, 0, sizeof r_);
+  std::memset(sr_, 0, sizeof sr_);
+  std::memset(cpr_, 0, sizeof cpr_);
+  pc_ = kResetPc;
+  sr_[kPsw] = psw::kNp;
+  sr_[kEcr] = 0x0000FFF0;
+  sr_[kPir] = kPirValue;
+  sr_[kTkcw] = kTkcwValue;
+  halted_ = false;
+}
+
+void Cpu::WriteSysreg(unsigned n, uint32_t v) {
+  n &= 31;
+  switch (n) {
+    case kEipc: case kFepc: case kDpc:
+      sr_[n] = v & ~1u;
+      break;
+    case kEipsw: case kFepsw: case kPsw: case kDpsw:
+      sr_[n] = v & psw::kMask;
+      break;
+    case kEcr: case kPir: case kTkcw:
+      break;
+    default:
+      if ((n >= 8 && n <= 15) || (n >= 27 && n <= 30)) break;   // reserved
+      sr_[n] = v;
+      break;
+  }
+}
+
+CpuEvent Cpu::Enter(uint16_t code, uint32_t handler, uint32_t restore_pc) {
+  const uint32_t p = sr_[kPsw];
+  if (p & psw::kNp) {
+    sr_[kDpc] = restore_pc;
+    sr_[kDpsw] = p;
+    sr_[kPsw] = p | psw::kDp | psw::kNp | psw::kEp | psw::kId;
+    pc_ = kDebugVector;
+    return CpuEvent::kDebugTrap;
+  }
+  if (p & psw::kEp) {
+    sr_[kFepc] = restore_pc;
+    sr_[kFepsw] = p;
+    sr_[kEcr] = (sr_[kEcr] & 0xFFFF) | static_cast<uint32_t>(code) << 16;
+    sr_[kPsw] = p | psw::kNp | psw::kId;
+    pc_ = 0xFFFFFFD0;
+    return CpuEvent::kException;
+  }
+  sr_[kEipc] = restore_pc;
+  sr_[kEipsw] = p;
+  sr_[kEcr] = (sr_[kEcr] & 0xFFFF0000) | code;
+  sr_[kPsw] = p | psw::kEp | psw::kId;
+  pc_ = handler;
+  return CpuEvent::kException;
+}
+
+uint32_t Cpu::Saturate(int64_t v) {
+  if (v > INT32_MAX) {
+    sr_[kPsw] |= psw::kSat;
+    return 0x7FFFFFFF;
+  }
+  if (v < INT32_MIN) {
+    sr_[kPsw] |= psw::kSat;
+    return 0x80000000;
+  }
+  return static_cast<uint32_t>(v);
+}
+
+CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
+  uint64_t n = 0;
+  CpuEvent event = CpuEvent::kBudget;
+  if (halted_) {
+    if (executed) *executed = 0;
+    return CpuEvent::kHalt;
+  }
+  // Fetch window: the region that holds the current PC.
+  const uint8_t* win = nullptr;
+  uint32_t win_base = 0;
+  uint64_t win_size = 0;
+  uint32_t pc = pc_;
+  uint32_t* const r = r_;
+
+  // An instruction fetched from unmapped memory is taken as the invalid opcode 0x7C04, so a
+  // jump into nowhere raises the invalid-opcode exception at once.
+  auto fetch = [&](uint32_t a, bool first) -> uint16_t {
+    uint64_t off = static_cast<uint32_t>(a - win_base);
+    if (off + 2 > win_size) {
+      win = mem_.Window(a, &win_base, &win_size);
+      if (!win) {
+        win_size = 0;
+        return first ? kUnmappedFetch : mem_.Read16(a);
+      }
+      off = a - win_base;
+      if (off + 2 > win_size) return mem_.Read16(a);
+    }
+    uint16_t h;
+    std::memcpy(&h, win + off, 2);
+    return h;
+  };
+
+// Enters an exception from the instruction at pc and leaves the loop when the caller wants it.
+#define VXO_RAISE(code, handler, restore)                     \
+  do {                                                        \
+    pc_ = pc;                                                 \
+    const CpuEvent e_ = Enter((code), (handler), (restore));  \
+    pc = pc_;                                                 \
+    if (report_exceptions_ || e_ == CpuEvent::kDebugTrap) {   \
+      event = e_;                                             \
+      ++n;                                                    \
+      goto out;                                               \
+    }                                                         \
+    goto next;                                                \
+  } while (0)
+
+  while (n < max) {
+    const uint16_t h = fetch(pc, true);
+    const unsigned r1 = h & 31, r2 = (h >> 5) & 31;
+    uint32_t& psw_ref = sr_[kPsw];
+    switch (h >> 10) {
+      case 0x00:  // MOV reg1, reg2
+        r[r2] = r[r1];
+        pc += 2;
+        break;
+      case 0x01: {  // ADD
+        const uint32_t a = r[r2], b = r[r1], res = a + b;
+        psw_ref = (psw_ref & ~kFlags) | AddFlags(a, b, res);
+        r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x02: case 0x03: {  // SUB, CMP
+        const uint32_t a = r[r2], b = r[r1], res = a - b;
+        psw_ref = (psw_ref & ~kFlags) | SubFlags(a, b, res);
+        if ((h >> 10) == 0x02) r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x04: case 0x14: {  // SHL
+        const unsigned c = ((h >> 10) == 0x04 ? r[r1] : h) & 31;
+        const uint32_t a = r[r2], res = a << c;
+        const uint32_t cy = c ? (a >> (32 - c)) & 1 : 0;
+        psw_ref = (psw_ref & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+        r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x05: case 0x15: {  // SHR
+        const unsigned c = ((h >> 10) == 0x05 ? r[r1] : h) & 31;
+        const uint32_t a = r[r2], res = a >> c;
+        const uint32_t cy = c ? (a >> (c - 1)) & 1 : 0;
+        psw_ref = (psw_ref & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+        r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x07: case 0x17: {  // SAR
+        const unsigned c = ((h >> 10) == 0x07 ? r[r1] : h) & 31;
+        const uint32_t a = r[r2];
+        const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> c);
+        const uint32_t cy = c ? (a >> (c - 1)) & 1 : 0;
+        psw_ref = (psw_ref & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+        r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x06:  // JMP [reg1]
+        pc = r[r1] & ~1u;
+        break;
+      case 0x08: case 0x0A: {  // MUL, MULU
+        uint32_t lo, hi;
+        bool ov;
+        if ((h >> 10) == 0x08) {
+          const int64_t p = static_cast<int64_t>(static_cast<int32_t>(r[r2])) *
+                            static_cast<int32_t>(r[r1]);
+          lo = static_cast<uint32_t>(p);
+          hi = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
+          ov = p != static_cast<int32_t>(lo);
+        } else {
+          const uint64_t p = static_cast<uint64_t>(r[r2]) * r[r1];
+          lo = static_cast<uint32_t>(p);
+          hi = static_cast<uint32_t>(p >> 32);
+          ov = hi != 0;
+        }
+        psw_ref = (psw_ref & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(lo) | (ov ? psw::kOv : 0);
+        r[30] = hi;
+        r[r2] = lo;
+        pc += 2;
+        break;
+      }
+      case 0x09: case 0x0B: {  // DIV, DIVU
+        const uint32_t a = r[r2], b = r[r1];
+        if (b == 0) VXO_RAISE(exc::kZeroDivide, 0xFFFFFF80, pc);
+        uint32_t q, rem;
+        bool ov = false;
+        if ((h >> 10) == 0x09) {
+          if (a == 0x80000000 && b == 0xFFFFFFFF) {
+            q = 0x80000000;
+            rem = 0;
+            ov = true;
+          } else {
+            q = static_cast<uint32_t>(static_cast<int32_t>(a) / static_cast<int32_t>(b));
+            rem = static_cast<uint32_t>(static_cast<int32_t>(a) % static_cast<int32_t>(b));
+          }
+        } else {
+          q = a / b;
+          rem = a % b;
+        }
+        psw_ref = (psw_ref & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(q) | (ov ? psw::kOv : 0);
+        r[30] = rem;
+        r[r2] = q;
+        pc += 2;
+        break;
+      }
+      case 0x0C: case 0x0D: case 0x0E: case 0x0F: {  // OR, AND, XOR, NOT
+        const uint32_t a = r[r2], b = r[r1];
+        uint32_t res;
+        switch (h >> 10) {
+          case 0x0C: res = a | b; break;
+          case 0x0D: res = a & b; break;
+          case 0x0E: res = a ^ b; break;
+          default: res = ~b; break;
+        }
+        psw_ref = (psw_ref & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+        r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x10:  // MOV imm5, reg2
+        r[r2] = Sext(h, 5);
+        pc += 2;
+        break;
+      case 0x11: {  // ADD imm5, reg2
+        const uint32_t a = r[r2], b = Sext(h, 5), res = a + b;
+        psw_ref = (psw_ref & ~kFlags) | AddFlags(a, b, res);
+        r[r2] = res;
+        pc += 2;
+        break;
+      }
+      case 0x12: {  // SETF
+        const unsigned c = h & 15;
+        r[r2] = c == 13 ? ((psw_ref & psw::kSat) ? 1 : 0) : (Condition(c, psw_ref) ? 1 : 0);
+        pc += 2;
+        break;
+      }
+      case 0x13: {  // CMP imm5, reg2
+        const uint32_t a = r[r2], b = Sext(h, 5), res = a - b;
+        psw_ref = (psw_ref & ~kFlags) | SubFlags(a, b, res);
+        pc += 2;
+        break;
+      }
+      case 0x16:  // EI
+        psw_ref &= ~psw::kId;
+        pc += 2;
+        break;
+      case 0x1E:  // DI
+        psw_ref |= psw::kId;
+        pc += 2;
+        break;
+      case 0x18: {  // TRAP
+        const unsigned v = h & 31;
+        VXO_RAISE(static_cast<uint16_t>(exc::kTrapBase + v), v < 16 ? 0xFFFFFFA0 : 0xFFFFFFB0,
+                  pc + 2);
+        break;
+      }
+      case 0x19:  // RETI (bit 0 clear), BRKRET (bit 0 set)
+        if (h & 1) {
+          pc = sr_[kDpc];
+          psw_ref = sr_[kDpsw];
+        } else if (psw_ref & psw::kNp) {
+          pc = sr_[kFepc];
+          psw_ref = sr_[kFepsw];
+        } else {
+          pc = sr_[kEipc];
+          psw_ref = sr_[kEipsw];
+        }
+        pc &= ~1u;
+        break;
+      case 0x1A:  // HALT, STBY
+        pc += 2;
+        halted_ = true;
+        event = CpuEvent::kHalt;
+        ++n;
+        goto out;
+      case 0x1B: {  // break instructions and vector operations
+        if (h == 0x6C24 || h == 0x6C34 || h == 0x6C44) {
+          event = CpuEvent::kBreak;
+          goto out;
+        }
+        const uint16_t second = fetch(pc + 2, false);
+        if ((second >= 0x6800 && second < 0x7000) || second >= 0x7C00) {
+          pc_ = pc;
+          if (!ExecVector(h, second)) VXO_RAISE(exc::kInvalidOpcode, 0xFFFFFF90, pc);
+          pc = pc_;
+          break;
+        }
+        event = CpuEvent::kBreak;
+        goto out;
+      }
+      case 0x1C:  // LDSR reg2, regID
+        WriteSysreg(r1, r[r2]);
+        pc += 2;
+        break;
+      case 0x1D: {  // STSR regID, reg2
+        const unsigned id = r1;
+        const bool reserved = (id >= 8 && id <= 15) || (id >= 27 && id <= 30);
+        r[r2] = reserved ? 0 : sr_[id];
+        pc += 2;
+        break;
+      }
+      case 0x1F: {  // bit strings; the rest of the group is not executed on this board
+        const unsigned sub = h & 31;
+        if (sub <= 3 || (sub >= 8 && sub <= 15)) {
+          pc_ = pc;
+          ExecBitString(sub);
+          pc = pc_;
+          break;
+        }
+        VXO_RAISE(exc::kInvalidOpcode, 0xFFFFFF90, pc);
+        break;
+      }
+      case 0x20: case 0x21: case 0x22: case 0x23:
+      case 0x24: case 0x25: case 0x26: case 0x27:  // Bcond
+        if (Condition((h >> 9) & 15, psw_ref))
+          pc += Sext(h, 9) & ~1u;
+        else
+          pc += 2;
+        break;
+      default: {  // 32-bit formats
+        const uint32_t second = fetch(pc + 2, false);
+        const uint32_t simm = Sext(second, 16);
+        switch (h >> 10) {
+          case 0x28:  // MOVEA
+            r[r2] = r[r1] + simm;
+            pc += 4;
+            break;
+          case 0x29: {  // ADDI
+            const uint32_t a = r[r1], res = a + simm;
+            psw_ref = (psw_ref & ~kFlags) | AddFlags(a, simm, res);
+            r[r2] = res;
+            pc += 4;
+            break;
+          }
+          case 0x2A: case 0x2B: {  // JR, JAL
+            const uint32_t disp = Sext((static_cast<uint32_t>(h) & 0x3FF) << 16 | second, 26) & ~1u;
+            if ((h >> 10) == 0x2B) r[31] = pc + 4;
+            pc += disp;
+            break;
+          }
+          case 0x2C: case 0x2E: {  // ORI, XORI
+            const uint32_t res = (h >> 10) == 0x2C ? (r[r1] | second) : (r[r1] ^ second);
+            psw_ref = (psw_ref & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+            r[r2] = res;
+            pc += 4;
+            break;
+          }
+          case 0x2D: {  // ANDI
+            const uint32_t res = r[r1] & second;
+            psw_ref = (psw_ref & ~(psw::kZ | psw::kS | psw::kOv)) | (res == 0 ? psw::kZ : 0);
+            r[r2] = res;
+            pc += 4;
+            break;
+          }
+          case 0x2F:  // MOVHI
+            r[r2] = r[r1] + (second << 16);
+            pc += 4;
+            break;
+          case 0x30:  // LD.B
+            r[r2] = Sext(mem_.Read8(r[r1] + simm), 8);
+            pc += 4;
+            break;
+          case 0x31:  // LD.H
+            r[r2] = Sext(mem_.Read16((r[r1] + simm) & ~1u), 16);
+            pc += 4;
+            break;
+          case 0x33:  // LD.W
+            r[r2] = mem_.Read32((r[r1] + simm) & ~3u);
+            pc += 4;
+            break;
+          case 0x34:  // ST.B
+            mem_.Write8(r[r1] + simm, static_cast<uint8_t>(r[r2]));
+            pc += 4;
+            break;
+          case 0x35:  // ST.H
+            mem_.Write16((r[r1] + simm) & ~1u, static_cast<uint16_t>(r[r2]));
+            pc += 4;
+            break;
+          case 0x37:  // ST.W
+            mem_.Write32((r[r1] + simm) & ~3u, r[r2]);
+            pc += 4;
+            break;
+          case 0x38:  // IN.B
+            r[r2] = io_.Read(r[r1] + simm, 1);
+            pc += 4;
+            break;
+          case 0x39:  // IN.H
+            r[r2] = io_.Read((r[r1] + simm) & ~1u, 2);
+            pc += 4;
+            break;
+          case 0x3B:  // IN.W
+            r[r2] = io_.Read((r[r1] + simm) & ~3u, 4);
+            pc += 4;
+            break;
+          case 0x3C:  // OUT.B
+            io_.Write(r[r1] + simm, r[r2] & 0xFF, 1);
+            pc += 4;
+            break;
+          case 0x3D:  // OUT.H
+            io_.Write((r[r1] + simm) & ~1u, r[r2] & 0xFFFF, 2);
+            pc += 4;
+            break;
+          case 0x3F:  // OUT.W
+            io_.Write((r[r1] + simm) & ~3u, r[r2], 4);
+            pc += 4;
+            break;
+          case 0x3A: {  // CAXI disp[reg1], reg2
+            const uint32_t adr = (r[r1] + simm) & ~3u;
+            const uint32_t t = mem_.Read32(adr), a = r[r2];
+            psw_ref = (psw_ref & ~kFlags) | SubFlags(a, t, a - t);
+            mem_.Write32(adr, a == t ? r[30] : t);
+            r[r2] = t;
+            pc += 4;
+            break;
+          }
+          case 0x32: case 0x36: {  // MULI, MACI
+            const int64_t p = static_cast<int64_t>(static_cast<int32_t>(r[r1])) *
+                              static_cast<int32_t>(simm);
+            r[r2] = Saturate((h >> 10) == 0x32 ? p : p + static_cast<int32_t>(r[r2]));
+            pc += 4;
+            break;
+          }
+          default: {  // 0x3E: floating point, V830 three-operand, block and coprocessor ops
+            CpuEvent fault = CpuEvent::kBudget;
+            pc_ = pc;
+            if (!ExecExtended(h, static_cast<uint16_t>(second), &fault))
+              VXO_RAISE(exc::kInvalidOpcode, 0xFFFFFF90, pc);
+            if (fault != CpuEvent::kBudget) {
+              pc = pc_;
+              if (report_exceptions_ || fault == CpuEvent::kDebugTrap) {
+                event = fault;
+                ++n;
+                goto out;
+              }
+            }
+            pc = pc_;
+            break;
+          }
+        }
+        break;
+      }
+    }
+  next:
+    r[0] = 0;
+    ++n;
+  }
+out:
+#undef VXO_RAISE
+  r_[0] = 0;
+  pc_ = pc;
+  if (executed) *executed = n;
+  return event;
+}
+
+}  // namespace board

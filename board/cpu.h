@@ -1,0 +1,105 @@
+#pragma once
+// V830 instruction-set simulator: the V810-family base set (with its floating point and bit
+// strings) and the V830 additions. Exceptions enter as the processor does; the caller may ask
+// to be told of each one instead of running the handler.
+#include <cstdint>
+
+#include "board/io_space.h"
+#include "board/memory.h"
+
+namespace board {
+
+// System register numbers.
+enum SysReg : unsigned {
+  kEipc = 0, kEipsw = 1, kFepc = 2, kFepsw = 3, kEcr = 4, kPsw = 5, kPir = 6, kTkcw = 7,
+  kChcw = 24, kAdtre = 25, kDpc = 16, kDpsw = 17, kHccw = 31,
+};
+
+// PSW bits.
+namespace psw {
+constexpr uint32_t kZ = 1u << 0, kS = 1u << 1, kOv = 1u << 2, kCy = 1u << 3;
+constexpr uint32_t kFpr = 1u << 4, kFud = 1u << 5, kFov = 1u << 6, kFzd = 1u << 7;
+constexpr uint32_t kFiv = 1u << 8, kFro = 1u << 9;
+constexpr uint32_t kSat = 1u << 10, kDp = 1u << 11, kId = 1u << 12, kEp = 1u << 14;
+constexpr uint32_t kNp = 1u << 15;
+// What LDSR keeps: the V830 fields plus the floating-point flags of the base set.
+constexpr uint32_t kMask = 0x000FDFFF;
+}  // namespace psw
+
+constexpr uint32_t kPirValue = 0x00008300;
+constexpr uint32_t kTkcwValue = 0x000000E0;
+constexpr uint32_t kResetPc = 0xFFFFFFF0;
+constexpr uint32_t kDebugVector = 0xFFFFFFE0;
+
+// Exception codes (ECR) and handler addresses.
+namespace exc {
+constexpr uint16_t kInvalidOpcode = 0xFF90, kZeroDivide = 0xFF80, kTrapBase = 0xFFA0;
+constexpr uint16_t kFpInvalid = 0xFF70, kFpZeroDivide = 0xFF68, kFpOverflow = 0xFF64;
+constexpr uint16_t kFpReserved = 0xFF60;
+}  // namespace exc
+
+// Why Run returned.
+enum class CpuEvent {
+  kBudget,      // executed the requested number of instructions
+  kBreak,       // first halfword is a break instruction (0x6Cxx that is no vector op); PC at it
+  kException,   // an exception was entered (EIPC/EIPSW/ECR or FEPC/FEPSW/ECR set, PC at handler)
+  kDebugTrap,   // an exception while NP = 1: DPC/DPSW set, PC = 0xFFFFFFE0
+  kHalt,        // HALT or STBY: waits for an interrupt (PC after the instruction)
+};
+
+class Cpu {
+ public:
+  Cpu(Memory& memory, IoSpace& io);
+
+  void Reset();   // the reset values; r1-r31 and the undefined system registers become 0
+
+  // Executes up to max instructions (a bit-string instruction counts once per piece).
+  // With report_exceptions (the default) Run stops right after entering an exception;
+  // otherwise it goes on at the handler and stops only for breaks, debug traps and HALT.
+  CpuEvent Run(uint64_t max, uint64_t* executed = nullptr);
+  CpuEvent Step() { return Run(1); }
+
+  uint32_t reg(unsigned n) const { return r_[n & 31]; }
+  void set_reg(unsigned n, uint32_t v) {
+    if ((n & 31) != 0) r_[n & 31] = v;
+  }
+  uint32_t pc() const { return pc_; }
+  void set_pc(uint32_t v) { pc_ = v & ~1u; }
+  uint32_t sysreg(unsigned n) const { return sr_[n & 31]; }
+  // As LDSR: read-only and reserved numbers ignore the write, PSW-type values are masked,
+  // PC-type values lose bit 0.
+  void WriteSysreg(unsigned n, uint32_t v);
+  uint64_t cpr(unsigned n) const { return cpr_[n & 31]; }
+  void set_cpr(unsigned n, uint64_t v) { cpr_[n & 31] = v; }
+
+  bool halted() const { return halted_; }
+  void Wake() { halted_ = false; }
+  void set_report_exceptions(bool on) { report_exceptions_ = on; }
+
+ private:
+  // Enters the exception; returns the event it gives.
+  CpuEvent Enter(uint16_t code, uint32_t handler, uint32_t restore_pc);
+  // Instructions under the 0xF800 group and other slow paths; return false for an invalid
+  // opcode. They read pc_ (the instruction's address) and set pc_ to the next one.
+  bool ExecExtended(uint16_t first, uint16_t second, CpuEvent* event);
+  bool ExecFloat(unsigned sub, unsigned r1, unsigned r2, CpuEvent* event);
+  bool ExecVector(uint16_t first, uint16_t second);
+  void ExecBitString(unsigned sub);
+
+  void SetZS(uint32_t v) {
+    sr_[kPsw] = (sr_[kPsw] & ~(psw::kZ | psw::kS)) | (v == 0 ? psw::kZ : 0) |
+                ((v >> 31) ? psw::kS : 0);
+  }
+  uint32_t Saturate(int64_t v);
+
+  Memory& mem_;
+  IoSpace& io_;
+  uint32_t r_[32] = {};
+  uint32_t pc_ = kResetPc;
+  uint32_t sr_[32] = {};
+  uint64_t cpr_[32] = {};
+  bool halted_ = false;
+  bool report_exceptions_ = true;
+};
+
+}  // namespace board
