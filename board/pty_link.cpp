@@ -28,7 +28,9 @@ class Pacer {
   size_t Allowed(size_t wanted) {
     if (us_per_byte_ == 0.0 || wanted == 0) return wanted;
     const double now = static_cast<double>(NowUs());
-    if (next_ < now - us_per_byte_) next_ = now - us_per_byte_;   // no saved-up bursts
+    // A late wake-up may catch up on the last 2 ms of line time, no more: the line keeps its
+    // rate across poll's oversleeping without building up bursts after an idle spell.
+    if (next_ < now - 2000.0) next_ = now - 2000.0;
     size_t n = 0;
     while (n < wanted && next_ <= now) {
       next_ += us_per_byte_;

@@ -1,0 +1,160 @@
+#include "commdrv/serial_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "commdrv/channel_wait.h"
+#include "commdrv/vxodrv.h"
+#include "host/tick.h"
+
+namespace commdrv {
+
+SerialChannelState Serial;
+
+namespace {
+
+// The speed constant for a baud rate, or B0 when the system has none.
+speed_t SpeedConstant(int baud) {
+  switch (baud) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+  }
+}
+
+bool ApplyLineSettings(int fd, int baud) {
+  termios tio;
+  if (tcgetattr(fd, &tio) != 0) return false;
+  cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+  tio.c_cflag |= CS8 | CREAD | CLOCAL | CRTSCTS;  // 8N1, CTS flow control on output
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  speed_t constant = SpeedConstant(baud);
+  if (constant != B0 && cfsetspeed(&tio, constant) != 0) return false;
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) return false;
+  return constant != B0 || SetExactSpeed(fd, baud);
+}
+
+// Raises DTR and RTS. A device without modem lines (a pseudo-terminal) is fine.
+bool RaiseModemLines(int fd) {
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (ioctl(fd, TIOCMBIS, &lines) == 0) return true;
+  return errno == ENOTTY || errno == EINVAL || errno == ENOTSUP;
+}
+
+void CloseDescriptor(int fd) {
+  ioctl(fd, TIOCNXCL);  // the exclusive mark outlives the descriptor on some terminals
+  flock(fd, LOCK_UN);
+  close(fd);
+}
+
+}  // namespace
+
+std::string SerialDeviceName(int port) {
+  char variable[32];
+  std::snprintf(variable, sizeof variable, "VXO_COM%d", port);
+  if (const char* named = std::getenv(variable); named != nullptr && *named != '\0') return named;
+  char device[32];
+  std::snprintf(device, sizeof device, "/dev/ttyS%d", port - 1);
+  return device;
+}
+
+int SerialOpen(int port, int speedHundreds) {
+  SerialClose();
+  std::string device = SerialDeviceName(port);
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kDrvSerialOpenFailed;
+  // Exclusive use: a port that another program holds is refused.
+  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return kDrvSerialOpenFailed;
+  }
+  long baud = static_cast<long>(speedHundreds) * 100;
+  if (baud <= 0 || baud > 4000000 || !ApplyLineSettings(fd, static_cast<int>(baud)) ||
+      !RaiseModemLines(fd)) {
+    CloseDescriptor(fd);
+    return kDrvSerialOpenFailed;
+  }
+  Serial.fd = fd;
+  Serial.lookAheadFull = false;
+  return kDrvOk;
+}
+
+void SerialClose() {
+  if (Serial.fd >= 0) CloseDescriptor(Serial.fd);
+  Serial.fd = -1;
+  Serial.lookAheadFull = false;
+}
+
+int SerialSend(const uint8_t* data, int count) {
+  if (Serial.fd < 0 || count < 0 || (data == nullptr && count > 0)) return kDrvTransmitFailed;
+  int done = 0;
+  while (done < count) {
+    ssize_t put = write(Serial.fd, data + done, static_cast<size_t>(count - done));
+    if (put > 0) {
+      done += static_cast<int>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return kDrvTransmitFailed;
+    // The port takes nothing (flow control holds it): give up after one write time-out.
+    uint32_t limit = kSerialWriteConstantMs + kSerialWritePerByteMs * static_cast<uint32_t>(count - done);
+    uint32_t start = host::Tick();
+    bool writable = false;
+    while (!writable && host::Tick() - start < limit) {
+      writable = WaitForDescriptor(Serial.fd, POLLOUT, limit - (host::Tick() - start));
+    }
+    if (!writable) return kDrvTransmitFailed;
+  }
+  return kDrvOk;
+}
+
+bool SerialPoll() {
+  if (Serial.lookAheadFull) return true;
+  if (Serial.fd < 0) return false;
+  uint8_t byte;
+  ssize_t got = read(Serial.fd, &byte, 1);
+  if (got != 1 && WaitForDescriptor(Serial.fd, POLLIN, kSerialPollMs)) got = read(Serial.fd, &byte, 1);
+  if (got != 1) return false;
+  Serial.lookAhead = byte;
+  Serial.lookAheadFull = true;
+  return true;
+}
+
+int SerialReceiveByte(uint8_t* byte, int timeoutMs) {
+  if (!SerialPoll()) {
+    uint32_t start = host::Tick();
+    uint32_t limit = timeoutMs > 0 ? static_cast<uint32_t>(timeoutMs) : 0;
+    bool arrived = false;
+    while (!arrived && host::Tick() - start < limit) arrived = SerialPoll();
+    if (!arrived) return kDrvReceiveTimeout;
+  }
+  if (byte != nullptr) *byte = Serial.lookAhead;
+  Serial.lookAheadFull = false;
+  return kDrvOk;
+}
+
+int SerialReceiveBlock(uint8_t* buffer, int count, int timeoutMs) {
+  if (buffer == nullptr && count > 0) return kDrvReceiveTimeout;
+  for (int i = 0; i < count; ++i) {
+    int error = SerialReceiveByte(buffer + i, timeoutMs);
+    if (error != kDrvOk) return error;
+  }
+  return kDrvOk;
+}
+
+}  // namespace commdrv

@@ -1,0 +1,35 @@
+#pragma once
+// The serial-port channel: COM<n> is the device named by VXO_COM<n>, else /dev/ttyS<n-1>.
+#include <cstdint>
+#include <string>
+
+namespace commdrv {
+
+struct SerialChannelState {
+  int fd = -1;              // the open port, -1 when closed
+  bool lookAheadFull = false;
+  uint8_t lookAhead = 0;    // a received byte nobody has taken yet
+};
+
+extern SerialChannelState Serial;
+
+// Port settings applied at open.
+constexpr uint32_t kSerialPollMs = 51;            // one read waits 1 ms per byte + 50 ms
+constexpr uint32_t kSerialWriteConstantMs = 1000;  // write time-out: constant part
+constexpr uint32_t kSerialWritePerByteMs = 50;     // and per byte still to be written
+
+std::string SerialDeviceName(int port);
+
+// Each returns the last-error code of the operation (0 on success).
+int SerialOpen(int port, int speedHundreds);
+void SerialClose();
+int SerialSend(const uint8_t* data, int count);
+bool SerialPoll();
+int SerialReceiveByte(uint8_t* byte, int timeoutMs);
+int SerialReceiveBlock(uint8_t* buffer, int count, int timeoutMs);
+
+// Sets the line speed in baud on an open terminal; exact speeds go through the
+// arbitrary-rate interface. False when the device refuses.
+bool SetExactSpeed(int fd, int baud);
+
+}  // namespace commdrv

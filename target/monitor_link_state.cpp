@@ -1,0 +1,14 @@
+#include "target/monitor_link_state.h"
+
+#include "host/files.h"
+#include "target/link_hooks.h"
+
+MonitorLinkState MonitorLink;
+
+void (*LinkIdleHook)() = nullptr;
+int (*LinkStopRequestHook)() = nullptr;
+
+void ResetMonitorLinkState() {
+  if (MonitorLink.log.logFile >= 0) host::CloseFile(MonitorLink.log.logFile);
+  MonitorLink = MonitorLinkState{};
+}

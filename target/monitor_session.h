@@ -1,0 +1,58 @@
+#pragma once
+// The monitor session: connect and resynchronise, the register cache, the table of
+// breakpoints patched into target memory, single-step planning, run and the stop poll.
+#include <cstdint>
+
+// VxeStatus values.
+enum : uint32_t {
+  kStatusRunning = 1,
+  kStatusStepping = 2,
+  kStatusBreakRequested = 3,
+  kStatusIdle = 0x1000,
+  kStatusForcedBreak = 0x2000,
+  kStatusBreakpoint = 0x4000,
+  kStatusStepDone = 0x8000,
+  kStatusUnknownException = 0x10000,
+  kStatusExceptionTrap = 0x20000,
+  kStatusBreakSignal = 0x80000,
+};
+
+// VxoRun modes.
+enum : int { kRunModeRun = 1, kRunModeStep = 2 };
+
+// VxoFindBreakSlot modes.
+enum : int { kFindByAddress = 1, kFindByKind = 2, kFindByBoth = 3 };
+
+constexpr uint32_t kResetPc = 0xFE000000;
+constexpr uint32_t kResetStackPointer = 0xFE0F7FF0;
+constexpr uint32_t kStepTimeoutMs = 3000;
+constexpr uint32_t kSyncWaitMs = 500;
+constexpr uint32_t kSlotNotFound = 512;
+
+uint32_t VxoConnect(int full);
+void VxoResetSession();
+void VxoWait(uint32_t ms);
+uint32_t VxoResetTargetState();
+
+uint32_t VxoReadGeneralRegs();
+uint32_t VxoWriteGeneralRegs();
+uint32_t VxoReadSystemRegs();
+uint32_t VxoWriteSystemRegs();
+
+void VxoClearBreakTable();
+int VxoFindBreakSlot(uint32_t address, uint32_t kind, int mode);
+int VxoAddBreakSlot(uint32_t address, uint32_t kind);
+uint32_t VxoRemoveBreakSlot(uint32_t address, uint32_t kind);
+// Frees every temporary step slot.
+void VxoDropStepSlots();
+uint32_t VxoPatchWord(uint32_t address, uint16_t halfword);
+uint32_t VxoUnpatchWord(uint32_t address, uint16_t halfword);
+uint32_t VxoInsertBreaks();
+uint32_t VxoRestoreBreaks();
+uint32_t VxoPlanStep();
+uint32_t VxoPollStop(uint32_t* status);
+uint32_t VxoRun(int mode);
+uint32_t VxoRegisterChanged(int registerNumber);
+
+// Register cache access by slot (0-31 general, 32 PC, 33 + n system register n).
+uint32_t& CachedRegister(int slot);
