@@ -1,0 +1,29 @@
+// Neutral bodies of the calls into parts that are not here yet (see program_hooks.h).
+#include "program/program_hooks.h"
+
+#include "program/source_files.h"
+#include "program/type_records.h"
+
+namespace program {
+
+namespace {
+struct HookWords {
+  uint32_t savedBreakText = 0;
+};
+HookWords Hooks;
+}  // namespace
+
+void ClearCodeViewFile() {}
+void TakeCodeViewFile(const char*) {}
+void ResetJumpHistory() {}
+void TakeSourceLineCache() {}
+void ResetSourceFiles() { ClearSourceFiles(); }
+uint32_t SavedBreakTextHandle() { return Hooks.savedBreakText; }
+void SetSavedBreakTextHandle(uint32_t handle) { Hooks.savedBreakText = handle; }
+void IoDefSaveTables() {}
+void IoDefRestoreTables() {}
+uint32_t ParameterTypeSize(uint32_t type) { return TypeSize(type); }
+
+bool (*FindActiveFrameHook)(uint32_t address, ActiveFrame& frame) = nullptr;
+
+}  // namespace program

@@ -1,0 +1,39 @@
+#pragma once
+// Calls from the symbol store and its queries into parts of the debugger that fill these
+// bodies (or set these pointers) as they are built. Until then each does nothing and gives
+// a neutral answer.
+#include <cstdint>
+
+namespace program {
+
+// Code view: forget the current file and its view mode; take a file as the current one.
+void ClearCodeViewFile();
+void TakeCodeViewFile(const char* moduleName);
+// Code view: the jump history lives in the store and is emptied with it.
+void ResetJumpHistory();
+// Source files: the line cache's buffer (taken once per process) and the open-file state.
+void TakeSourceLineCache();
+void ResetSourceFiles();
+// Breakpoints: the handle of the saved breakpoint text in the store (0 when none), so that
+// a reload can carry it over.
+uint32_t SavedBreakTextHandle();
+void SetSavedBreakTextHandle(uint32_t handle);
+// I/O register viewer: its tables in the store go to its temporary file and come back.
+void IoDefSaveTables();
+void IoDefRestoreTables();
+
+// What the back-trace knows about the activation of the function that holds an address.
+struct ActiveFrame {
+  uint32_t innermostBlock = 0;  // index + 1 of the innermost block, 0 = no frame
+  bool atEntry = false;         // the frame stands at the function's first instruction
+  uint32_t parameterCount = 0;  // the function's parameters (valid when atEntry)
+  int32_t firstStackOffset = 0; // where stack-passed parameters start (valid when atEntry)
+  uint32_t frameBase = 0;       // the frame pointer of that activation
+};
+// Type records: the size in bytes of a parameter's type (4 until type sizes are known here).
+uint32_t ParameterTypeSize(uint32_t type);
+
+// Set by the back-trace; while null no frame is found.
+extern bool (*FindActiveFrameHook)(uint32_t address, ActiveFrame& frame);
+
+}  // namespace program

@@ -1,0 +1,156 @@
+// The store's area of 1 MB blocks, its pages, and the allocation, reset and reload of the
+// whole store.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/standins.h"
+#include "program/module_lines.h"
+#include "program/program_hooks.h"
+#include "program/scopes.h"
+#include "program/symbol_store.h"
+
+namespace program {
+
+SymbolStoreWords Store;
+
+namespace {
+
+// No store can hold more pages than the area has; a limit past that is never reached.
+constexpr uint32_t kAreaPages = kMaxBlocks * (kBlockBytes / kPageBytes);
+// Text pages stay below the packed handles.
+constexpr uint32_t kTextPageCap = kPackedHandle >> 16;
+
+uint32_t Limit(uint64_t pages, uint32_t cap = kAreaPages) {
+  return pages < cap ? static_cast<uint32_t>(pages) : cap;
+}
+
+template <typename T>
+T* NewTable(T* old, uint32_t entries) {
+  if (old) engine::FreeMem(old);
+  return static_cast<T*>(engine::AllocMem(entries * sizeof(T)));
+}
+
+void FreeBlocks() {
+  for (uint16_t i = 0; i < Store.BlockCount; ++i) {
+    engine::FreeMem(Store.Blocks[i]);
+    Store.Blocks[i] = nullptr;
+  }
+  Store.BlockCount = 0;
+  Store.BlockUsed = kBlockBytes;
+}
+
+}  // namespace
+
+void* AllocDebugArea(uint32_t n) {
+  if (n > kBlockBytes) return nullptr;
+  if (Store.BlockUsed + n > kBlockBytes) {
+    if (Store.BlockCount > Store.StoreUnitCount || Store.BlockCount >= kMaxBlocks) return nullptr;
+    // Blocks come straight from the C heap: a full area is an answer, not the end.
+    auto* block = static_cast<uint8_t*>(std::calloc(kBlockBytes, 1));
+    if (!block) return nullptr;
+    Store.Blocks[Store.BlockCount++] = block;
+    Store.BlockUsed = 0;
+  }
+  void* result = Store.Blocks[Store.BlockCount - 1] + Store.BlockUsed;
+  Store.BlockUsed += n;
+  return result;
+}
+
+void* AllocStorePage() { return AllocDebugArea(kPageBytes); }
+void* AllocLinePage() { return AllocDebugArea(kLinePageBytes); }
+void* AllocZeroedPage() {
+  void* page = AllocStorePage();
+  if (page) std::memset(page, 0, kPageBytes);
+  return page;
+}
+
+void AllocSymbolTables() {
+  uint32_t a = engine::Eng.DebugAreaSize < 4 ? 4 : engine::Eng.DebugAreaSize;
+  Store.StoreUnitCount = a;
+  Store.SymbolPageLimit = Limit(2ull * a);
+  Store.IndexPageLimit = Limit(2ull * a * 4 / 24 + 1);
+  Store.ModulePageLimit = Limit(4ull * a);
+  Store.TypePageLimit = Limit(2ull * a);
+  Store.ScopePageLimit = Limit(2ull * a);
+  Store.TextPageLimit = Limit(10ull * a, kTextPageCap);
+  Store.LoaderMapPageLimit = Limit(10ull * a);
+
+  Store.SymbolPages = NewTable(Store.SymbolPages, Store.SymbolPageLimit);
+  Store.IndexPages = NewTable(Store.IndexPages, Store.IndexPageLimit);
+  Store.TextPages = NewTable(Store.TextPages, Store.TextPageLimit);
+  Store.TypePages = NewTable(Store.TypePages, Store.TypePageLimit);
+  Store.LoaderMapPages = NewTable(Store.LoaderMapPages, Store.LoaderMapPageLimit);
+  Modules.Pages = NewTable(Modules.Pages, Store.ModulePageLimit);
+  Scopes.Pages = NewTable(Scopes.Pages, Store.ScopePageLimit);
+  ResetSymbolTables();
+}
+
+void ResetSymbolTables() {
+  ProgramRange.start = 0;
+  FreeBlocks();
+  Store.RangeHigh = 0;
+  Store.RangeLow = 0xFFFFFFFF;
+  ClearCodeViewFile();
+
+  Store.SymbolPageUsed = kPageBytes;
+  Store.SymbolPageCount = 0;
+  Store.SymbolCount = 0;
+  Store.IndexPageCount = 0;
+  Store.BucketPage = nullptr;
+
+  ResetModuleStore();
+
+  Store.TypePageCount = 0;
+  Store.TypeCount = 0;
+  Store.TypePageOffset = 0;
+  Store.LoaderMapPageCount = 0;
+
+  ResetScopeStore();
+
+  Store.TextPageUsed = kPageBytes;
+  Store.TextPageCount = 0;
+
+  Store.EngineTextHandle = StoreText(4096, nullptr);
+  TakeSourceLineCache();
+  Store.HistoryRingHandle = StoreText(1400, nullptr);
+
+  ResetSourceFiles();
+  ResetJumpHistory();
+
+  Store.SortState = kJustReset;
+  Store.NoUnderscoreNames = 0;
+}
+
+void ReloadSymbolTables() {
+  // The saved breakpoint text lives in the store: carry it over the reset.
+  char* saved = nullptr;
+  uint32_t savedLength = 0;
+  uint32_t length = 0;
+  if (const uint8_t* bytes = StoredTextBytes(SavedBreakTextHandle(), length); bytes && length) {
+    saved = static_cast<char*>(engine::AllocMem(length));
+    std::memcpy(saved, bytes, length);
+    savedLength = length;
+  }
+  engine::SaveStateFile();
+  IoDefSaveTables();
+  ResetSymbolTables();
+  IoDefRestoreTables();
+  engine::LoadStateFile();
+  if (saved) {
+    SetSavedBreakTextHandle(StoreLongText(savedLength, saved));
+    engine::FreeMem(saved);
+  } else {
+    SetSavedBreakTextHandle(0);
+  }
+}
+
+uint32_t* AddLoaderMapPage() {
+  if (Store.LoaderMapPageCount >= Store.LoaderMapPageLimit) return nullptr;
+  auto* page = static_cast<uint32_t*>(AllocZeroedPage());
+  if (page) Store.LoaderMapPages[Store.LoaderMapPageCount++] = page;
+  return page;
+}
+
+}  // namespace program

@@ -1,0 +1,192 @@
+// Symbols: the name hash and lookup modes, the sorted index under loads, definitions and
+// deletions, and lookups by address.
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program/symbol_queries.h"
+#include "program/symbol_store.h"
+#include "tests/program/store_fixture.h"
+
+using namespace program;
+
+namespace {
+
+std::string NameAt(uint32_t position) {
+  char buffer[256];
+  FetchText(SortedSymbolRecord(position)->name, buffer, sizeof buffer);
+  return buffer;
+}
+
+// The index is a permutation of the symbol numbers, in ascending order of value.
+void ExpectIndexSorted() {
+  std::set<uint32_t> seen;
+  for (uint32_t p = 0; p < Store.SymbolCount; ++p) {
+    seen.insert(SortedIndexEntry(p));
+    if (p) { EXPECT_LE(SortedSymbolRecord(p - 1)->value, SortedSymbolRecord(p)->value) << p; }
+  }
+  EXPECT_EQ(seen.size(), Store.SymbolCount);
+  if (!seen.empty()) { EXPECT_EQ(*seen.rbegin(), Store.SymbolCount - 1); }
+}
+
+TEST_F(StoreTest, HashFoldsCaseUnderscoreAndAt) {
+  EXPECT_EQ(SymbolNameHash("main"), SymbolNameHash("MAIN"));
+  EXPECT_EQ(SymbolNameHash("_main"), SymbolNameHash("ma@in"));
+  EXPECT_NE(SymbolNameHash("main"), SymbolNameHash("mian"));
+  EXPECT_EQ(SymbolNameHash(""), 0);
+  // 16-bit wrap-around, bytes above 0x7F masked like the others.
+  EXPECT_EQ(SymbolNameHash("\xE1"), (0xE1 & 0xDF) * 17);
+}
+
+TEST_F(StoreTest, LookupModesFollowTheUnderscoreRules) {
+  AddSymbol("_start", 0x10, 0);  // 0
+  AddSymbol("main", 0x20, 0);    // 1
+  AddSymbol("_main", 0x30, 0);   // 2
+  AddSymbol("__x", 0x40, 0);     // 3
+  AddSymbol("value", 0x50, 0);   // 4
+  SortSymbolsIfDirty();
+  struct Case {
+    const char* name;
+    int mode;
+    uint32_t found;  // number + 1
+  };
+  const Case cases[] = {
+      {"start", kLookupAny, 1},    {"_start", kLookupAny, 1},  {"main", kLookupAny, 2},
+      {"_main", kLookupAny, 3},    {"_x", kLookupAny, 4},      {"x", kLookupAny, 0},
+      {"main", kLookupExact, 2},   {"_main", kLookupExact, 3}, {"start", kLookupExact, 0},
+      {"main", kLookupCNames, 3},  {"value", kLookupCNames, 0}, {"start", kLookupCNames, 1},
+      {"MAIN", kLookupAny, 2},     {"Start", kLookupAny, 1},   {"nothing", kLookupAny, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode));
+    EXPECT_EQ(LookupSymbol(c.name, c.mode), c.found);
+  }
+  SymbolQuery.CaseWord = 1;
+  EXPECT_EQ(LookupSymbol("MAIN", kLookupAny), 0u);
+  EXPECT_EQ(LookupSymbol("main", kLookupAny), 2u);
+  SymbolQuery.CaseWord = 0;
+  Store.NoUnderscoreNames = 1;
+  EXPECT_EQ(LookupSymbol("start", kLookupAny), 0u);
+  EXPECT_EQ(LookupSymbol("value", kLookupCNames), 5u);
+  uint32_t v = 0;
+  EXPECT_EQ(GetProgramSymbolValue("_value", v), 1);
+  EXPECT_EQ(v, 0x50u);
+}
+
+TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
+  std::mt19937 random(7);
+  char name[16];
+  for (uint32_t i = 0; i < 3000; ++i) {
+    std::snprintf(name, sizeof name, "f%u", i);
+    AddSymbol(name, random() % 100000 + 16, i);
+  }
+  EXPECT_EQ(Store.SortState, kAppended);
+  SortSymbolsIfDirty();
+  EXPECT_EQ(Store.SortState, kSorted);
+  ExpectIndexSorted();
+  EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
+  EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
+}
+
+TEST_F(StoreTest, DefineKeepsTheIndexSortedAndDeleteMovesToTheEnd) {
+  std::mt19937 random(3);
+  char name[16];
+  std::vector<uint32_t> values;
+  for (uint32_t i = 0; i < 400; ++i) {
+    std::snprintf(name, sizeof name, "d%u", i);
+    uint32_t value = random() % 5000;
+    values.push_back(value);
+    ASSERT_EQ(DefineSymbol(name, value), 0);
+  }
+  EXPECT_EQ(Store.SortState, kSorted);
+  ExpectIndexSorted();
+  EXPECT_EQ(Store.RangeLow, *std::min_element(values.begin(), values.end()));
+  EXPECT_EQ(Store.RangeHigh, *std::max_element(values.begin(), values.end()));
+
+  // Delete the lowest symbol and some others.
+  uint32_t lowest = static_cast<uint32_t>(std::min_element(values.begin(), values.end()) - values.begin());
+  std::snprintf(name, sizeof name, "d%u", lowest);
+  ASSERT_EQ(DeleteSymbol(name), 0);
+  EXPECT_EQ(DeleteSymbol(name), 1);
+  EXPECT_EQ(DeleteSymbol("D5"), 0);  // exact mode, case folded by the case word
+  EXPECT_EQ(DeleteSymbol("nothing"), 1);
+  SymbolEntry* gone = SymbolRecord(lowest);
+  EXPECT_EQ(gone->value, kDeletedValue);
+  EXPECT_EQ(gone->chain, kDeletedValue);
+  EXPECT_EQ(SortedIndexEntry(Store.SymbolCount - 2), lowest);
+  EXPECT_EQ(SortedIndexEntry(Store.SymbolCount - 1), 5u);
+  EXPECT_EQ(NameAt(Store.SymbolCount - 1), "");
+  EXPECT_EQ(LookupSymbol(name, kLookupAny), 0u);
+  EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
+  ExpectIndexSorted();
+
+  // A definition above the range goes before the deleted ones; a later sort keeps them last.
+  ASSERT_EQ(DefineSymbol("top", 90000), 0);
+  EXPECT_EQ(NameAt(Store.SymbolCount - 3), "top");
+  EXPECT_EQ(Store.RangeHigh, 90000u);
+
+  // Symbols a loader appends afterwards still land on their own index positions.
+  for (uint32_t i = 0; i < 50; ++i) {
+    std::snprintf(name, sizeof name, "late%u", i);
+    AddSymbol(name, 6000 + i, 0);
+  }
+  SortSymbolsIfDirty();
+  ExpectIndexSorted();
+  EXPECT_EQ(Store.RangeHigh, 90000u);  // the deleted ones are skipped
+  EXPECT_EQ(LookupSymbol("late49", kLookupAny), Store.SymbolCount);
+}
+
+TEST_F(StoreTest, DefineAcrossIndexPageBoundary) {
+  char name[16];
+  for (uint32_t i = 0; i < 8300; ++i) {
+    std::snprintf(name, sizeof name, "p%u", i);
+    AddSymbol(name, 10 + 2 * i, 0);
+  }
+  SortSymbolsIfDirty();
+  ASSERT_EQ(DefineSymbol("first", 0), 0);
+  ASSERT_EQ(DefineSymbol("mid", 10 + 2 * 8191 + 1), 0);
+  ExpectIndexSorted();
+  EXPECT_EQ(NameAt(0), "first");
+  EXPECT_EQ(NameAt(8193), "mid");
+  ASSERT_EQ(DeleteSymbol("first"), 0);
+  ExpectIndexSorted();
+  EXPECT_EQ(NameAt(8192), "mid");
+}
+
+TEST_F(StoreTest, LookupByAddressFindsTheLastSymbolAtOrBelow) {
+  EXPECT_EQ(FindSymbolByAddress(0x100), 0u);  // empty table
+  DefineSymbol("a", 0x100);
+  DefineSymbol("b", 0x200);
+  DefineSymbol("c", 0x300);
+  DefineSymbol("b2", 0x200);
+  struct Case {
+    uint32_t address;
+    const char* name;  // nullptr: none
+  };
+  const Case cases[] = {
+      {0xFF, nullptr}, {0x100, "a"}, {0x1FF, "a"}, {0x200, "b2"},
+      {0x2FF, "b2"},   {0x300, "c"}, {0x301, nullptr}, {0xFFFFFFFF, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    uint32_t p = FindSymbolByAddress(c.address);
+    if (!c.name) {
+      EXPECT_EQ(p, 0u);
+      continue;
+    }
+    ASSERT_NE(p, 0u);
+    EXPECT_EQ(NameAt(p - 1), c.name);
+  }
+  EXPECT_STREQ(AddressToSymbol(0x100, false), "a");
+  EXPECT_EQ(AddressToSymbol(0x104, false), nullptr);
+  EXPECT_STREQ(AddressToSymbol(0x12345 - 0x12345 + 0x2A0, true), "b2+A0");
+  EXPECT_EQ(SymbolQuery.LastSymbolValue, 0x200u);
+  EXPECT_STREQ(SymbolOffsetText(StoreName("lbl"), -0x1234, false, 0), "lbl-1234");
+  EXPECT_STREQ(SymbolOffsetText(StoreName("lbl"), 0x123456, false, 0), "lbl+123456");
+  EXPECT_STREQ(SymbolOffsetText(StoreName("lbl"), 0, true, 0x40),
+               "                  : 00000040 lbl");
+}
+
+}  // namespace
