@@ -1,0 +1,141 @@
+// Clipboard, string resources, the single-instance lock and dialogs by control id.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/codepage.h"
+#include "host/messages.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+using namespace ui;
+
+TEST(Clipboard, JapaneseTextRoundTripsWithLineEnds) {
+  TApplication app("t");
+  std::string text = host::Utf8ToCp932("行1 ｱｲｳ\r\n二行目\r\n");
+  EXPECT_TRUE(SetClipboardText(text));
+  EXPECT_TRUE(IsClipboardTextAvailable());
+  std::string back;
+  ASSERT_TRUE(GetClipboardText(back));
+  EXPECT_EQ(back, text);
+}
+
+TEST(Strings, ServedFromTheProgramsTexts) {
+  TApplication app("t");
+  const char* text = host::StringResource(803);
+  ASSERT_NE(text, nullptr);
+  char buf[8];
+  int n = LoadString(803, buf, sizeof buf);
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(std::string(buf), std::string(text, 7));
+  EXPECT_EQ(GetResourceString(803), text);
+  EXPECT_EQ(LoadString(0x7FFF, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
+  std::string name = "ui-test-lock-" + std::to_string(::getpid());
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    char c = AcquireInstanceLock(name.c_str()) ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  EXPECT_EQ(got, 'y');
+  EXPECT_FALSE(AcquireInstanceLock(name.c_str()));
+  (void)!::write(done[1], "x", 1);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(AcquireInstanceLock(name.c_str()));
+}
+
+class FindDialog : public TDialog {
+ public:
+  explicit FindDialog(TWindow* parent, TComboBoxData& history)
+      : TDialog(parent, 107), history_(history), text_(new TComboBox(this, 101, 8)), backwards_(new TCheckBox(this, 102)) {}
+  void SetupWindow() override {
+    TDialog::SetupWindow();
+    text_->SetData(history_);
+  }
+  void CmOk() override {
+    text_->GetData(history_);
+    wentBack = backwards_->GetCheck();
+    TDialog::CmOk();
+  }
+  void ClickedBack() { ++clicks; }
+  bool Find(TEventInfo& ev) override;
+  bool wentBack = false;
+  int clicks = 0;
+  static const TResponseEntry kResponses[];
+
+ private:
+  TComboBoxData& history_;
+  TComboBox* text_;
+  TCheckBox* backwards_;
+};
+const TResponseEntry FindDialog::kResponses[] = {OnNotify<102, BN_CLICKED, &FindDialog::ClickedBack>()};
+
+struct Dialogs : uitest::AppFixture {
+  void SetUp() override {
+    MakeFrame();
+    RegisterDialogResource(107, {"Find",
+                                 {{ControlKind::Static, 100, "Text", 0, 0},
+                                  {ControlKind::ComboBox, 101, "", 0, 1},
+                                  {ControlKind::CheckBox, 102, "Backwards", 1, 1},
+                                  {ControlKind::DefButton, IDOK, "OK", 2, 0},
+                                  {ControlKind::Button, IDCANCEL, "Cancel", 2, 1}}});
+  }
+};
+bool FindDialog::Find(TEventInfo& ev) { return ev.Search(kResponses) || TDialog::Find(ev); }
+
+TEST_F(Dialogs, ModalDialogReadsItsControlsAndKeepsTheHistory) {
+  TComboBoxData history;
+  history.AddString("main", true);
+  history.AddString("sub");
+  FindDialog dialog(frame, history);
+  ui::testing::WhenModal([&] {
+    TDialog* open = ui::testing::OpenDialog();
+    ASSERT_EQ(open, &dialog);
+    EXPECT_EQ(open->GetDlgItemText(101), "main");
+    EXPECT_EQ(open->GetDlgItemText(100), "Text");
+    open->SetDlgItemText(101, "a_very_long_name");
+    open->ClickButton(102);
+    open->ClickButton(IDOK);
+  });
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_TRUE(dialog.wentBack);
+  EXPECT_EQ(dialog.clicks, 1);
+  EXPECT_EQ(history.GetSelString(), "a_very_");  // the edit takes 7 characters
+  EXPECT_FALSE(dialog.IsWindow());
+}
+
+TEST_F(Dialogs, EscapeCancelsAndTimersRunMeanwhile) {
+  TComboBoxData history;
+  FindDialog dialog(frame, history);
+  struct Ticker : TMDIChild {
+    explicit Ticker(TMDIClient& c) : TMDIChild(c) {}
+    int ticks = 0;
+    LRESULT DefWindowProc(unsigned msg, WPARAM w, LPARAM l) override {
+      if (msg == WM_TIMER) ++ticks;
+      return TMDIChild::DefWindowProc(msg, w, l);
+    }
+  };
+  auto* ticker = new Ticker(*client);
+  ASSERT_TRUE(ticker->Create());
+  ticker->SetTimer(1, 20);
+  ui::testing::WhenModal([&] {
+    int start = ticker->ticks;
+    ui::testing::RunUntil([&] { return ticker->ticks >= start + 3; }, 2000);
+    ui::testing::PressKeyInModal(VK_ESCAPE);
+  });
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  EXPECT_GE(ticker->ticks, 3);
+}
+
+}  // namespace

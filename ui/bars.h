@@ -1,0 +1,109 @@
+#pragma once
+// Bars of gadgets: the tool bar (buttons that send commands to the frame, separators) and the status
+// bar (text fields). A gadget window owns the gadgets inserted into it (created with new).
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+
+class TGadgetWindow;
+
+class TGadget {
+ public:
+  explicit TGadget(int id = 0) : id_(id) {}
+  virtual ~TGadget() = default;
+  TGadget(const TGadget&) = delete;
+  TGadget& operator=(const TGadget&) = delete;
+  int GetId() const { return id_; }
+  TGadgetWindow* GetGadgetWindow() const { return window_; }
+
+ private:
+  friend class TGadgetWindow;
+  int id_;
+  TGadgetWindow* window_ = nullptr;
+};
+
+// A command button: its picture is bitmap resource bitmapId, else its label is string id + 1000,
+// else the id. Its command enabler runs while the program is idle.
+class TButtonGadget : public TGadget {
+ public:
+  TButtonGadget(int bitmapId, int commandId) : TGadget(commandId), bitmapId_(bitmapId) {}
+  int GetBitmapId() const { return bitmapId_; }
+  bool IsEnabled() const { return enabled_; }
+
+ private:
+  friend class TGadgetWindow;
+  int bitmapId_;
+  bool enabled_ = true;
+};
+
+class TSeparatorGadget : public TGadget {
+ public:
+  explicit TSeparatorGadget(int size = 6) : size_(size) {}
+  int GetSize() const { return size_; }
+
+ private:
+  int size_;
+};
+
+class TTextGadget : public TGadget {
+ public:
+  explicit TTextGadget(int id = 0, int numChars = 10) : TGadget(id), numChars_(numChars) {}
+  void SetText(const char* cp932);
+  const std::string& GetText() const { return text_; }
+  void SetTextColor(TColor c);
+  TColor GetTextColor() const { return color_; }
+  int GetNumChars() const { return numChars_; }
+
+ private:
+  std::string text_;
+  TColor color_ = TColor::Black;
+  int numChars_;
+};
+
+// Registers bitmap resource `id`: width x height pixels, 0xAARRGGBB, row by row.
+void RegisterBitmapResource(int id, int width, int height, const uint32_t* argb);
+
+class TGadgetWindow : public TWindow {
+ public:
+  enum TTileDirection { Horizontal, Vertical };
+  TGadgetWindow(TWindow* parent, TTileDirection direction);
+  ~TGadgetWindow() override;
+  void Insert(TGadget& gadget);  // takes ownership
+  void RemoveAll();              // deletes every gadget
+  const std::vector<TGadget*>& GetGadgets() const { return gadgets_; }
+  TGadget* GadgetWithId(int id) const;
+  void SetDirection(TTileDirection direction);
+  TTileDirection GetDirection() const { return direction_; }
+  void LayoutSession();  // shows the gadgets as they are now
+  // Runs the command enablers of the buttons (through the frame's command route).
+  void UpdateButtons();
+  // The layer's view of a gadget changed.
+  void GadgetChanged(TGadget& gadget);
+
+ private:
+  std::vector<TGadget*> gadgets_;
+  TTileDirection direction_;
+};
+
+class TControlBar : public TGadgetWindow {
+ public:
+  explicit TControlBar(TWindow* parent = nullptr, TTileDirection direction = Horizontal);
+  const char* GetClassName() override { return "TControlBar"; }
+
+ protected:
+  bool PerformCreate() override;
+};
+
+class TStatusBar : public TGadgetWindow {
+ public:
+  explicit TStatusBar(TWindow* parent = nullptr);
+  const char* GetClassName() override { return "TStatusBar"; }
+
+ protected:
+  bool PerformCreate() override;
+};
+
+}  // namespace ui

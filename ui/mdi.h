@@ -1,0 +1,137 @@
+#pragma once
+// Frame windows and MDI.
+//
+// Command route: a WM_COMMAND reaching a frame (menu items, tool bar buttons) goes first to the
+// frame's command target (the active MDI child), then up its parents (MDI client, frame), then to
+// the application; the first response table with the command id answers it. Enablers take the same
+// route: an enabler entry decides; a command entry without an enabler enables the command; a
+// command nobody answers is disabled. The frame runs the enablers of a popup before it shows.
+#include <vector>
+
+#include "ui/menu.h"
+#include "ui/window.h"
+
+namespace ui {
+
+class TMDIClient;
+class TMDIChild;
+
+class TFrameWindow : public TWindow {
+ public:
+  TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd = nullptr);
+  ~TFrameWindow() override;
+
+  void SetMenuDescr(const TMenuDescr& descr);
+  const TMenuDescr* GetMenuDescr() const;
+  // Shows the frame's own menu merged with `child`'s groups, or the frame's own again.
+  bool MergeMenu(const TMenuDescr& child, TWindow* owner);
+  bool RestoreMenu();
+  HMENU GetMenu() const;  // the menu bar as shown
+  void SetIcon(int resId) { iconId_ = resId; }
+  int GetIconId() const { return iconId_; }
+  TWindow* GetClientWindow() const { return clientWnd_; }
+  virtual HWND GetCommandTarget();
+
+  LRESULT EvCommand(unsigned id, HWND control, unsigned notifyCode) override;
+  void EvCommandEnable(TCommandEnabler& ce) override;
+  // Runs the command enablers of the popup's items.
+  void EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu);
+  void CmExit();
+  // Asks the enablers of every button of the frame's bars.
+  virtual void UpdateBars() {}
+  bool Find(TEventInfo& ev) override;
+
+ protected:
+  bool PerformCreate() override;
+
+ private:
+  TWindow* clientWnd_;
+  int iconId_ = 0;
+  static const TResponseEntry kResponses[];
+};
+
+class TMDIFrame : public TFrameWindow {
+ public:
+  TMDIFrame(const char* title, int menuResId, TMDIClient& client);
+  TMDIClient* GetClientWindow() const;
+  HWND GetCommandTarget() override;
+};
+
+// A frame with bars (control bars at the top, left or bottom, the status bar at the bottom).
+// Commands whose id equals a bar's Attr.Id show or hide that bar (checked while it shows).
+class TDecoratedMDIFrame : public TMDIFrame {
+ public:
+  enum TLocation { Top, Left, Bottom, Right };
+  TDecoratedMDIFrame(const char* title, int menuResId, TMDIClient& client, bool trackMenuSelection = false);
+  // The frame takes the decoration as a child window; it is made when the frame is (or at once).
+  void Insert(TWindow& decoration, TLocation location = Top);
+  TWindow* GetDecoration(int id) const;
+  void ShowDecoration(int id, bool show);
+  bool IsMenuSelectionTracked() const { return trackMenuSelection_; }
+  LRESULT EvCommand(unsigned id, HWND control, unsigned notifyCode) override;
+  void EvCommandEnable(TCommandEnabler& ce) override;
+  void SetupWindow() override;  // makes the children, then places the decorations
+  void UpdateBars() override;
+
+ private:
+  struct Decoration {
+    TWindow* window;
+    TLocation location;
+  };
+  void Place(const Decoration& d);
+  std::vector<Decoration> decorations_;
+  bool trackMenuSelection_;
+};
+
+class TMDIClient : public TWindow {
+ public:
+  TMDIClient();
+  TMDIChild* GetActiveMDIChild() const;
+  std::vector<TMDIChild*> GetMDIChildren() const;
+  void CascadeChildren();
+  void TileChildren();
+  void ArrangeIcons() {}
+  void CmCascadeChildren() { CascadeChildren(); }
+  void CmTileChildren() { TileChildren(); }
+  void CmArrangeIcons() { ArrangeIcons(); }
+  // Ctrl+F4 closes the active child, Ctrl+F6 activates the next one.
+  bool PreProcessMsg(const TMessage& msg) override;
+  bool Find(TEventInfo& ev) override;
+
+ protected:
+  bool PerformCreate() override;
+
+ private:
+  friend class TMDIChild;
+  // A child went: the one the toolkit shows as active now becomes the active one.
+  void ChildGone(TMDIChild* child);
+  void ActiveChanged(TMDIChild* now);
+  TMDIChild* active_ = nullptr;
+  static const TResponseEntry kResponses[];
+};
+
+class TMDIChild : public TWindow {
+ public:
+  TMDIChild(TMDIClient& parent, const char* title = nullptr, TWindow* clientWnd = nullptr);
+  ~TMDIChild() override;
+  bool Create() override;
+  void Destroy(int retVal = 0) override;
+  void SetMenuDescr(const TMenuDescr& descr);
+  const TMenuDescr* GetMenuDescr() const;
+  void SetIcon(int resId) { iconId_ = resId; }
+  TMDIClient* GetClient() const;
+  TFrameWindow* GetFrame() const;
+  // The activation default: merges the child's menu into the frame's while it is active.
+  void EvMDIActivate(HWND activated, HWND deactivated);
+  bool Find(TEventInfo& ev) override;
+
+ protected:
+  bool PerformCreate() override;
+
+ private:
+  std::unique_ptr<TMenuDescr> menuDescr_;
+  int iconId_ = 0;
+  static const TResponseEntry kResponses[];
+};
+
+}  // namespace ui

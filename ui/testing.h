@@ -1,0 +1,68 @@
+#pragma once
+// Helpers for tests of windows built on this layer: they read what a window shows, feed it input
+// the way the toolkit would, and answer the boxes and dialogs that open.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/types.h"
+
+namespace ui {
+class TWindow;
+class TDialog;
+}  // namespace ui
+
+namespace ui::testing {
+
+struct TImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+  TColor At(int x, int y) const;
+};
+
+// The window's client-area picture as painted (the caret not included).
+TImage GrabClient(TWindow& window);
+
+// Runs the message loop for ms milliseconds, or until done() holds (true then).
+void RunFor(int ms);
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Input as the toolkit delivers it to the window that has the focus (or to `window`).
+// Modifiers: MK_SHIFT, MK_CONTROL, and kAlt.
+inline constexpr unsigned kAlt = 0x100;
+void PressKey(TWindow& window, unsigned vk, unsigned modifiers = 0);
+void TypeText(TWindow& window, const char* utf8);
+void MouseDown(TWindow& window, TPoint p, bool right = false, unsigned modifiers = 0);
+void MouseUp(TWindow& window, TPoint p, bool right = false, unsigned modifiers = 0);
+void MouseMove(TWindow& window, TPoint p, bool leftHeld = false);
+void DoubleClick(TWindow& window, TPoint p);
+
+// What the buttons of a window's title bar do.
+void UserCloses(TWindow& window);
+enum UserState { kMinimized, kMaximized, kRestored };
+void UserSetsState(TWindow& window, UserState state);
+
+// The message box open now.
+struct OpenBox {
+  std::string caption, text;  // CP932
+  bool stopIcon = false, exclamationIcon = false, informationIcon = false;
+  std::vector<int> buttons;   // IDOK, IDCANCEL, IDYES, IDNO in order
+  int defaultButton = 0;      // the id of the default button
+};
+bool FindOpenMessageBox(OpenBox& box);
+bool AnswerMessageBox(int id);
+// The modal dialog open now, or null.
+TDialog* OpenDialog();
+// Presses a key in the open box or dialog.
+void PressKeyInModal(unsigned vk);
+// Runs action from the loop as soon as a modal box or dialog is open (once).
+void WhenModal(std::function<void()> action);
+
+// Chooses the item with this command id in the frame's menu bar, as a click on it would.
+bool ActivateMenuItem(TWindow& frame, unsigned id);
+
+// The text of a menu bar popup's items as shown (UTF-8), for checking merges.
+std::vector<std::string> MenuBarTitles(TWindow& frame);
+
+}  // namespace ui::testing
