@@ -1,0 +1,187 @@
+#include "target/disassembler_commands.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "engine/command_handlers.h"
+#include "engine/console_output.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_words.h"
+#include "engine/interpreter.h"
+#include "engine/text_screen.h"
+#include "target/disassembler_text.h"
+
+CodeAddressStackState CodeAddressStack;
+ListingHookTable ListingHooks;
+
+namespace {
+
+constexpr int kMsgBadAddress = 0;
+constexpr int kMsgBadData = 1;
+constexpr int kMsgCommandError = 34;
+constexpr int kMsgMapError = 108;
+
+int ViewMode() { return ListingHooks.CodeViewMode ? ListingHooks.CodeViewMode() : kViewNothing; }
+
+uint32_t ViewAddress() {
+  return ListingHooks.CodeViewAddress ? ListingHooks.CodeViewAddress() : Listing.CodeAddress;
+}
+
+uint32_t ProgramCounter() {
+  uint32_t pc = 0;
+  if (ListingHooks.ReadProgramCounter && !ListingHooks.ReadProgramCounter(&pc)) pc = 0;
+  return pc;
+}
+
+bool IsMapped(uint32_t address) {
+  return !ListingHooks.IsMappedAddress || ListingHooks.IsMappedAddress(address);
+}
+
+void ShowDisassembly(uint32_t address) {
+  Listing.CodeAddress = address;
+  if (ListingHooks.ShowDisassemblyAt) ListingHooks.ShowDisassemblyAt(address);
+}
+
+void ReportMapError() {
+  engine::PutChar('\n');
+  engine::ReportError(kMsgMapError);
+}
+
+// Parses "[address | .]": '.' is the program counter, nothing gives *fallback's value.
+uint32_t ParseStartAddress(uint32_t fallback) {
+  engine::SkipBlanks();
+  char*& p = engine::Eng.ParsePointer;
+  if (*p == '.') {
+    ++p;
+    return ProgramCounter();
+  }
+  if (*p == 0 || *p == ',') return fallback;
+  uint32_t address = static_cast<uint32_t>(engine::ParseAddress());
+  if (engine::Eng.ErrorFlag) engine::CommandError(kMsgBadAddress);
+  return address;
+}
+
+// U [address | .]: moves the code view to disassembly at the address.
+void Unassemble() {
+  engine::SkipBlanks();
+  char* p = engine::Eng.ParsePointer;
+  uint32_t fallback = ViewMode() == kViewDisassembly ? ViewAddress() : ProgramCounter();
+  if (*p == ',') ++engine::Eng.ParsePointer;
+  uint32_t address = ParseStartAddress(fallback);
+  if (engine::Interp.CommandPhase != 0 && !IsMapped(address)) {
+    ReportMapError();
+    return;
+  }
+  ShowDisassembly(address);
+}
+
+// The console rows a page of UX fills.
+int PageLines() {
+  int rows = engine::Scr.ConsoleRows;
+  return rows > 1 ? rows - 1 : 1;
+}
+
+// UX [address | .][,end]: a mixed listing of labels, source lines and instructions.
+void UnassembleMixed() {
+  engine::SkipBlanks();
+  if (*engine::Eng.ParsePointer == ',') ++engine::Eng.ParsePointer;
+  uint32_t start = ParseStartAddress(Listing.CodeAddress);
+  engine::SkipBlanks();
+  bool hasEnd = false;
+  uint32_t end = 0;
+  if (*engine::Eng.ParsePointer == ',') {
+    end = static_cast<uint32_t>(engine::ParseNextAddress());
+    if (engine::Eng.ErrorFlag || end < start) engine::CommandError(kMsgBadAddress);
+    hasEnd = true;
+  }
+  Listing.CodeAddress = start;
+  int lines = 0;
+  const int pageLines = PageLines();
+  char line[kListingLineSize];
+  for (;;) {
+    uint32_t address = Listing.CodeAddress;
+    if (hasEnd ? address > end : lines >= pageLines) break;
+    if (engine::CheckBreakKey()) break;
+    if (!IsMapped(address)) {
+      ReportMapError();
+      break;
+    }
+    if (const char* name = ListingHooks.SymbolNameAt ? ListingHooks.SymbolNameAt(address) : nullptr) {
+      engine::PutChar('\n');
+      engine::PutString(name);
+      engine::PutChar(':');
+      ++lines;
+    }
+    if (ListingHooks.HasSourceLineAt && ListingHooks.PrintSourceLineAt && ListingHooks.HasSourceLineAt(address)) {
+      engine::PutChar('\n');
+      ListingHooks.PrintSourceLineAt(address);
+      ++lines;
+    }
+    engine::PutChar('\n');
+    PrintListingLine(false, line, sizeof line);
+    ++lines;
+    // Stop at the top of the address space instead of wrapping round to 0.
+    if (Listing.CodeAddress < address) break;
+  }
+}
+
+}  // namespace
+
+void PushCodeAddress(uint32_t address) {
+  CodeAddressStackState& s = CodeAddressStack;
+  if (s.Count == kCodeAddressStackSize) {
+    std::memmove(s.Address, s.Address + 1, sizeof s.Address[0] * (kCodeAddressStackSize - 1));
+    --s.Count;
+  }
+  s.Address[s.Count++] = address;
+}
+
+namespace engine {
+
+void CmdUnassemble() {
+  if (std::toupper(static_cast<unsigned char>(*Eng.ParsePointer)) == 'X') {
+    ++Eng.ParsePointer;
+    UnassembleMixed();
+  } else {
+    Unassemble();
+  }
+}
+
+void CmdUnassemblePush() {
+  if (ViewMode() != kViewDisassembly) CommandError(kMsgCommandError);
+  PushCodeAddress(ViewAddress());
+  SkipBlanks();
+  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
+  SkipBlanks();
+  if (*Eng.ParsePointer) Unassemble();
+}
+
+void CmdUnassembleEnd() {
+  if (ViewMode() != kViewDisassembly || CodeAddressStack.Count == 0) CommandError(kMsgCommandError);
+  ShowDisassembly(CodeAddressStack.Address[CodeAddressStack.Count - 1]);
+}
+
+void CmdUnassemblePop() {
+  CmdUnassembleEnd();
+  --CodeAddressStack.Count;
+}
+
+void CmdView() {
+  FileCommandHook(0);
+  SkipBlanks();
+  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
+  if (*Eng.ParsePointer == '.') ++Eng.ParsePointer;
+  SkipBlanks();
+  if (*Eng.ParsePointer) {
+    int message = ListingHooks.ShowSourceLocation ? ListingHooks.ShowSourceLocation(&Eng.ParsePointer) : kMsgBadData;
+    if (message != 0) CommandError(message);
+    return;
+  }
+  if (ViewMode() == kViewSource) {
+    if (ListingHooks.ReshowCurrentSource) ListingHooks.ReshowCurrentSource();
+    return;
+  }
+  if (!ListingHooks.SwitchToSourceAtPc || !ListingHooks.SwitchToSourceAtPc()) CommandError(kMsgBadData);
+}
+
+}  // namespace engine
