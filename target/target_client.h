@@ -1,0 +1,81 @@
+#pragma once
+// The target-access client: the one caller of the Vxe interface. It keeps the link's handle,
+// wraps each call into a typed operation, shows the text of every error, reads the
+// connection options and opens the link at start-up, and passes monitor lines through.
+#include <cstdint>
+
+#include "target/target_client_engine.h"
+#include "target/vxe_interface.h"
+
+constexpr int kTargetErrorTextSize = 128;
+
+struct TargetClientWords {
+  VxeHandle Handle = 0;
+  char TargetErrorText[kTargetErrorTextSize] = {};
+  // Set by a host that runs the engine with no board behind it (the script runner without
+  // a board, engine tests): the INIT sequence then leaves the link and the configuration
+  // file alone and keeps the default memory map.
+  bool RunsWithoutBoard = false;
+};
+extern TargetClientWords TargetClient;
+
+// Where the client reaches parts of the debugger built elsewhere. A null hook does nothing
+// (or answers false).
+struct ClientHookTable {
+  // Run control: reads the registers back from the link into the engine.
+  void (*RefreshRegisters)() = nullptr;
+  // Load progress: true while the user is cancelling a load or an image transfer.
+  bool (*LoadCancelled)() = nullptr;
+};
+extern ClientHookTable ClientHooks;
+
+// True while the user is cancelling a load: block transfers then do nothing.
+bool TargetLoadCancelled();
+
+// Connection.
+// Reads the channel options from the option text; returns the error flag (also left in the
+// engine's ErrorFlag). The options read before a bad one stay in force.
+int ParseConnectionOptions(const char* optionText);
+// Options (from the engine's shared option text), VxeOpen and the first VxeInit. 0 when
+// connected; 1 after the failure has been shown in the "Exit ORVALE" box.
+int ConnectTarget();
+int ReinitTarget(int flag);
+void ResetTarget();
+void DisconnectTarget();
+void ShowMonitorInfo();
+
+// Error display: 0 does nothing; otherwise the text goes to TargetErrorText and the status
+// line. ReportTargetError also makes the code the command error.
+uint32_t ReportTargetError(uint32_t code);
+uint32_t NoteTargetError(uint32_t code);
+
+// Typed access. Reads give 0 when the link fails.
+uint32_t TargetReadByte(uint32_t address);
+uint32_t TargetReadWord(uint32_t address);
+uint32_t TargetReadDword(uint32_t address);
+void TargetWriteByte(uint32_t address, uint32_t value);
+void TargetWriteWord(uint32_t address, uint32_t value);
+void TargetWriteDword(uint32_t address, uint32_t value);
+uint32_t TargetReadValue(uint32_t address, int size);
+void TargetWriteValue(uint32_t address, uint32_t value, int size);
+uint32_t TargetReadBlock(void* buffer, uint32_t address, uint16_t length);
+uint32_t TargetWriteBlock(const void* buffer, uint32_t address, uint16_t length);
+// 1 (and nothing done) while a load is being cancelled, else 0.
+int ReadTargetBlockChecked(void* buffer, uint32_t address, uint16_t length);
+int WriteTargetBlockChecked(const void* buffer, uint32_t address, uint16_t length);
+
+// Fills length bytes from address with a pattern of count elements (at most 16) of unit
+// bytes (1, 2 or 4) each. 0, or 1 after the first error.
+constexpr int kFillPatternLimit = 16;
+int TargetFillPattern(uint32_t address, uint32_t length, const uint32_t* elements, int count, int unit);
+
+void SetSoftwareBreak(uint32_t address);
+void RemoveSoftwareBreak(uint32_t address);
+void SetHardwareBreak(uint32_t address);
+void RemoveHardwareBreak(uint32_t address);
+uint32_t TargetBreakStatus();
+
+// The target keeps values in the host's byte order.
+inline uint32_t TargetSwap32(uint32_t value) { return value; }
+inline uint16_t TargetSwap16(uint16_t value) { return value; }
+inline bool IsAddressBelow1M(uint32_t address) { return address <= 0xFFFFF; }

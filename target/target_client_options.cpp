@@ -1,0 +1,180 @@
+// The connection options and the connect at start-up.
+#include <cctype>
+#include <string>
+
+#include "engine/console_output.h"
+#include "engine/engine_words.h"
+#include "engine/startup.h"
+#include "host/dialogs.h"
+#include "target/monitor_link_state.h"
+#include "target/target_client.h"
+
+namespace {
+
+using engine::Eng;
+
+constexpr int kChannelIsa = 9;
+constexpr int kChannelPci = 10;
+constexpr int kChannelLpt = 11;
+
+struct ChannelChoice {
+  int comDev = 1;
+  int parameter = 96;
+};
+
+int Upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
+
+void Fail() { Eng.ErrorFlag = 1; }
+
+void ReadRate(ChannelChoice& choice) {
+  intptr_t rate = engine::ParseDecimal();
+  if (Eng.ErrorFlag) return;
+  intptr_t parameter = engine::SerialRateParameter(rate);
+  if (parameter < 0) Fail();
+  else choice.parameter = static_cast<int>(parameter);
+}
+
+// -COM<d>[:<n>] and -COMD<d>[:<n>]; the channel changes only when the digit is good.
+void ReadCom(ChannelChoice& choice) {
+  char*& p = Eng.ParsePointer;
+  if (Upper(*p) == 'D') ++p;
+  if (*p < '1' || *p > '8') return Fail();
+  choice.comDev = *p - '0';
+  ++p;
+  engine::SkipBlanks();
+  if (*p == ':') {
+    ++p;
+    ReadRate(choice);
+  }
+}
+
+// -ISA:<hhh>: three hexadecimal digits give the card's port.
+void ReadIsa(ChannelChoice& choice) {
+  char*& p = Eng.ParsePointer;
+  engine::SkipBlanks();
+  if (*p != ':') return Fail();
+  ++p;
+  engine::SkipBlanks();
+  int port = 0;
+  for (int i = 0; i < 3; ++i) {
+    int digit = engine::HexDigitValue(static_cast<unsigned char>(*p));
+    if (digit < 0) return Fail();
+    port = port * 16 + digit;
+    ++p;
+  }
+  choice.comDev = kChannelIsa;
+  choice.parameter = port;
+}
+
+void ReadLpt(ChannelChoice& choice) {
+  char*& p = Eng.ParsePointer;
+  if (*p < '1' || *p > '3') return Fail();
+  choice.comDev = kChannelLpt;
+  choice.parameter = *p - '0';
+  ++p;
+}
+
+// The file name that follows -LOG belongs to the engine's key recording.
+void SkipLogFileName() {
+  engine::SkipBlanks();
+  char*& p = Eng.ParsePointer;
+  if (*p == '-') return;
+  while (static_cast<unsigned char>(*p) > ' ') ++p;
+}
+
+// Another option of the engine: passed over up to the next '-'.
+void SkipToNextOption() {
+  char*& p = Eng.ParsePointer;
+  while (*p != 0 && *p != '-') ++p;
+}
+
+void ReadOneOption(ChannelChoice& choice) {
+  int letter = Upper(*Eng.ParsePointer);
+  ++Eng.ParsePointer;
+  switch (letter) {
+    case 'B':
+      if (engine::MatchKeyword("PS") == 0) ReadRate(choice);
+      else SkipToNextOption();
+      break;
+    case 'C':
+      if (engine::MatchKeyword("OM") == 0) ReadCom(choice);
+      else Fail();
+      break;
+    case 'I':
+      if (engine::MatchKeyword("SA") == 0) ReadIsa(choice);
+      else Fail();
+      break;
+    case 'L':
+      if (engine::MatchKeyword("OG") == 0) {
+        MonitorLink.log.logSwitch = 1;
+        SkipLogFileName();
+      } else if (engine::MatchKeyword("PT") == 0) {
+        ReadLpt(choice);
+      } else {
+        Fail();
+      }
+      break;
+    case 'P':
+      if (engine::MatchKeyword("CI") == 0) {
+        choice.comDev = kChannelPci;
+        choice.parameter = 0;
+      } else {
+        Fail();
+      }
+      break;
+    default: SkipToNextOption(); break;
+  }
+}
+
+void ShowExitBox(const char* text) {
+  host::BoxRequest box;
+  box.caption = "ORVALE ERROR";
+  box.text = std::string(text) + "\nExit ORVALE";
+  box.icon = host::BoxIcon::Stop;
+  host::ShowMessageBox(box);
+}
+
+}  // namespace
+
+int ParseConnectionOptions(const char* optionText) {
+  std::string work = optionText != nullptr ? optionText : "";
+  char* saved = Eng.ParsePointer;
+  Eng.ParsePointer = work.data();
+  Eng.ErrorFlag = 0;
+  ChannelChoice choice;
+  for (;;) {
+    engine::SkipBlanks();
+    if (*Eng.ParsePointer != '-') break;
+    ++Eng.ParsePointer;
+    ReadOneOption(choice);
+    if (Eng.ErrorFlag) {
+      Eng.ErrorFlag = 1;
+      break;
+    }
+  }
+  VxeSetChannel(choice.comDev, choice.parameter);
+  Eng.ParsePointer = saved;
+  return Eng.ErrorFlag;
+}
+
+int ConnectTarget() {
+  VxeOpenParam param{};
+  param.language = 1;
+  ParseConnectionOptions(engine::Shared.SharedText);
+  TargetClient.Handle = VxeOpen(&param);
+  if (TargetClient.Handle == 0) {
+    char text[100] = {};
+    VxeGetErrorString(0, param.errorCode, text, sizeof text);
+    ShowExitBox(text);
+    return 1;
+  }
+  uint32_t code = VxeInit(TargetClient.Handle);
+  Eng.ErrorFlag = static_cast<uint16_t>(code);
+  if (code != 0) {
+    VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText,
+                      kTargetErrorTextSize);
+    ShowExitBox(TargetClient.TargetErrorText);
+    return 1;
+  }
+  return 0;
+}

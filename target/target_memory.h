@@ -1,0 +1,62 @@
+#pragma once
+// Target memory and I/O space for the whole debugger: every access is tested against the
+// memory map; while the target runs, byte reads go through a 16-byte cache line, block reads
+// inside the real-time window need no pause, and everything else pauses the target.
+#include <cstdint>
+
+#include "target/target_client_engine.h"
+
+constexpr uint16_t kAccessOutsideMap = 3;
+constexpr uint32_t kReadCacheEmpty = 0xFFFFFFFF;
+constexpr uint32_t kReadCacheLineSize = 16;
+constexpr uint32_t kRealTimeWindowSize = 1024;
+
+struct TargetMemoryWords {
+  uint16_t AccessErrorKind = 0;  // 3: the last failed access lay outside the memory map
+  uint32_t ReadCacheBase = kReadCacheEmpty;
+  uint8_t ReadCacheBytes[kReadCacheLineSize] = {};
+  uint32_t RealTimeWindowBase = 0;
+};
+extern TargetMemoryWords TargetMemory;
+
+// Run control's part in memory access. Null hooks: the run state of the engine's stand-in,
+// and no pause.
+struct MemoryHookTable {
+  bool (*TargetRunning)() = nullptr;
+  // Stops a running target for an access; ResumeTarget starts it again only when
+  // PauseTarget stopped it.
+  void (*PauseTarget)() = nullptr;
+  void (*ResumeTarget)() = nullptr;
+};
+extern MemoryHookTable MemoryHooks;
+
+bool TargetIsRunning();
+
+// Non-zero (the range's number from 1) when the address lies in a map range or the map is
+// empty; 0 with AccessErrorKind 3 otherwise.
+int IsMappedAddress(uint32_t address);
+
+uint8_t ReadTargetByte(uint32_t address);
+uint16_t ReadTargetWord(uint32_t address);
+uint32_t ReadTargetDword(uint32_t address);
+void WriteTargetByte(uint32_t address, uint32_t value);
+void WriteTargetWord(uint32_t address, uint32_t value);
+void WriteTargetDword(uint32_t address, uint32_t value);
+// Write, then read back: ErrorFlag 1 when the value did not stick (or lies outside the map).
+void WriteTargetByteVerified(uint32_t address, uint32_t value);
+void WriteTargetWordVerified(uint32_t address, uint32_t value);
+void WriteTargetDwordVerified(uint32_t address, uint32_t value);
+
+void ReadTargetBlock(void* buffer, uint32_t address, uint16_t count);
+void WriteTargetBlock(const void* buffer, uint32_t address, uint16_t count);
+// Moves target memory through a 256-byte buffer. Backwards (direction non-zero), destination
+// and source are the last byte addresses of the two ranges.
+void CopyTargetMemory(uint32_t destination, uint32_t source, uint32_t count, int direction);
+
+// I/O space. Failed reads give 0.
+uint8_t TargetInByte(uint32_t address);
+uint16_t TargetInWord(uint32_t address);
+uint32_t TargetInDword(uint32_t address);
+void TargetOutByte(uint32_t address, uint32_t value);
+void TargetOutWord(uint32_t address, uint32_t value);
+void TargetOutDword(uint32_t address, uint32_t value);
