@@ -15,7 +15,7 @@ void SetCaretPos(uint16_t column, uint16_t row) {
   Hs.CaretColumn = column;
   Hs.CaretRow = row;
   if (Co.EngineEntered) {
-    CheckRunState();
+    PollBackgroundRun();
     if (RunStoppedMeanwhile()) AbortToMain();
   }
 }

@@ -14,6 +14,7 @@
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
+#include "program/evaluator.h"
 
 namespace engine {
 
@@ -274,7 +275,7 @@ intptr_t ParseNumberText() {
   char saved = *p;
   *p = 0;
   const char* stop = start;
-  intptr_t value = EvalNumber(start, &stop);
+  intptr_t value = program::EvalNumber(start, &stop);
   *p = saved;
   Eng.ParsePointer = const_cast<char*>(stop);
   return value;

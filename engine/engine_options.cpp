@@ -18,15 +18,9 @@ bool IsNameChar(char c) { return static_cast<unsigned char>(c) > ' '; }
 void ParseRate() {
   intptr_t r = ParseDecimal();
   if (Eng.ErrorFlag) return;
-  switch (r) {
-    case 0: Eng.ChannelParam = 96; return;
-    case 1: Eng.ChannelParam = 192; return;
-    case 2: Eng.ChannelParam = 384; return;
-    case 3: Eng.ChannelParam = 1152; return;
-    case 96: case 192: case 384: case 576: case 768: case 1152: Eng.ChannelParam = r; return;
-    case 9600: case 19200: case 38400: case 57600: case 76800: case 115200: Eng.ChannelParam = r / 100; return;
-    default: Eng.ErrorFlag = 1; return;
-  }
+  intptr_t parameter = SerialRateParameter(r);
+  if (parameter < 0) Eng.ErrorFlag = 1;
+  else Eng.ChannelParam = parameter;
 }
 
 // A file or directory name: to the first blank or control character, or between double quotes.
@@ -86,13 +80,6 @@ void OptionCom() {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(Upper(c));
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void OptionIsa() {
   char*& p = Eng.ParsePointer;
   SkipBlanks();
@@ -104,7 +91,7 @@ void OptionIsa() {
   SkipBlanks();
   int base = 0;
   for (int i = 0; i < 3; ++i) {
-    int d = HexDigit(p[i]);
+    int d = HexDigitValue(p[i]);
     if (d < 0) {
       Eng.ErrorFlag = 1;
       return;
@@ -281,6 +268,25 @@ void OneOption() {
 }
 
 }  // namespace
+
+int HexDigitValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Upper(static_cast<char>(c));
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+intptr_t SerialRateParameter(intptr_t rate) {
+  switch (rate) {
+    case 0: return 96;
+    case 1: return 192;
+    case 2: return 384;
+    case 3: return 1152;
+    case 96: case 192: case 384: case 576: case 768: case 1152: return rate;
+    case 9600: case 19200: case 38400: case 57600: case 76800: case 115200: return rate / 100;
+    default: return -1;
+  }
+}
 
 char* ParseEngineOptions() {
   for (;;) {

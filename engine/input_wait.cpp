@@ -36,7 +36,7 @@ int YieldForInput(uint16_t status) {
 }
 
 int RequireTargetStopped() {
-  if (!(StandinRunState() & 1)) return 1;
+  if (!(TargetRunState() & 1)) return 1;
   SetStatusCode(7, 1);
   return 0;
 }
@@ -55,12 +55,11 @@ int CheckTargetHang() {
     AbortToMain();
   }
   if (!Hs.StopPending) {
-    StopTarget();
-    Hs.PendingMessage = StopPollSaysStopped() ? 808 : 809;
+    Hs.PendingMessage = StopRunningTarget() ? 808 : 809;
     Hs.StopPending = 1;
   }
   PollKey();
-  if (Hs.StopPending && (StandinRunState() & 1)) {
+  if (Hs.StopPending && TargetStillRuns()) {
     ReinitTargetLink();
     Hs.PendingMessage = 0;
   }
@@ -87,7 +86,7 @@ void RunDeferredAction() {
     case 3: PostRequest(kReqActivateWindow, 1, Hs.ToolArgument, 0); break;
     case 9: PostRequest(kReqRefreshLists); break;
     case 10:
-      RedrawCodeView();
+      RedrawCodeView(0);
       PostRequest(kReqRefreshLists);
       break;
     default: break;  // the code view, run control and breakpoints act on the others

@@ -15,6 +15,7 @@
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/messages.h"
+#include "program/symbol_store.h"
 
 namespace engine {
 
@@ -141,7 +142,7 @@ bool IsAssignment(const char* text) {
 }  // namespace
 
 void ExecuteLine() {
-  CheckRunState();
+  PollBackgroundRun();
   if (Eng.ErrorFlag) return;
   char* arg0 = Interp.Args.argv[0];
   if (arg0[0] == '&') {
@@ -222,7 +223,7 @@ void RunCommandToken(int token, int offset) {
   Interp.CommandText[kLineSize - 1] = 0;
   Eng.ParsePointer = Interp.CommandText + offset;
   DispatchCommandToken(token);
-  SortSymbolsIfDirty();
+  program::SortSymbolsIfDirty();
 }
 
 void DispatchCommandToken(int token) {
@@ -307,7 +308,7 @@ void AssignSymbol(char* text) {
   char* v = SkipBlanksFrom(value);
   const char* can = MatchPrefix("CAN", v);
   if (can && (*can == 0 || *can == ' ')) {
-    if (DeleteSymbol(name) != 0) CommandError(1);
+    if (program::DeleteSymbol(name) != 0) CommandError(1);
     return;
   }
   char* saved = Eng.ParsePointer;
@@ -315,8 +316,8 @@ void AssignSymbol(char* text) {
   intptr_t number = ParseOperand();
   Eng.ParsePointer = saved;
   if (Eng.ErrorFlag) CommandError(1);
-  DeleteSymbol(name);
-  if (DefineSymbol(name, number) != 0) CommandError(45);
+  program::DeleteSymbol(name);
+  if (program::DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(45);
   if (Macro.Depth == 0) PrintMessageId(18);
 }
 

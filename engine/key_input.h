@@ -1,6 +1,6 @@
 #pragma once
-// Key input: the engine's side of the keys the front end hands over, the pending input text,
-// and the key record and playback files.
+// Key input: the engine's side of the keys the front end hands over, the key maps that lead
+// cursor and function keys to their handlers, the pending input text and the status legend.
 #include <cstdint>
 
 namespace engine {
@@ -21,6 +21,7 @@ struct KeyInputWords {
   uint16_t StatusLegend = 0;
   uint16_t InitMacroChecked = 0;
   uint16_t WindowsCreated = 0;  // set by the front end once its windows exist
+  char* FunctionKeyTexts[10] = {};  // Shift+Ctrl+F1 ... F10
 };
 extern KeyInputWords KeyInput;
 extern uint16_t KeyCommandActive;
@@ -30,6 +31,10 @@ int KeyIn();
 int PollKey();
 int ReadKeyEvent();
 int KeyCodeToIndex(int code);
+// Waits for a key: a key code or a WordStar control character gives its key index; any other
+// character is stored in *out and 0 is returned.
+int ReadNavigationKey(int* out);
+void LeaveScreenMode();
 
 // Handles a window event waiting in the key word (the quit event among them).
 void DispatchConsoleEvent();

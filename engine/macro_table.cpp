@@ -10,6 +10,7 @@
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
+#include "engine/standins.h"
 
 namespace engine {
 
@@ -83,15 +84,17 @@ const char* FindMacro(const char* text, const char** body) {
   return nullptr;
 }
 
+void SetPendingBreakCommand(uint16_t n) { Macro.PendingBreakCommand = n; }
+
 namespace {
 
 // Copies the next line of the built-in definitions into the line buffer.
 int NextFeedLine() {
   for (;;) {
     const char* p = Macro.Feed;
-    if (*p == 0 && Macro.FeedIndex >= 0 && BuiltinCommandTable[Macro.FeedIndex][0] == 0) {
+    if (*p == 0 && BuiltinCommandTable[Macro.FeedIndex][0] == 0) {
       // The empty text ends the feed.
-      if (Macro.FeedAgain) Macro.FeedAgain = 0;
+      Macro.FeedAgain = 0;
       Macro.Feed = nullptr;
       Out.ConsoleOutputOn = 1;
       Interp.CurrentCommandCode = 0;
@@ -115,18 +118,31 @@ int NextFeedLine() {
   }
 }
 
+// The command text of a breakpoint that has just been hit, echoed; 0 when there is none.
+int PendingBreakLine() {
+  uint16_t n = Macro.PendingBreakCommand;
+  Macro.PendingBreakCommand = 0;
+  if (n < 1 || n > 15) return 0;
+  const char* text = BreakPointCommandText(n);
+  if (!text || !*text) return 0;
+  size_t length = strnlen(text, kLineSize - 1);
+  std::memcpy(Interp.LineBuffer, text, length);
+  Interp.LineBuffer[length] = 0;
+  EchoLine();
+  return 1;
+}
+
 }  // namespace
 
 int ReadMacroLine() {
   if (Out.LastPrintedChar == '?' && !Macro.AnswerInput) PutChar(8);
   if (Macro.Feed) return NextFeedLine();
-  if (Macro.PendingBreakCommand) {
-    // Breakpoint commands arrive with the breakpoint table.
-    Macro.PendingBreakCommand = 0;
-  }
-  if (Macro.Depth > 0 && Macro.Frame) {
-    extern int ReadRunningMacroLine();
-    return ReadRunningMacroLine();
+  if (Macro.PendingBreakCommand && PendingBreakLine()) return 1;
+  if (Macro.Depth > 0 && Macro.Frame) return ReadRunningMacroLine();
+  if (Macro.MacroStop == 2) {
+    // Keys typed to stop the macro are not input.
+    Hs.KeyChar = 0;
+    Hs.PollResult = 0;
   }
   Macro.MacroStop = 0;
   ReadEditedLine(Interp.LineBuffer, kLineSize);
@@ -134,10 +150,13 @@ int ReadMacroLine() {
 }
 
 int ReadBlockLine() {
-  if (Macro.Depth > 0)
-    EchoText("\n?");
-  else
-    PutString("\n?");
+  if (Macro.Depth > 0) {
+    EchoChar('\n');
+    EchoChar('?');
+  } else {
+    PutChar('\n');
+    PutChar('?');
+  }
   Macro.AnswerInput = 1;
   int got = ReadMacroLine();
   Macro.AnswerInput = 0;
@@ -165,12 +184,14 @@ void ReadBlockBody(char* destination) {
     if (opens && !closes) ++level;
     if (closes && !opens) --level;
     if (level == 0) {
+      if (dst >= Macro.HeapEnd) CommandError(9);
       *dst++ = 0;
       Macro.HeapPointer = dst;
       return;
     }
+    // The line, its carriage return and the reserve must fit before anything is copied.
     size_t n = std::strlen(Interp.LineBuffer);
-    if (dst + n + 2 + 80 > Macro.HeapEnd) CommandError(9);
+    if (static_cast<size_t>(Macro.HeapEnd - dst) < n + 2 + kHeapReserve) CommandError(9);
     std::memcpy(dst, Interp.LineBuffer, n);
     dst += n;
     *dst++ = '\r';
@@ -178,9 +199,10 @@ void ReadBlockBody(char* destination) {
 }
 
 void DefineMacro() {
-  if (Macro.Depth > 0) CommandError(4);
   Macro.SavedCount = Macro.Count;
-  const char* p = Interp.LineBuffer + 1;
+  const char* p = Interp.LineBuffer;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '{') ++p;
   while (*p == ' ' || *p == '\t') ++p;
   size_t n = 0;
   while (static_cast<uint8_t>(p[n]) > ' ' && static_cast<uint8_t>(p[n]) < 0x80) ++n;
@@ -188,8 +210,9 @@ void DefineMacro() {
     Eng.ErrorFlag = 1;
     return;
   }
-  // Check room for the name before copying it.
-  if (Macro.HeapPointer + n + 1 + 80 > Macro.HeapEnd) CommandError(9);
+  Interp.CurrentCommandCode = 1;
+  // Room for the name and the reserve is checked before the name is copied.
+  if (static_cast<size_t>(Macro.HeapEnd - Macro.HeapPointer) < n + 1 + kHeapReserve) CommandError(9);
   char* name = Macro.HeapPointer;
   for (size_t i = 0; i < n; ++i) name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[i])));
   name[n] = 0;
@@ -198,15 +221,14 @@ void DefineMacro() {
   bool replace = false;
   for (; slot < Macro.Count; ++slot) {
     // Names compare as unsigned bytes.
-    int cmp = std::memcmp(Macro.Table[slot], name, std::min(std::strlen(Macro.Table[slot]), n) + 1);
+    int cmp = std::strcmp(Macro.Table[slot], name);
     if (cmp == 0) {
       if (IsBuiltin(Macro.Table[slot])) CommandError(6);
       replace = true;
       break;
     }
-    if (cmp < 0) break;  // first smaller name: insert before it
+    if (cmp < 0) break;  // the first smaller name: insert before it
   }
-  if (!replace && Macro.Count >= Macro.SlotCount - 1) CommandError(9);
 
   Macro.SavedSlot = slot;
   Macro.SavedHeapPointer = Macro.HeapPointer;
@@ -219,6 +241,7 @@ void DefineMacro() {
   }
   Macro.Table[slot] = name;
   Macro.DefinitionActive = 1;
+  if (Macro.Count >= Macro.SlotCount - 1) CommandError(9);
   ReadBlockBody(name + n + 1);
   Macro.DefinitionActive = 0;
 }

@@ -3,11 +3,19 @@
 // in descending byte order of the names so a longer name is tried before its prefixes.
 #include <cstdint>
 
+#include "engine/interpreter.h"
+
 namespace engine {
 
+constexpr int kMacroArguments = 10;
+constexpr int kMaxMacroDepth = 15;
+constexpr int kHeapReserve = 80;  // bytes a body line may not eat into at the heap's end
+
+// A running macro or loop body: its own copy of the arguments and the next body line.
 struct MacroFrame {
-  const char* args[10] = {};
-  const char* next = nullptr;  // next body line
+  const char* args[kMacroArguments] = {};
+  const char* next = nullptr;
+  char text[kLineSize + kMacroArguments] = {};  // the arguments' text
 };
 
 struct MacroWords {
@@ -29,7 +37,7 @@ struct MacroWords {
   char* SavedSlotPointer = nullptr;
   char* SavedHeapPointer = nullptr;
   bool SlotInserted = false;
-  char* TextMacroHeap = nullptr;  // heap pointer kept while a text macro runs at depth 0
+  char* TextMacroHeap = nullptr;  // heap pointer kept while a macro or loop runs at depth 0
   // Definition feed of the built-in commands.
   const char* Feed = nullptr;
   int FeedIndex = 0;
@@ -39,6 +47,7 @@ struct MacroWords {
 };
 extern MacroWords Macro;
 
+// Table and input.
 void AllocMacroTables();
 void ResetMacroTable();
 void ResetInputState();
@@ -47,6 +56,8 @@ int ReadBlockLine();
 void DefineMacro();
 void ReadBlockBody(char* destination);
 bool IsBlockOpener(const char* arg);
+void KillMacro(const char* name);
+void SetPendingBreakCommand(uint16_t n);
 
 // The first table entry whose name is a prefix of text (compared upper-cased), or null.
 // *body receives the body that follows the name.
@@ -58,9 +69,21 @@ inline const char* MacroBody(const char* name) {
 }
 inline bool IsBuiltin(const char* name) { return static_cast<uint8_t>(*MacroBody(name)) >= 0x80; }
 
-// Runs a text macro's body with the current arguments (control words and text macros).
+// Running bodies.
 void RunTextMacro(const char* body);
-// Runs a control word of the macro language (tokens 0x82 to 0x9F).
+void RunMacroBody(MacroFrame* frame);
+int NextMacroLine();
+int ReadRunningMacroLine();
+// Copies up to ten arguments (from argument first on) into the frame's own text.
+void CopyArgumentsToFrame(MacroFrame& frame, int first);
+
+// Control words of the macro language (tokens 0x82 to 0x9F; 0 is the lone "}").
 void RunControlWord(int token);
+void RunLoopWord(int token);
+void RunIfWord(int token);
+void CloseBlock();
+void SkipBlock();
+// Evaluates a condition text; sets ErrorFlag when it is empty or bad.
+intptr_t EvalCondition(const char* text);
 
 }  // namespace engine

@@ -1,19 +1,29 @@
 // Calls from the text screen into parts of the engine that fill these bodies as they are built.
+#include "engine/code_view.h"
 #include "engine/text_screen.h"
 
 namespace engine {
 
 // The code view tells whether it shows disassembly (tabs then align after its address column).
-bool CodeViewShowsDisassembly() { return false; }
+bool CodeViewShowsDisassembly() { return CodeView.Mode == kViewModeDisassembly; }
 
 // The code view tells whether it has the input focus (the code cursor is on).
-bool CodeViewHasFocus() { return false; }
+bool CodeViewHasFocus() { return CodeView.Focus != 0; }
 
 // The code view's own page and line scrolls.
-int CodeViewScroll(ViewScroll, int) { return 0; }
+int CodeViewScroll(ViewScroll op, int flag) {
+  CodeViewContext context;
+  switch (op) {
+    case ViewScroll::PageUp: CodeViewPageUp(flag); return 0;
+    case ViewScroll::PageDown: return CodeViewPageDown(flag);
+    case ViewScroll::LineUp: CodeViewLineUp(); return 0;
+    case ViewScroll::LineDown: CodeViewLineDown(); return 0;
+  }
+  return 0;
+}
 
 // The code view's line reader for find and copy.
-int CodeViewLineText(char*, int) { return 0xFFFF; }
+int CodeViewLineText(char* buffer, int n) { return CodeViewReadLine(buffer, n); }
 
 // The memory dump and trace listings tell whether the last listing can go on by a line.
 bool ListingCanContinue() { return false; }

@@ -1,54 +1,42 @@
 #pragma once
 // Stand-ins for services of target control and the program model that the engine calls
 // before those are built. Each is minimal and is replaced by the real one when it exists.
+#include <cstddef>
 #include <cstdint>
+
+#include "engine/code_view.h"
+#include "target/run_control_engine.h"
+#include "target/target_client_engine.h"
 
 namespace engine {
 
-// Run control: bit 0 of the run state means the target runs.
-uint32_t StandinRunState();
-void FinishTargetStop();
-void CheckRunState();
-// True when the last run-state poll saw the target stop.
-bool RunStoppedMeanwhile();
-void StopTarget();
-int StopPollSaysStopped();
-void SetRunState(uint32_t state);
-
-// Board initialisation (configuration file, memory map, initial PC and SP) and re-initialising the link.
-void InitTarget(int fullReset);
-void ReinitTargetLink();
-const char* LastTargetErrorText();
-
-// The '&' monitor line.
-void CmdMonitorCommand();
-
-// Register table: tries "name=value"; sets ErrorFlag when the name is not a register.
-void RegisterAssign(const char* text, bool& isRegister);
-
-// Symbol store.
-void AllocSymbolTables();
-void SortSymbolsIfDirty();
-int DefineSymbol(const char* name, intptr_t value);  // 0, or 45 when the area is full
-int DeleteSymbol(const char* name);                  // 0, or -1 when there is no such symbol
-
-// Target memory: the 16-byte read cache.
-void InvalidateTargetReadCache();
-
-// Evaluator: a command number in the current radix; sets ErrorFlag on bad input and leaves
-// *end at the first character not used.
-intptr_t EvalNumber(const char* text, const char** end);
-
-// State file, code view, source files, output capture.
+// State file, source files, output capture.
 void LoadStateFile();
 void SaveStateFile();
-void RedrawCodeView();
-void SetCodeViewMode(int mode);
 void CloseSourceFiles();
 void EndOutputCapture();
 void PostStatusLegend();
-void ClearCodeCursorFlag();
 // Line-list output of the trace and back-trace windows.
 void CaptureLineChar(int ch);
+
+// Target memory read used by PRINTF's "&s": false when the byte cannot be read (no target yet).
+extern bool (*ReadTargetByteHook)(uint32_t address, uint8_t* out);
+// A memory access error noticed while the engine waited for a key, reported at the next key-in.
+void ReportMemoryAccessError();
+
+// Symbols in address order for the line editor's symbol list: false past the last one.
+bool SymbolNameAt(uint32_t index, char* out, size_t size);
+bool SymbolNameMatches(const char* pattern, const char* name);
+// Number of source modules loaded.
+int ModuleCount();
+
+// Option hooks of the front end's option dialogs (operation 3 runs the option as a command).
+int AccessBreakOption(int a, int b, int operation, int d);
+int TraceModeOption(int a, int b, int operation, int d);
+int TraceAddressOption(int a, int b, int operation, int d);
+int EmulationRomOption(int a, int b, int operation, int d);
+int CpuEnvironmentOption(int a, int b, int operation, int d);
+// True when the front end has suppressed the trace history window.
+bool TraceHistorySuppressed();
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
+#include "program/symbol_store.h"
 
 namespace engine {
 
@@ -81,7 +82,7 @@ void EngineMain() {
   InitTarget(0);
   AllocScreenBuffers();
   SetScreenGeometry(kCommandWindow, 0);
-  AllocSymbolTables();
+  program::AllocSymbolTables();
 
   // 11. Key files.
   OpenKeyFiles();
@@ -95,8 +96,8 @@ void EngineMain() {
   Out.ConsoleOutputOn = 1;
   PostStatusLegend();
   PrintBanner();
-  SetCodeViewMode(1);
-  RedrawCodeView();
+  SetViewMode(kViewModeDisassembly);
+  RedrawCodeView(0);
   Out.ConsoleOutputOn = 0;
 
   // 14. State file.

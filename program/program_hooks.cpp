@@ -13,9 +13,6 @@ struct HookWords {
 HookWords Hooks;
 }  // namespace
 
-void ClearCodeViewFile() {}
-void TakeCodeViewFile(const char*) {}
-void ResetJumpHistory() {}
 void TakeSourceLineCache() {}
 void ResetSourceFiles() { ClearSourceFiles(); }
 uint32_t SavedBreakTextHandle() { return Hooks.savedBreakText; }

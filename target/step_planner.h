@@ -9,7 +9,8 @@ constexpr uint16_t kHardwareBreakHalfword = 0x6C44;
 
 bool IsBreakHalfword(uint32_t halfword);
 
-// Length in bytes (2 or 4) of the instruction whose first two halfwords are given.
+// Length in bytes (2 or 4) of the instruction whose first two halfwords are given, by the
+// disassembler's decoder; a break halfword counts as 16 bits.
 int InstructionLength(uint16_t first, uint16_t second);
 
 // The registers a step target may depend on.

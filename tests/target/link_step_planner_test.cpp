@@ -39,6 +39,7 @@ TEST(LinkStepPlanner, TargetsFollowTheInstruction) {
       {"RETI returns through EIPC", 0x6400, 0, {0x4000}, true},
       {"BRKRET returns through DPC", 0x6401, 0, {0x6000}, true},
       {"TRAP comes back after itself", 0x6005, 0, {2}},
+      {"a patched-in break is 16 bits whatever follows", kStepBreakHalfword, 0x6800, {2}},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);

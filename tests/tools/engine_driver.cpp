@@ -4,16 +4,21 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
+#include "engine/code_view.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/key_input.h"
+#include "engine/line_editor.h"
 #include "engine/startup.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/dialogs.h"
 #include "host/tick.h"
+#include "target/target_client.h"
 
 namespace {
 
@@ -36,6 +41,7 @@ std::string transcript;
 }  // namespace
 
 EngineDriver::EngineDriver(const Options& options) : options_(options) {
+  TargetClient.RunsWithoutBoard = !options.board;
   transcript.clear();
   transcriptSink = &transcript;
   engine::ConsoleTranscriptHook = OnTranscript;
@@ -64,10 +70,15 @@ bool EngineDriver::Start() {
   std::string optionText = options_.engineOptions;
   for (char& c : optionText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s ", optionText.c_str());
+  if (options_.board && ConnectTarget() != 0) {
+    connectFailed_ = true;
+    return false;
+  }
   engine::Scr.ConsoleColumns = options_.consoleColumns;
   engine::Scr.ConsoleRows = options_.consoleRows;
   engine::Scr.CodeColumns = options_.consoleColumns;
   engine::Scr.CodeRows = options_.codeRows;
+  engine::KeyInput.WindowsCreated = 1;  // as the front end once its windows exist
   engine::PrepareEngine(engine::EngineMain);
   return RunUntilWaiting(false);
 }
@@ -82,6 +93,10 @@ void EngineDriver::ServeRequest() {
     if (options_.events) std::fputs("request 100 quit\n", stderr);
     return;
   }
+  if (code == engine::kReqHistoryList) {
+    ServeList();
+    return;
+  }
   if (code == engine::kReqMessageBox) {
     const char* text = engine::Hs.MessageBuffer;
     while (*text == '\n' || *text == ' ') ++text;
@@ -94,6 +109,27 @@ void EngineDriver::ServeRequest() {
     std::fprintf(stderr, "request %u %ld %ld %ld %ld\n", code, static_cast<long>(r.Param[0]),
                  static_cast<long>(r.Param[1]), static_cast<long>(r.Param[2]), static_cast<long>(r.Param[3]));
   }
+}
+
+// The list dialog: resumes the engine once for each entry and reads it from the edit buffer,
+// then leaves the chosen entry there (or cancels) and resumes the engine once more.
+void EngineDriver::ServeList() {
+  engine::EngineRequestBlock& r = engine::Hs.EngineRequest;
+  intptr_t count = r.Param[1];
+  char* buffer = reinterpret_cast<char*>(r.Param[2]);
+  if (options_.events) std::fprintf(stderr, "request 12 %ld %ld\n", static_cast<long>(r.Param[0]), static_cast<long>(count));
+  listEntries_.clear();
+  for (intptr_t i = 0; i < count && buffer; ++i) {
+    engine::ResumeEngine();
+    listEntries_.emplace_back(buffer, strnlen(buffer, engine::kEditBufferSize));
+  }
+  if (options_.listChoice >= 0 && static_cast<size_t>(options_.listChoice) < listEntries_.size() && buffer) {
+    std::snprintf(buffer, engine::kEditBufferSize, "%s", listEntries_[options_.listChoice].c_str());
+  } else {
+    r.Param[2] = 0;
+  }
+  engine::ResumeEngine();
+  ServeRequest();
 }
 
 void EngineDriver::Step() {
@@ -172,6 +208,38 @@ std::string EngineDriver::TranscriptUtf8() const {
     text += static_cast<char>(c);
   }
   return host::Cp932ToUtf8(text);
+}
+
+namespace {
+
+std::string RowUtf8(int row) {
+  std::string line;
+  const uint8_t* cells = engine::Scr.Cells + row * engine::kRowBytes;
+  for (int col = 0; col < engine::kScreenColumns; ++col) line += static_cast<char>(cells[col * 2] ? cells[col * 2] : ' ');
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return host::Cp932ToUtf8(line);
+}
+
+}  // namespace
+
+std::string EngineDriver::CodeViewUtf8() const {
+  std::string out = "== code: " + host::Cp932ToUtf8(engine::CodeTitle()) + "\n";
+  if (!engine::Scr.Cells) return out;
+  const engine::WindowContext& code = engine::Scr.Contexts[engine::kModeCodeView];
+  for (int row = code.TopRow; row < code.BottomRow; ++row) {
+    const uint8_t* cells = engine::Scr.Cells + row * engine::kRowBytes;
+    const uint8_t line = cells[10 * 2 + 1];
+    out += cells[1] == engine::kAttrCursorOn ? '#' : ' ';
+    out += line == engine::kAttrCurrentLine ? '>' : line == engine::kAttrBreakRow ? '*' : line == engine::kAttrJumpMark ? '+' : ' ';
+    out += ' ' + RowUtf8(row) + "\n";
+  }
+  return out;
+}
+
+std::string EngineDriver::ConsoleScreenUtf8() const {
+  std::string out;
+  for (int row = engine::Scr.CodeRows; row < engine::Scr.ScreenRows && engine::Scr.Cells; ++row) out += RowUtf8(row) + "\n";
+  return out;
 }
 
 std::string EngineDriver::ScreenUtf8() const {

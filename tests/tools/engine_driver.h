@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class EngineDriver {
  public:
@@ -11,6 +12,10 @@ class EngineDriver {
     std::string engineOptions;  // as on the command line; upper-cased like the front end does
     bool events = false;        // log requests, status reports and beeps to standard error
     uint16_t consoleColumns = 80, consoleRows = 25, codeRows = 15;
+    int listChoice = -1;        // entry the history / symbol list dialog picks; -1 cancels
+    // Connect to the board first (ConnectTarget), as the front end does; without it the engine
+    // runs with no board behind it.
+    bool board = false;
   };
 
   explicit EngineDriver(const Options& options);
@@ -28,11 +33,20 @@ class EngineDriver {
   bool Quit();
 
   bool QuitSeen() const { return quitSeen_; }
+  // Start() failed because the board could not be reached (the box has been shown).
+  bool ConnectFailed() const { return connectFailed_; }
   // Console output so far as UTF-8, without attribute codes.
   std::string TranscriptUtf8() const;
   // The screen rows as UTF-8, trailing blanks cut.
   std::string ScreenUtf8() const;
+  // The code view: its title, then its rows, each after two mark columns ('#' the code
+  // cursor; '>' the current line, '*' a breakpoint, '+' the jump mark).
+  std::string CodeViewUtf8() const;
+  // The console's rows.
+  std::string ConsoleScreenUtf8() const;
   const std::string& Boxes() const { return boxes_; }
+  // The entries the engine offered in its last history / symbol list.
+  const std::vector<std::string>& ListEntries() const { return listEntries_; }
 
   // Resumes until the engine waits for input (or polls, when polls is set). False on time-out.
   bool RunUntilWaiting(bool polls);
@@ -41,8 +55,11 @@ class EngineDriver {
   void Step();
   void ServeRequest();
   void Deliver(uint16_t character, uint16_t key, uint16_t modifiers);
+  void ServeList();
 
   Options options_;
   bool quitSeen_ = false;
+  bool connectFailed_ = false;
   std::string boxes_;
+  std::vector<std::string> listEntries_;
 };

@@ -1,0 +1,145 @@
+// Loading a large program's symbols and debug information (LS: no download), timed against
+// gdb reading the same file for "info line main", both in one run.
+//
+//   loader_bench [functions]     (default 30000)
+//   loader_bench --file ELF      an existing program instead
+//
+// The program is generated here: C units of 1000 functions each, compiled for 32 bits with
+// DWARF 2, linked into the board's address space and turned into a V830 file.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/engine_words.h"
+#include "program/elf_reader.h"
+#include "program/load_command.h"
+#include "program/module_lines.h"
+#include "program/scopes.h"
+#include "program/symbol_queries.h"
+#include "program/symbol_store.h"
+#include "tests/fixtures/line_form.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFunctionsPerUnit = 1000;
+constexpr int kRuns = 5;
+
+int Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WriteUnit(const fs::path& file, int unit, int count, bool withMain) {
+  std::ofstream out(file);
+  out << "struct item" << unit << " { int key; short part; unsigned char flags : 3, kind : 5; struct item" << unit
+      << " *next; char name[12]; };\n";
+  out << "static int total" << unit << ";\n";
+  for (int i = 0; i < count; ++i) {
+    out << "int f" << unit << "_" << i << "(int a, struct item" << unit << " *p, unsigned mode)\n{\n  int local = a + " << i
+        << ";\n  char tag[4];\n  int count = 0;\n  struct item" << unit << " *walk = p;\n  tag[0] = (char)mode;\n  while (walk) { count++; walk = walk->next; }\n  if (p) {\n    short inner = p->part;\n    local += inner + tag[0] + count;\n  }\n  total"
+        << unit << " += local;\n  return local;\n}\n";
+  }
+  if (withMain) out << "int main(void)\n{\n  return f0_0(1, 0, 2);\n}\nvoid _start(void) { main(); for (;;) {} }\n";
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool given = argc > 2 && std::string(argv[1]) == "--file";
+  const int functions = argc > 1 && !given ? std::atoi(argv[1]) : 30000;
+  const fs::path dir = fs::temp_directory_path() / ("loader-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const int units = (functions + kFunctionsPerUnit - 1) / kFunctionsPerUnit;
+  std::string objects;
+  for (int u = 0; !given && u < units; ++u) {
+    WriteUnit(dir / ("unit" + std::to_string(u) + ".c"), u, std::min(kFunctionsPerUnit, functions - u * kFunctionsPerUnit), u == 0);
+    objects += " unit" + std::to_string(u) + ".o";
+  }
+  if (!given) std::printf("generating %d functions in %d units...\n", functions, units);
+  const std::string cflags =
+      "-m32 -gdwarf-2 -gstrict-dwarf -fno-merge-debug-strings -O0 -fno-pic -fno-pie -fno-asynchronous-unwind-tables "
+      "-fno-stack-protector -ffreestanding -fcf-protection=none";
+  if (!given && (Shell("cd " + dir.string() + " && ls unit*.c | xargs -P 8 -I{} sh -c 'gcc " + cflags +
+            " -c {} -o $(basename {} .c).o'") != 0 ||
+      Shell("cd " + dir.string() + " && ld -m elf_i386 -nostdlib --no-warn-rwx-segments -T " VXO_SOURCE_DIR
+            "/tests/fixtures/fixture.ld -o bench_i386.elf" + objects) != 0)) {
+    std::fprintf(stderr, "loader_bench: building the program failed\n");
+    return 1;
+  }
+  std::ifstream in(given ? fs::path(argv[2]) : dir / "bench_i386.elf", std::ios::binary);
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  if (!fixtures::ConvertToV830(bytes)) return 1;
+  const std::string file = (dir / "bench.elf").string();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::string infoSize = [&] {
+    char line[256] = {};
+    FILE* p = popen(("readelf -SW " + file + " | grep ' .debug_info' | awk '{print $6}'").c_str(), "r");
+    if (p) {
+      if (!std::fgets(line, sizeof line, p)) line[0] = 0;
+      pclose(p);
+    }
+    return std::string(line);
+  }();
+  std::printf("program: %zu bytes, .debug_info 0x%s", bytes.size(), infoSize.c_str());
+
+  // LS in this process: the store emptied, symbols and debug information read, sorted.
+  engine::Eng.DebugAreaSize = 150;
+  program::AllocSymbolTables();
+  std::vector<double> ls;
+  int code = 0;
+  for (int r = 0; r < kRuns; ++r) {
+    const auto t0 = Clock::now();
+    program::ResetSymbolTables();
+    program::Load.LoadFlags = program::kLoadSymbolsOnly;
+    engine::Eng.ObjectKind = program::kObjectDefault;
+    code = program::ReadElfFile(file.c_str(), program::kReadSymbols);
+    program::SortSymbolsIfDirty();
+    uint32_t main = 0;
+    int32_t line = -1;
+    program::GetSymbolValue("main", main);
+    program::AddressToNearestSourceLine(main, line);
+    ls.push_back(Seconds(t0, Clock::now()));
+    if (r == 0)
+      std::printf("LS: result %d, %u symbols, %u modules, %u types, %u scope entries, %u MB of store, main at %08x line %d\n", code,
+                  program::Store.SymbolCount, program::Modules.Count, program::Store.TypeCount, program::Scopes.Count,
+                  program::Store.BlockCount, main, line);
+  }
+
+  std::vector<double> gdb;
+  const bool haveGdb = Shell("command -v gdb > /dev/null") == 0;
+  for (int r = 0; haveGdb && r < kRuns; ++r) {
+    const auto t0 = Clock::now();
+    Shell("gdb -batch -nx -ex 'info line main' " + file + (r == 0 ? "" : " > /dev/null") + " 2>&1");
+    gdb.push_back(Seconds(t0, Clock::now()));
+  }
+
+  std::printf("LS (symbols and debug information): median %.3f s over %d runs\n", Median(ls), kRuns);
+  if (haveGdb)
+    std::printf("gdb -batch -ex 'info line main':    median %.3f s over %d runs\n", Median(gdb), kRuns);
+  else
+    std::printf("gdb not installed: no comparison\n");
+  if (std::getenv("LOADER_BENCH_KEEP"))
+    std::printf("kept %s\n", file.c_str());
+  else
+    fs::remove_all(dir);
+  return code == 0 ? 0 : 1;
+}

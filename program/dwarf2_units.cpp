@@ -1,0 +1,287 @@
+// ReadDwarf2: the compilation units of ".debug_info", their abbreviation tables, every
+// attribute form and the location expressions. What the entries mean is written by
+// dwarf2_entries.cpp.
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine_words.h"
+#include "program/dwarf2.h"
+#include "program/dwarf2_entry.h"
+#include "program/elf_reader.h"
+#include "program/elf_reader_bytes.h"
+
+namespace program {
+
+namespace {
+
+constexpr uint32_t kEscapeCode = 0x1FFFFF;
+constexpr uint32_t kDenseCodes = 0x10000;
+constexpr int kMaxIndirect = 4;
+
+enum Form : uint32_t {
+  kFormAddr = 0x01, kFormBlock2 = 0x03, kFormBlock4 = 0x04, kFormData2 = 0x05, kFormData4 = 0x06,
+  kFormData8 = 0x07, kFormString = 0x08, kFormBlock = 0x09, kFormBlock1 = 0x0a, kFormData1 = 0x0b,
+  kFormFlag = 0x0c, kFormSdata = 0x0d, kFormStrp = 0x0e, kFormUdata = 0x0f, kFormRefAddr = 0x10,
+  kFormRef1 = 0x11, kFormRef2 = 0x12, kFormRef4 = 0x13, kFormRef8 = 0x14, kFormRefUdata = 0x15,
+  kFormIndirect = 0x16,
+};
+
+enum Attribute : uint32_t {
+  kAtLocation = 0x02, kAtName = 0x03, kAtByteSize = 0x0b, kAtBitOffset = 0x0c, kAtBitSize = 0x0d,
+  kAtStmtList = 0x10, kAtLowPc = 0x11, kAtHighPc = 0x12, kAtCompDir = 0x1b, kAtConstValue = 0x1c,
+  kAtInline = 0x20, kAtUpperBound = 0x2f, kAtAbstractOrigin = 0x31, kAtCount = 0x37,
+  kAtDataMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f, kAtFrameBase = 0x40,
+  kAtSpecification = 0x47, kAtType = 0x49, kAtVirtuality = 0x4c, kAtVtableElemLocation = 0x4d,
+};
+
+struct AttributeSpec {
+  uint32_t attribute, form;
+};
+struct Abbreviation {
+  uint32_t tag = 0;
+  bool children = false;
+  uint32_t first = 0, count = 0;  // into the spec list
+  bool defined = false;
+};
+
+struct AbbrevWords {
+  uint32_t offset = kNoValue;  // the table the index was built for
+  std::vector<Abbreviation> dense;
+  std::unordered_map<uint32_t, Abbreviation> sparse;
+  std::vector<AttributeSpec> specs;
+};
+AbbrevWords Abbrevs;
+
+// Builds the index of the abbreviation table at offset. 0, or 2 for a table that leaves the
+// section or defines a code twice.
+int DwarfAbbrevIndex(uint32_t offset) {
+  if (offset == Abbrevs.offset) return 0;
+  Abbrevs.offset = kNoValue;
+  Abbrevs.dense.clear();
+  Abbrevs.sparse.clear();
+  Abbrevs.specs.clear();
+  if (offset > Dwarf.Abbrev.size()) return kLoadFormatError;
+  ByteCursor c(Dwarf.Abbrev.data() + offset, Dwarf.Abbrev.data() + Dwarf.Abbrev.size());
+  for (;;) {
+    uint32_t code = c.Uleb();
+    if (c.bad) return kLoadFormatError;
+    if (code == 0) break;
+    Abbreviation a;
+    a.tag = c.Uleb();
+    a.children = c.U8() != 0;
+    a.first = static_cast<uint32_t>(Abbrevs.specs.size());
+    a.defined = true;
+    for (;;) {
+      uint32_t attribute = c.Uleb(), form = c.Uleb();
+      if (c.bad) return kLoadFormatError;
+      if (attribute == 0 && form == 0) break;
+      Abbrevs.specs.push_back({attribute, form});
+    }
+    a.count = static_cast<uint32_t>(Abbrevs.specs.size()) - a.first;
+    if (code < kDenseCodes) {
+      if (code >= Abbrevs.dense.size()) Abbrevs.dense.resize(code + 1);
+      if (Abbrevs.dense[code].defined) return kLoadFormatError;
+      Abbrevs.dense[code] = a;
+    } else if (!Abbrevs.sparse.emplace(code, a).second) {
+      return kLoadFormatError;
+    }
+  }
+  Abbrevs.offset = offset;
+  return 0;
+}
+
+const Abbreviation* FindAbbreviation(uint32_t code) {
+  if (code < kDenseCodes) return code < Abbrevs.dense.size() && Abbrevs.dense[code].defined ? &Abbrevs.dense[code] : nullptr;
+  auto it = Abbrevs.sparse.find(code);
+  return it == Abbrevs.sparse.end() ? nullptr : &it->second;
+}
+
+bool AttributeCodeAccepted(uint32_t attribute) {
+  if (attribute >= 1 && attribute <= 77) return true;
+  if (attribute >= 0x2000 && attribute <= 0x3FF0) return true;
+  return engine::Eng.ObjectKind == kObjectXC && attribute >= 643 && attribute <= 647;
+}
+
+// A location expression: the first operation that decides gives the entry's storage.
+int DwarfLocation(const uint8_t* expression, size_t length, DwarfEntry& e) {
+  ByteCursor c(expression, expression + length);
+  while (c.Left()) {
+    const uint8_t op = c.U8();
+    if (op == 0x03) {  // addr
+      e.kind = 3;
+      e.value = static_cast<int32_t>(c.U32());
+    } else if (op >= 0x50 && op <= 0x6F) {  // reg0..reg31
+      e.kind = 5;
+      e.value = op - 0x50;
+    } else if (op == 0x90) {  // regx
+      e.kind = 5;
+      e.value = static_cast<int32_t>(c.Uleb());
+    } else if (op >= 0x70 && op <= 0x8F) {  // breg0..breg31
+      e.baseRegister = op - 0x70 + 1u;
+      e.value = c.Sleb();
+    } else if (op == 0x91 || op == 0x11) {  // fbreg, consts
+      e.value = c.Sleb();
+    } else if (op == 0x10 || op == 0x23) {  // constu, plus_uconst
+      e.value = static_cast<int32_t>(c.Uleb());
+    } else if (op == 0x93) {  // piece
+      return 0;
+    } else if (op <= 2 || op == 4 || op == 5 || op == 7 || op >= 150) {
+      continue;
+    } else {
+      return 1;
+    }
+    return c.bad ? 1 : 0;
+  }
+  return 0;
+}
+
+// The first expression of a location list in ".debug_loc".
+int LocationListEntry(uint32_t offset, DwarfEntry& e) {
+  const std::vector<uint8_t>& loc = Dwarf.Loc;
+  if (offset > loc.size() || loc.size() - offset < 8) return 1;
+  const uint8_t* p = loc.data() + offset;
+  if (GetU32(p) == 0 && GetU32(p + 4) == 0) return 0;  // an empty list
+  if (loc.size() - offset < 10) return 1;
+  const uint32_t length = GetU16(p + 8);
+  if (loc.size() - offset - 10 < length) return 1;
+  e.hasLocation = true;
+  return DwarfLocation(p + 10, length, e);
+}
+
+void TakeReference(DwarfEntry& e, uint32_t key) { e.type = LoaderMapType(key); }
+
+// Reads one attribute value by its form and keeps what the writer uses. 0, or 2.
+int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry& e, int depth = 0) {
+  uint32_t value = 0;
+  switch (form) {
+    case kFormAddr:
+      value = c.U32();
+      if (attribute == kAtLowPc) e.lowPc = value;
+      if (attribute == kAtHighPc) e.highPc = value;
+      return c.bad ? kLoadFormatError : 0;
+    case kFormBlock1: case kFormBlock2: case kFormBlock4: case kFormBlock: {
+      uint32_t length = form == kFormBlock1 ? c.U8() : form == kFormBlock2 ? c.U16() : form == kFormBlock4 ? c.U32() : c.Uleb();
+      if (c.bad || length > c.Left()) return kLoadFormatError;
+      const uint8_t* block = c.p;
+      c.Skip(length);
+      if (attribute == kAtLocation || attribute == kAtDataMemberLocation || attribute == kAtFrameBase ||
+          attribute == kAtVtableElemLocation) {
+        if (attribute == kAtLocation) e.hasLocation = true;
+        if (attribute == kAtDataMemberLocation) e.hasMemberLocation = true;
+        if (DwarfLocation(block, length, e) != 0) return kLoadFormatError;
+      }
+      return 0;
+    }
+    case kFormData1: case kFormFlag: case kFormRef1: value = c.U8(); break;
+    case kFormData2: case kFormRef2: value = c.U16(); break;
+    case kFormData4: case kFormRef4: case kFormRefAddr: value = c.U32(); break;
+    case kFormUdata: case kFormRefUdata: value = c.Uleb(); break;
+    case kFormSdata: value = static_cast<uint32_t>(c.Sleb()); break;
+    case kFormString: {
+      size_t length = 0;
+      const char* s = c.String(&length);
+      if (!s) return kLoadFormatError;
+      if (attribute == kAtName) {
+        e.name = s;
+        e.nameLength = length;
+      } else if (attribute == kAtCompDir) {
+        e.compDir = s;
+      }
+      return 0;
+    }
+    case kFormData8: case kFormRef8: c.Skip(8); return c.bad ? kLoadFormatError : 0;
+    case kFormStrp: c.Skip(4); return c.bad ? kLoadFormatError : 0;
+    case kFormIndirect: {
+      uint32_t real = c.Uleb();
+      if (c.bad || depth >= kMaxIndirect) return kLoadFormatError;
+      return DwarfAttribute(c, attribute, real, e, depth + 1);
+    }
+    default:
+      return kLoadFormatError;
+  }
+  if (c.bad) return kLoadFormatError;
+  switch (attribute) {
+    case kAtLocation:
+      if (form == kFormData4 || form == kFormRef4) return LocationListEntry(value, e) ? kLoadFormatError : 0;
+      break;
+    case kAtByteSize: case kAtUpperBound: e.size = value; e.hasSize = true; break;
+    case kAtCount: e.size = value - 1; e.hasSize = true; break;
+    case kAtBitSize: case kAtConstValue: e.bitSize = value; e.hasBitSize = true; break;
+    case kAtBitOffset: e.bitOffset = value; break;
+    case kAtEncoding: e.encoding = value; break;
+    case kAtExternal: e.external = value != 0; break;
+    case kAtVirtuality: e.virtuality = value; break;
+    case kAtStmtList: e.stmtList = value; e.hasStmtList = true; break;
+    case kAtInline: e.inlineValue = value + 1; break;
+    case kAtType: TakeReference(e, value); break;
+    case kAtAbstractOrigin: case kAtSpecification:
+      TakeReference(e, value);
+      e.placeholderName = true;
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+// One unit from its header on; 0, 2 or 3.
+int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLength) {
+  ByteCursor c(unitStart + 4, unitEnd);
+  c.U16();  // version: not checked
+  const uint32_t abbrevOffset = c.U32();
+  c.U8();  // address size
+  if (c.bad) return kLoadFormatError;
+  if (int r = DwarfAbbrevIndex(abbrevOffset); r != 0) return r;
+  if (!PrepareLoaderMap(unitLength + 4)) return kLoadAreaFull;
+  BeginDwarfUnit();
+  while (c.Left()) {
+    const uint32_t offset = static_cast<uint32_t>(c.p - unitStart);
+    const uint32_t code = c.Uleb();
+    if (c.bad) return kLoadFormatError;
+    if (code == 0) {
+      if (int r = EndDwarfChildren(); r != 0) return r;
+      continue;
+    }
+    if (code == kEscapeCode) {
+      const uint32_t type = c.U32();
+      if (c.bad || type > Dwarf.CommonLast || type < Dwarf.CommonFirst) return kLoadFormatError;
+      if (int r = WriteCommonTypeReference(offset, type); r != 0) return r;
+      continue;
+    }
+    const Abbreviation* a = FindAbbreviation(code);
+    if (!a) return kLoadFormatError;
+    DwarfEntry e;
+    e.offset = offset;
+    e.tag = a->tag;
+    e.children = a->children;
+    for (uint32_t i = 0; i < a->count; ++i) {
+      const AttributeSpec& s = Abbrevs.specs[a->first + i];
+      if (!AttributeCodeAccepted(s.attribute)) return kLoadFormatError;
+      // Extension attributes are read past by their form and not kept.
+      const uint32_t attribute = s.attribute <= 77 ? s.attribute : 0;
+      if (int r = DwarfAttribute(c, attribute, s.form, e); r != 0) return r;
+    }
+    if (int r = WriteDwarfEntry(e); r != 0) return r;
+  }
+  return EndDwarfUnit();
+}
+
+}  // namespace
+
+int ReadDwarf2() {
+  Abbrevs = AbbrevWords{};
+  if (Dwarf.Info.empty()) return 0;
+  const uint8_t* p = Dwarf.Info.data();
+  const uint8_t* end = p + Dwarf.Info.size();
+  while (p < end) {
+    if (end - p < 11) return kLoadFormatError;  // no room for a unit header
+    const uint32_t length = GetU32(p);
+    if (length < 7 || length > static_cast<size_t>(end - p) - 4) return kLoadFormatError;
+    const uint8_t* unitEnd = p + 4 + length;
+    if (int r = ReadUnit(p, unitEnd, length); r != 0) return r;
+    p = unitEnd;
+  }
+  Abbrevs = AbbrevWords{};
+  return 0;
+}
+
+}  // namespace program

@@ -1,0 +1,110 @@
+// The loader's file access, shared by the object readers: four handles on one file, reads
+// that drive the load progress, whole ranges read with their bounds checked, and the 64 KB
+// load buffer.
+#include <algorithm>
+
+#include "engine/host_services.h"
+#include "program/elf_reader.h"
+#include "program/load_command.h"
+
+namespace program {
+
+LoaderFileWords LoaderFile;
+
+namespace {
+
+constexpr uint32_t kLoadBufferBytes = 0x10000;
+struct LoadBufferWords {
+  uint8_t* buffer = nullptr;  // kept for the life of the process
+};
+LoadBufferWords LoadBufferState;
+
+void CountProgress(uint64_t n) {
+  LoaderFile.BytesRead += n;
+  const uint64_t size = LoaderFile.FileSize;
+  if (size == 0) return;
+  int percent;
+  if (size < 100) {
+    percent = static_cast<int>(LoaderFile.BytesRead * 100 / size);
+  } else {
+    if (LoaderFile.BytesRead >= size) return;
+    percent = static_cast<int>(LoaderFile.BytesRead / (size / 100));
+  }
+  if (LoadProgressPercent(std::min(percent, 100))) LoaderFile.Cancelled = true;
+}
+
+}  // namespace
+
+int LoaderOpen(const char* name) {
+  LoaderClose();
+  for (int i = 0; i < kLoaderHandles; ++i) {
+    LoaderFile.Handles[i] = engine::SysOpenFile(name, 0);
+    if (LoaderFile.Handles[i] < 0) {
+      LoaderClose();
+      return kLoadNoFile;
+    }
+  }
+  long size = engine::SysSeekFile(LoaderFile.Handles[0], 0, 2);
+  engine::SysSeekFile(LoaderFile.Handles[0], 0, 0);
+  LoaderFile.FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
+  LoaderFile.BytesRead = 0;
+  LoaderFile.Cancelled = false;
+  return kLoadOk;
+}
+
+void LoaderClose() {
+  for (intptr_t& h : LoaderFile.Handles) {
+    if (h >= 0) engine::SysCloseFile(h);
+    h = -1;
+  }
+}
+
+void LoaderSeek(int handle, uint32_t offset, uint32_t extra) {
+  if (handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return;
+  engine::SysSeekFile(LoaderFile.Handles[handle], static_cast<long>(static_cast<uint64_t>(offset) + extra), 0);
+}
+
+long LoaderRead(int handle, void* buffer, uint32_t length) {
+  if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return 0;
+  long n = engine::SysReadFile(LoaderFile.Handles[handle], buffer, static_cast<long>(length));
+  if (n < 0) return n;
+  if (handle == kHandleDebug || handle == kHandleContents) CountProgress(static_cast<uint64_t>(n));
+  return n;
+}
+
+bool RangeInFile(uint32_t offset, uint32_t size) {
+  return static_cast<uint64_t>(offset) + size <= LoaderFile.FileSize;
+}
+
+bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!RangeInFile(range.offset, range.size)) return false;
+  out.resize(range.size);
+  LoaderSeek(handle, range.offset);
+  uint32_t done = 0;
+  while (done < range.size) {
+    // Pieces of the load buffer's size, so that the progress display moves.
+    uint32_t piece = std::min<uint32_t>(range.size - done, kLoadBufferBytes);
+    long n = LoaderRead(handle, out.data() + done, piece);
+    if (n != static_cast<long>(piece)) {
+      out.clear();
+      return false;
+    }
+    done += piece;
+  }
+  return true;
+}
+
+uint32_t AcquireLoadBuffer() {
+  if (!LoadBufferState.buffer) LoadBufferState.buffer = static_cast<uint8_t*>(engine::AllocMem(kLoadBufferBytes));
+  return kLoadBufferBytes;
+}
+
+uint8_t* LoadBuffer() {
+  AcquireLoadBuffer();
+  return LoadBufferState.buffer;
+}
+
+void ReleaseLoadBuffer() {}
+
+}  // namespace program

@@ -1,0 +1,258 @@
+// The load commands L, LA, LP and LS and the loader dispatch.
+#include "program/load_command.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "engine/command_handlers.h"
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/standins.h"
+#include "program/elf_reader.h"
+#include "program/module_lines.h"
+#include "program/scopes.h"
+#include "program/source_files.h"
+#include "program/symbol_queries.h"
+#include "program/symbol_store.h"
+#include "target/target_memory.h"
+
+namespace program {
+
+LoadWords Load;
+LoadHookTable LoadHooks;
+
+namespace {
+
+constexpr int kLoadErrorBase = 42;
+constexpr int kMessageTargetRunning = 125;
+constexpr int kMessageNoFile = 35;
+constexpr uint8_t kHighlightOn = 0xFF, kHighlightOff = 0xFE;
+
+void Copy(char* out, size_t size, const char* text) {
+  std::strncpy(out, text, size - 1);
+  out[size - 1] = 0;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+uint32_t ProgramCounter() { return LoadHooks.ReadProgramCounter ? LoadHooks.ReadProgramCounter() : 0; }
+
+void ShowCodeAtPc() {
+  if (LoadHooks.ShowCodeAt) LoadHooks.ShowCodeAt(ProgramCounter());
+}
+
+int ReadProgramFile(const char* name, uint32_t flags) {
+  if (engine::Eng.ObjectKind != kObjectVendor && LoadHooks.ReadCoffFile) return LoadHooks.ReadCoffFile(name, flags);
+  return ReadElfFile(name, flags);
+}
+
+void ReportLoadError(int code) {
+  engine::ReportError(kLoadErrorBase + code);
+  engine::Eng.ErrorFlag = 0;
+  Load.LoadResult = 1;
+}
+
+// The name with its extension completed by tool chain.
+std::string CompleteExtension(const std::string& given) {
+  std::string name = given;
+  const char* base = BaseName(name.c_str());
+  const char* dot = std::strrchr(base, '.');
+  bool hasExtension = dot != nullptr;
+  if (engine::Eng.ObjectKind == kObjectCW) {
+    bool appended = false;
+    if (!hasExtension || strncasecmp(dot + 1, "ELF", 3) != 0) {
+      name += ".elf";
+      appended = true;
+    }
+    char test[kSourcePathSize];
+    Copy(test, sizeof test, name.c_str());
+    QualifyFileName(test, sizeof test);
+    intptr_t h = engine::SysOpenFile(test, 0);
+    if (h >= 0) {
+      engine::SysCloseFile(h);
+      return name;
+    }
+    if (appended) name.resize(name.size() - 4);
+  }
+  if (!hasExtension) name += ".out";
+  return name;
+}
+
+// The load directory: the name cut at its base name.
+void RecordLoadDirectory(const char* name) {
+  std::string dir(name, static_cast<size_t>(BaseName(name) - name));
+  if (dir.empty()) dir = ".";
+  if (dir.back() == ':') dir += '.';
+  if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  Copy(SourceFiles.LoadDirectory, sizeof SourceFiles.LoadDirectory, dir.c_str());
+  SetWorkDirectory(dir.c_str());
+}
+
+}  // namespace
+
+bool LoadProgressPercent(int percent) {
+  if (LoadHooks.ProgressPercent && LoadHooks.ProgressPercent(percent)) Load.Cancelled = true;
+  return Load.Cancelled;
+}
+
+uint16_t LoadCommandSuffix() {
+  const char* text = engine::Interp.CommandText;
+  char* p = engine::Eng.ParsePointer;
+  if (!p) return kLoadAll;
+  const char* q = p;
+  while (q > text && IsBlank(q[-1])) --q;
+  char c = q > text ? static_cast<char>(std::toupper(static_cast<unsigned char>(q[-1]))) : 0;
+  // A word the command table knows only by its first letter ("LP"): the suffix letter still
+  // stands before the argument.
+  if (c == 'L' && q == p && *p) {
+    char s = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if ((s == 'A' || s == 'P' || s == 'S') && (p[1] == 0 || IsBlank(p[1]))) {
+      c = s;
+      engine::Eng.ParsePointer = p + 1;
+    }
+  }
+  switch (c) {
+    case 'A': return kLoadAdd;
+    case 'P': return kLoadProgramOnly;
+    case 'S': return kLoadSymbolsOnly;
+    default: return kLoadAll;
+  }
+}
+
+void LoadObjectFile(const char* name, int /*format*/) {
+  Load.Cancelled = false;
+  int code = 0;
+  if (Load.LoadFlags == kLoadProgramOnly) {
+    if (LoadHooks.NotifyToolLoad) LoadHooks.NotifyToolLoad();
+    code = ReadProgramFile(name, 0);
+    Load.Cancelled = Load.Cancelled || LoaderFile.Cancelled;
+    if (code != 0) {
+      ReportLoadError(code);
+      return;
+    }
+  } else {
+    if (LoadHooks.SaveBreakPoints) LoadHooks.SaveBreakPoints();
+    if (Load.LoadFlags != kLoadAdd) ReloadSymbolTables();
+    code = ReadProgramFile(name, kReadSymbols);
+    Load.Cancelled = Load.Cancelled || LoaderFile.Cancelled;
+    if (ProgramRange.start != kChainRange) ProgramRange.length -= ProgramRange.start;
+    if (code != 0) ReportLoadError(code);
+    if (LoadHooks.ClearBreakPoints) LoadHooks.ClearBreakPoints();
+    if (LoadHooks.SystemCallOff) LoadHooks.SystemCallOff();
+    if (code != 0 || Load.Cancelled) return;
+    if (LoadHooks.DeleteWatches) LoadHooks.DeleteWatches();
+    if (Modules.Count > 0 && LoadHooks.SetCodeViewSource) LoadHooks.SetCodeViewSource();
+  }
+
+  RecordLoadDirectory(name);
+  engine::AfterTargetWriteHook();
+  SortSymbolsIfDirty();
+  Load.MainSymbol = LookupSymbol("main", kLookupAny);
+  if (!Load.MainSymbol) Load.MainSymbol = LookupSymbol("_main", kLookupAny);
+  const bool source = LoadHooks.CodeViewInSource && LoadHooks.CodeViewInSource();
+  ModuleEntry* first = Modules.Count > 0 ? ModuleRecord(0) : nullptr;
+  if (source && first && LoadHooks.ShowSourceFileLine) {
+    char file[kFileNameSize];
+    FetchText(first->name, file, sizeof file);
+    LoadHooks.ShowSourceFileLine(file, 1);
+  } else {
+    ShowCodeAtPc();
+  }
+  engine::RequestViewRefresh();
+}
+
+void LoadObjectCommand() {
+  using engine::Eng;
+  if (TargetIsRunning()) {
+    engine::ReportError(kMessageTargetRunning);
+    return;
+  }
+  Load.LoadFlags = LoadCommandSuffix();
+  engine::SkipBlanks();
+
+  std::string argument = Eng.ParsePointer ? Eng.ParsePointer : "";
+  while (!argument.empty() && IsBlank(argument.back())) argument.pop_back();
+  if (argument.empty()) {
+    // The program named on the command line is loaded by the first L without a question.
+    if (!Load.StartFileTaken && Eng.LoadAtStartFlag) {
+      Load.StartFileTaken = true;
+      std::string start = Eng.ProgramFileText;
+      start = start.substr(0, start.find_first_of(" \t"));
+      Copy(Load.LastLoadFile, sizeof Load.LastLoadFile, start.c_str());
+      Load.LoadOnStart = !start.empty();
+    }
+    if (!Load.LoadOnStart) {
+      if (Load.LastLoadFile[0] == 0) {
+        engine::PutChar('\n');
+        engine::ReportError(kMessageNoFile);
+        return;
+      }
+      engine::PutChar(' ');
+      engine::PutChar(kHighlightOn);
+      engine::PutString(Load.LastLoadFile);
+      engine::PutChar(kHighlightOff);
+      engine::PutString("\nSure ? (Y/N) ");
+      int key = engine::WaitKeyPress();
+      engine::PutChar(key);
+      if (key != 'Y' && key != 'y') return;
+    }
+    Load.LoadOnStart = false;
+    argument = Load.LastLoadFile;
+  } else {
+    Load.StartFileTaken = true;
+    Copy(Load.LastLoadFile, sizeof Load.LastLoadFile, argument.c_str());
+  }
+
+  if (Load.Progress == ProgressMode::Console) {
+    engine::PutChar('\n');
+    if (engine::Co.EngineEntered) engine::YieldToGui();
+    engine::Out.EchoFlag = 1;
+  }
+  if (LoadHooks.ProgressOpen) LoadHooks.ProgressOpen(argument.c_str());
+
+  char name[kSourcePathSize];
+  Copy(name, sizeof name, CompleteExtension(argument).c_str());
+  QualifyFileName(name, sizeof name);
+  if (engine::Out.EchoFlag && Load.LastLoadFile[0]) {
+    engine::PutString("Load ");
+    engine::PutString(name);
+    engine::PutChar('\n');
+  }
+  Load.LoadResult = 0;
+  LoadObjectFile(name, 0);
+  if (!Load.LoadResult) LoadProgressPercent(100);
+
+  Eng.ErrorFlag = Load.LoadResult;
+  if (Eng.ErrorFlag || Load.Cancelled) {
+    if (Load.Cancelled) Eng.ErrorFlag = Load.LoadResult = 0;
+    ReloadSymbolTables();
+    Load.LastLoadFile[0] = 0;
+    ShowCodeAtPc();
+  }
+  if (LoadHooks.ProgressClose) LoadHooks.ProgressClose(Eng.ErrorFlag);
+}
+
+void CmdLoad() {
+  const uint8_t echo = engine::Out.EchoFlag;
+  engine::Out.EchoFlag = 0;
+  Load.Progress = ProgressMode::Console;
+  LoadObjectCommand();
+  // A command that ended before the load keeps the echo state it found.
+  if (!engine::Out.EchoFlag) engine::Out.EchoFlag = echo;
+  if (!engine::Eng.ErrorFlag && Load.LoadFlags == kLoadAll) engine::PostRequest(engine::kReqClearCodeLock);
+}
+
+}  // namespace program
+
+namespace engine {
+
+void CmdLoad() { program::CmdLoad(); }
+
+}  // namespace engine

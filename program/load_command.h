@@ -1,0 +1,74 @@
+#pragma once
+// The load commands L, LA, LP and LS: choose the file (the last one by default, after a
+// question), complete its extension by tool chain, run the object reader, and afterwards
+// reset breakpoints, watches and the system-call breakpoint, find main, record the program
+// directory and redraw the code view. A failed or cancelled load leaves empty tables.
+#include <cstdint>
+
+namespace program {
+
+// LoadFlags, from the last letter of the command word.
+enum : uint16_t { kLoadAll = 0, kLoadProgramOnly = 1, kLoadSymbolsOnly = 4, kLoadAdd = 8 };
+enum class ProgressMode : uint8_t { Console, Dialog };
+
+constexpr int kLastLoadFileSize = 256;
+
+struct LoadWords {
+  uint16_t LoadFlags = kLoadAll;
+  char LastLoadFile[kLastLoadFileSize] = {};
+  bool LoadOnStart = false;      // the command line named the program: no question
+  bool StartFileTaken = false;   // the command line's program has been taken over
+  uint16_t LoadResult = 0;       // 1 after a reported reader failure
+  bool Cancelled = false;        // the user cancelled the load in the progress display
+  ProgressMode Progress = ProgressMode::Console;
+  uint32_t MainSymbol = 0;       // symbol number + 1 of main (or _main), 0 = none
+};
+extern LoadWords Load;
+
+// Where the load reaches parts of the debugger that are built elsewhere. A null hook does
+// nothing (and answers 0 / false).
+struct LoadHookTable {
+  // Readers of other object and debug formats.
+  int (*ReadCoffFile)(const char* name, uint32_t flags) = nullptr;  // null: ReadElfFile
+  int (*ReadDwarf1)() = nullptr;
+  int (*ReadVendorDebugInfo)() = nullptr;
+  void (*ReadVendorLines)() = nullptr;
+  void (*ReadSourceInfo)() = nullptr;
+  // Load progress: open with the file name, percentages (1 = the user cancelled), close with
+  // the error flag.
+  void (*ProgressOpen)(const char* name) = nullptr;
+  int (*ProgressPercent)(int percent) = nullptr;
+  void (*ProgressClose)(int error) = nullptr;
+  // Registers: the PC after a load.
+  void (*SetProgramCounter)(uint32_t value) = nullptr;
+  uint32_t (*ReadProgramCounter)() = nullptr;
+  // Breakpoints: keep them as text (BL brings them back), then clear them all ("BC*");
+  // the system-call breakpoint off; every watch entry deleted.
+  void (*SaveBreakPoints)() = nullptr;
+  void (*ClearBreakPoints)() = nullptr;
+  void (*SystemCallOff)() = nullptr;
+  void (*DeleteWatches)() = nullptr;
+  // Tool interface: told of a program-only load.
+  void (*NotifyToolLoad)() = nullptr;
+  // Code view: whether it shows source; switch it to source; show the code at an address
+  // (mode word cleared); show a file at a line; forget its lock.
+  bool (*CodeViewInSource)() = nullptr;
+  void (*SetCodeViewSource)() = nullptr;
+  void (*ShowCodeAt)(uint32_t address) = nullptr;
+  void (*ShowSourceFileLine)(const char* file, uint32_t line) = nullptr;
+};
+extern LoadHookTable LoadHooks;
+
+// The handler of L, LA, LP and LS.
+void CmdLoad();
+// The command body at the parse pointer; the engine gate calls it in dialog progress mode.
+void LoadObjectCommand();
+// Reads the file by the load flags; format is 0 (the ELF and COFF family).
+void LoadObjectFile(const char* name, int format);
+// LoadFlags from the command word before the parse pointer (the pointer is moved past a
+// suffix letter that the command table left in the argument).
+uint16_t LoadCommandSuffix();
+// Percentages of the load; true when the user cancelled.
+bool LoadProgressPercent(int percent);
+
+}  // namespace program

@@ -1,0 +1,282 @@
+// The breakpoint table and the BP, BE, BD and BC commands.
+#include "target/breakpoints.h"
+
+#include <cstring>
+
+#include "engine/command_handlers.h"
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "program/module_lines.h"
+#include "program/symbol_store.h"
+#include "target/run_control.h"
+#include "target/target_client.h"
+
+BreakPointTableWords BreakPoints;
+BreakPointHookTable BreakPointHooks;
+
+namespace {
+
+constexpr int kMsgBadAddress = 0;
+constexpr int kMsgBadData = 1;
+constexpr int kMsgBadNumber = 13;
+constexpr int kMsgTableFull = 14;
+constexpr int kMsgStoreFull = 45;
+constexpr int kMsgTargetRuns = 125;
+
+// The module index of a file name, -1 when it is not a module.
+int16_t ModuleIndexOf(const char* fileName) {
+  char name[program::kFileNameSize];
+  for (uint32_t n = 0; n < program::Modules.Count && n < 0x7FFF; ++n) {
+    const program::ModuleEntry* m = program::ModuleRecord(n);
+    if (m == nullptr) break;
+    program::FetchText(m->name, name, sizeof name);
+    if (std::strcmp(name, fileName) == 0) return static_cast<int16_t>(n);
+  }
+  return -1;
+}
+
+void FillSourcePosition(BreakPointRecord& r) {
+  int32_t line = 0;
+  const char* file = program::AddressToSourceLine(r.address, line);
+  r.file = file ? ModuleIndexOf(file) : -1;
+  r.line = file ? static_cast<uint16_t>(line) : 0;
+  uint32_t scope = 0;
+  if (BreakPointHooks.SourceScopeAt != nullptr && BreakPointHooks.SourceScopeAt(r.address, &scope)) r.scope = scope;
+}
+
+void RedrawCodeView() {
+  if (BreakPointHooks.RedrawCodeView != nullptr) BreakPointHooks.RedrawCodeView();
+}
+
+// Asks the front end to refresh the breakpoint window (inside the engine only).
+void RefreshBreakWindow(int parameter) {
+  if (!engine::Co.EngineEntered) return;
+  engine::PostRequest(engine::kReqRefreshBreaks, parameter);
+  RedrawCodeView();
+}
+
+bool RefuseWhileRunning() {
+  if (!(Run.RunState & 1)) return false;
+  engine::ReportError(kMsgTargetRuns);
+  return true;
+}
+
+}  // namespace
+
+void ResetBreakPointTable() { BreakPoints = BreakPointTableWords{}; }
+
+int FindBreakPoint(uint32_t address) {
+  for (int i = 0; i < BreakPoints.Count; ++i) {
+    if (BreakPoints.Records[i].address == address) return i;
+  }
+  return -1;
+}
+
+void SetBreakAt(uint32_t address) { SetSoftwareBreak(address); }
+void ClearBreakAt(uint32_t address) { RemoveSoftwareBreak(address); }
+
+void SetAllUserBreaks() {
+  for (int i = 0; i < BreakPoints.Count; ++i) {
+    if (BreakPoints.Records[i].state != kBreakDisabled) SetBreakAt(BreakPoints.Records[i].address);
+  }
+}
+
+void RemoveAllUserBreaks() {
+  for (int i = 0; i < BreakPoints.Count; ++i) {
+    if (BreakPoints.Records[i].state != kBreakDisabled) ClearBreakAt(BreakPoints.Records[i].address);
+  }
+}
+
+void RemoveBreakPointRecord(int index) {
+  if (index < 0 || index >= BreakPoints.Count) return;
+  for (int i = index; i + 1 < BreakPoints.Count; ++i) BreakPoints.Records[i] = BreakPoints.Records[i + 1];
+  --BreakPoints.Count;
+  BreakPoints.Records[BreakPoints.Count] = BreakPointRecord{};
+}
+
+int DeleteBreakPointAt(uint32_t address) {
+  const int index = FindBreakPoint(address);
+  if (index < 0) return 1;
+  BreakPointRecord& r = BreakPoints.Records[index];
+  if (r.state != kBreakDisabled) {
+    ClearBreakAt(address);
+    r.state = kBreakDisabled;
+  }
+  uint32_t entry = 0;
+  if (BreakPointHooks.SystemCallEntry != nullptr && BreakPointHooks.SystemCallEntry(&entry) && entry == address)
+    SetHardwareBreak(address);
+  RemoveBreakPointRecord(index);
+  return 0;
+}
+
+int InsertBreakPoint(uint32_t address, uint16_t passCount, const char* command) {
+  DeleteBreakPointAt(address);
+  if (BreakPoints.Count >= kBreakPointLimit) {
+    engine::ReportError(kMsgTableFull);
+    return -1;
+  }
+  BreakPointRecord r;
+  r.address = address;
+  r.passCount = passCount;
+  if (command != nullptr) {
+    while (*command == ' ' || *command == '\t') ++command;
+    if (*command != 0) {
+      r.command = program::StoreName(command);
+      if (r.command == 0) {
+        engine::ReportError(kMsgStoreFull);
+        return -1;
+      }
+    }
+  }
+  engine::Eng.ErrorFlag = 0;
+  SetBreakAt(address);
+  if (engine::Eng.ErrorFlag) return -1;  // the link refused it: the record is not kept
+  FillSourcePosition(r);
+  const int index = BreakPoints.Count++;
+  BreakPoints.Records[index] = r;
+  BreakPoints.LastInserted = index;
+  return index;
+}
+
+int AppendTemporaryBreakPoint(uint32_t address) {
+  if (BreakPoints.Count >= kBreakPointSlots) return -1;
+  const int index = BreakPoints.Count++;
+  BreakPointRecord& r = BreakPoints.Records[index];
+  r = BreakPointRecord{};
+  r.address = address;
+  return index;
+}
+
+int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]) {
+  for (int i = 0; i < kBreakPointSlots; ++i) chosen[i] = false;
+  engine::SkipBlanks();
+  char*& p = engine::Eng.ParsePointer;
+  if (*p == ',') {
+    ++p;
+    engine::SkipBlanks();
+  }
+  if (*p == '*') {
+    ++p;
+    engine::SkipBlanks();
+    if (*p == 0) return 0;
+    engine::ReportError(kMsgBadNumber);
+    return -1;
+  }
+  int count = 0;
+  for (;;) {
+    engine::SkipBlanks();
+    uint32_t n = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+      if (n < 1000) n = n * 10 + static_cast<uint32_t>(*p - '0');
+      ++p;
+      ++digits;
+    }
+    engine::SkipBlanks();
+    if (digits == 0 || n < 1 || n > BreakPoints.Count || (*p != ',' && *p != 0)) {
+      engine::ReportError(kMsgBadNumber);
+      return -1;
+    }
+    chosen[n - 1] = true;
+    ++count;
+    if (*p == 0) return count;
+    ++p;
+  }
+}
+
+namespace engine {
+
+void CmdBreakPoint() {
+  SkipBlanks();
+  char*& p = Eng.ParsePointer;
+  if (*p == 0) {
+    PrintBreakPointList();
+    return;
+  }
+  if (RefuseWhileRunning()) return;
+  Eng.ErrorFlag = 0;
+  const uint32_t address = ParseBreakAddress();
+  if (Eng.ErrorFlag) {
+    ReportError(kMsgBadAddress);
+    return;
+  }
+  SkipBlanks();
+  uint32_t passCount = 1;
+  const char* command = nullptr;
+  if (*p == ',') {
+    ++p;
+    SkipBlanks();
+    if (*p != ',' && *p != 0) {
+      passCount = 0;
+      int digits = 0;
+      while (*p >= '0' && *p <= '9') {
+        if (passCount <= 0xFFFF) passCount = passCount * 10 + static_cast<uint32_t>(*p - '0');
+        ++p;
+        ++digits;
+      }
+      SkipBlanks();
+      if (digits == 0 || passCount > 0xFFFF || (*p != ',' && *p != 0)) {
+        ReportError(kMsgBadData);
+        return;
+      }
+    }
+    if (*p == ',') command = p + 1;
+  } else if (*p != 0) {
+    ReportError(kMsgBadAddress);
+    return;
+  }
+  if (passCount == 0)
+    DeleteBreakPointAt(address);
+  else
+    InsertBreakPoint(address, static_cast<uint16_t>(passCount), command);
+  if (BreakPoints.WindowInUse && !BreakPoints.SuppressRefresh) RefreshBreakWindow(1);
+}
+
+void CmdBreakPointOp() {
+  const char letter = static_cast<char>(Interp.CommandText[1] & ~0x20);
+  if (letter == 'S') {
+    SaveBreakPoints(0);
+    return;
+  }
+  if (letter == 'L') {
+    LoadBreakPoints();
+    return;
+  }
+  if (RefuseWhileRunning()) return;
+  bool chosen[kBreakPointSlots];
+  const int listed = ParseBreakPointNumbers(chosen);
+  if (listed < 0) return;
+  RemoveAllUserBreaks();
+  if (letter == 'C' && listed == 0) {
+    BreakPoints.Count = 0;
+    for (BreakPointRecord& r : BreakPoints.Records) r = BreakPointRecord{};
+  } else {
+    for (int i = 0; i < BreakPoints.Count; ++i) {
+      if (listed != 0 && !chosen[i]) continue;
+      BreakPoints.Records[i].state = letter == 'E' ? kBreakEnabled : letter == 'D' ? kBreakDisabled : kBreakMarked;
+    }
+    if (letter == 'C') {
+      for (int i = BreakPoints.Count - 1; i >= 0; --i) {
+        if (BreakPoints.Records[i].state == kBreakMarked) RemoveBreakPointRecord(i);
+      }
+    }
+  }
+  Eng.ErrorFlag = 0;
+  SetAllUserBreaks();
+  RefreshBreakWindow(0);
+}
+
+const char* BreakPointCommandText(int n) {
+  char* text = BreakPoints.CommandText;
+  if (n < 1 || n > BreakPoints.Count) return nullptr;
+  const uint32_t handle = BreakPoints.Records[n - 1].command;
+  if (handle == 0) return nullptr;
+  program::FetchText(handle, text, sizeof BreakPoints.CommandText);
+  text[sizeof BreakPoints.CommandText - 1] = 0;
+  return text;
+}
+
+}  // namespace engine

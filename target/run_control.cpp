@@ -1,0 +1,358 @@
+// The run loop: starting the target, polling it for a stop and working out the cause, stop
+// requests and their escalation, background runs with pass-counted restarts, and pausing a
+// running target for an access.
+#include "target/run_control.h"
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/key_input.h"
+#include "engine/macro_table.h"
+#include "host/tick.h"
+#include "target/breakpoints.h"
+#include "target/register_table.h"
+#include "target/target_client.h"
+
+RunControlWords Run;
+RunControlHookTable RunHooks;
+
+// Run control plugs itself into the memory layer, the client and the link when the program
+// starts.
+const bool kRunControlHooksInstalled = (InstallRunControlHooks(), true);
+
+namespace {
+
+constexpr uint32_t kStopStatusBits = 0x00FFFC00;  // status bits 10 to 23
+constexpr int kFirstStopBit = 10;
+constexpr int kMsgTargetRunning = 89;
+constexpr uint32_t kUnansweredLimit = 9;  // the link is reset once more cycles than this went unanswered
+constexpr uint32_t kRestartWindowMs = 100;
+constexpr int kStatusPaused = 0;
+
+bool InSourceStep() { return Run.StepLoopState == 1 || Run.StepLoopState == 2; }
+
+bool AtSystemCallEntry() {
+  uint32_t entry = 0;
+  return RunHooks.SystemCallEntry != nullptr && RunHooks.SystemCallEntry(&entry) &&
+         RegisterValue(kRegisterPc) == entry;
+}
+
+bool IsSilentCause(int cause) {
+  return cause == kCauseIdle || cause == kCauseBreakpoint || cause == kCauseStepDone;
+}
+
+// The stop cause of a status word: 160 + its lowest bit among bits 10 to 23, 0 when none.
+int StopCauseOf(uint32_t status) {
+  const uint32_t bits = status & kStopStatusBits;
+  if (bits == 0) return 0;
+  int bit = kFirstStopBit;
+  while (!(bits & (1u << bit))) ++bit;
+  return 160 + bit;
+}
+
+// The bookkeeping once the loop has seen the stop.
+void NoteStopSeen() {
+  EndTargetRun(Run.BreakSent);
+  Run.CycleCount = 0;
+  Run.UnansweredBreaks = 0;
+  Run.BreakSent = false;
+  Run.RunState = kRunStopSeen;
+}
+
+void ShowRunningMessage() {
+  engine::Hs.NoBeepOnce = 1;
+  engine::SetStatusCode(kMsgTargetRunning, 0);
+  engine::KeyInput.StatusNoticeShown = 2;
+  Run.RunningMessageState = 2;
+}
+
+}  // namespace
+
+void ResetRunControl() { Run = RunControlWords{}; }
+
+uint32_t TargetGo(int mode) {
+  if (Run.RunKind == kKindSystemCall)
+    WriteCallRegisters();
+  else if (Run.StepLoopState != 2)
+    WriteRegisters(-1);
+  if (Run.RunKind != kKindSystemCall && RunHooks.RunStarting != nullptr) RunHooks.RunStarting();
+  const uint32_t code = mode == 1 ? VxeStep(TargetClient.Handle) : VxeRun(TargetClient.Handle);
+  if (code == 0) {
+    Run.TargetStarted = true;
+  } else if (mode == 1 && code == kVxeForceBreak) {
+    VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText, kTargetErrorTextSize);
+  } else {
+    ReportTargetError(code);
+  }
+  return code;
+}
+
+uint32_t IssueTargetGo(int mode) { return TargetGo(mode); }
+
+void RefreshRegisters() { ReadRegisters(-1); }
+void RefreshPc() { ReadRegisters(kRegisterPc); }
+
+int CheckTargetStopped() {
+  if (!Run.TargetStarted) return 1;
+  uint16_t state = 0;
+  VxeInfo(TargetClient.Handle, &state);
+  if (state == 8) return 0;
+  uint32_t status = 0;
+  ReportTargetError(VxeGetBreakStatus(TargetClient.Handle, &status));
+  if (InSourceStep()) {
+    RefreshPc();
+    if (AtSystemCallEntry()) RefreshRegisters();
+  } else {
+    RefreshRegisters();
+  }
+  if (!(AtSystemCallEntry() && engine::Interp.CommandPhase != kPhaseStopping)) VxeTrace(TargetClient.Handle, 0);
+  Run.TargetStarted = false;
+  const int cause = StopCauseOf(status);
+  Run.StopCause = cause;
+  if (cause != 0 && IsSilentCause(cause)) {
+    Run.BreakAddressMask = 0xFFFFFFFF;
+    Run.StopTextFlag = false;
+  } else if (cause != 0) {
+    VxeGetErrorString(TargetClient.Handle, cause, TargetClient.TargetErrorText, kTargetErrorTextSize);
+    Run.StopTextFlag = true;
+    if (InSourceStep()) Run.StepLoopState = 16;
+  } else if (engine::Hs.StatusCode == 0) {
+    TargetClient.TargetErrorText[0] = 0;
+  }
+  return 1;
+}
+
+int RequestTargetBreak() {
+  if (!Run.TargetStarted) return 0;
+  ReportTargetError(VxeBreak(TargetClient.Handle));
+  return 1;
+}
+
+void TargetBreak() { VxeBreak(TargetClient.Handle); }
+
+int PollTargetStop() {
+  if (!CheckTargetStopped()) return 0;
+  if (Run.RunKind >= kKindRun && Run.RunKind <= kKindSystemCall) {
+    const bool served = RunHooks.ServiceSystemCall != nullptr && RunHooks.ServiceSystemCall();
+    if (served && !Run.StopRequested) {
+      Run.RunKind = kKindSystemCall;
+      TargetGo(kModeRun);
+      return 0;
+    }
+    Run.RunKind = kKindIdle;
+  }
+  Run.StopRequested = false;
+  return 1;
+}
+
+int PollExternalStop() { return 0; }
+
+int CheckRunState() {
+  PollExternalStop();
+  return PollTargetStop();
+}
+
+int StopTarget() {
+  if (Run.RunKind == kKindSystemCall || Run.RunKind == kKindStopRequested) TargetBreak();
+  Run.StopRequested = true;
+  if (CheckRunState()) return 0;
+  return RequestTargetBreak();
+}
+
+int CheckEscapeKey() {
+  if (engine::PollKey() == 27) Run.EscSeen = 1;
+  if (!Run.EscSeen) return 0;
+  Run.EscSeen = 0;
+  // The keys polled meanwhile are taken: an Esc among them means a stop is being handled.
+  if (engine::Hs.KeyChar == 27) engine::Interp.CommandPhase = kPhaseStopping;
+  engine::Hs.KeyChar = 0;
+  engine::Hs.KeyCode = 0;
+  engine::Hs.PollResult = 0;
+  return 1;
+}
+
+int RunPollStep() {
+  if (CheckEscapeKey()) {
+    if (StopTarget()) Run.BreakSent = true;
+  } else if (Run.RunningMessageState == 0 && Run.CycleCount > 10 && Run.RunKind != kKindStep &&
+             Run.RunKind != kKindSystemCall) {
+    ShowRunningMessage();
+  }
+  if (CheckRunState()) {
+    NoteStopSeen();
+    return 1;
+  }
+  if (Run.BreakSent && ++Run.UnansweredBreaks > kUnansweredLimit) ResetTarget();
+  return 0;
+}
+
+int RunWaitLoop(int force) {
+  while (Run.RunState == kRunRunning) {
+    ++Run.CycleCount;
+    const bool reading = engine::KeyInput.KeyMode == 1 || engine::Macro.Depth > 0;
+    const bool poll = force || Run.BreakSent || (reading && Run.CycleCount % 4 == 0);
+    if (poll) {
+      if (!RunPollStep()) continue;
+      if (CheckBreakPointHit()) {
+        Run.RunState = kRunIdle;
+        Run.BackgroundGo = Run.BackgroundGoCopy;
+        RunUntilStop();
+        Run.Restarted = true;
+        Run.LastRestartTick = host::Tick();
+        continue;
+      }
+      engine::Interp.CommandPhase = 0;
+      Run.StopReported = true;
+      Run.SavedCodeCursor = false;
+      return 1;
+    }
+    if (!Run.Restarted || host::Tick() - Run.LastRestartTick >= kRestartWindowMs) break;
+  }
+  return 0;
+}
+
+void RunTarget(int mode) {
+  Run.WatchdogArmed = mode == kModeResume;
+  if (Run.WatchdogArmed) engine::ArmHangTimer();
+  ++Run.RunCount;
+  TargetGo(mode == kModeStep ? 1 : 0);
+  Run.RunState = kRunRunning;
+  if (mode == kModeResume || Run.BackgroundGo == 2) {
+    Run.BackgroundGo = 0;
+    return;
+  }
+  Run.RunKind = mode == kModeStep ? kKindStep : kKindRun;
+  while (!CheckRunState()) {
+    if (CheckEscapeKey() || engine::Interp.CommandPhase == kPhaseStopWanted || Run.StepStop) {
+      Run.StepStop = 0;
+      Run.RunKind = kKindStopRequested;
+      engine::Interp.CommandPhase = kPhaseStopping;
+      engine::ArmHangTimer();
+      Run.WatchdogArmed = true;
+      if (StopTarget()) Run.BreakSent = true;
+    }
+    if (Run.WatchdogArmed && engine::CheckTargetHang()) engine::AbortToMain();
+  }
+  engine::SetHangTimeout(1000);
+  Run.RunState = kRunIdle;
+  EndTargetRun(Run.BreakSent);
+}
+
+void RunUntilStop() {
+  for (;;) {
+    engine::ResetAndRunTarget(kModeRun);
+    if (Run.RunState != kRunIdle) return;  // in the background: its poll counts the passes
+    if (!CheckBreakPointHit()) return;
+  }
+}
+
+void EndTargetRun(bool /*breakSent*/) {
+  Run.RunningMessageState = 0;
+  Run.WatchdogArmed = false;
+  engine::ClearHangTimer();
+  if (engine::KeyInput.StatusNoticeShown & 1) engine::LeaveScreenMode();
+}
+
+void PauseTarget() {
+  if (Run.RunState != kRunRunning) return;
+  if (StopTarget() == 0 && !Run.TargetStarted) {
+    // The target had stopped by itself: that stop is reported, not resumed.
+    NoteStopSeen();
+    return;
+  }
+  Run.BreakSent = true;
+  while (!RunPollStep()) {
+  }
+  Run.RunState = kRunPaused;
+  engine::SetStatusCode(kStatusPaused, 1);
+}
+
+void ResumeTarget() {
+  if (Run.RunState != kRunPaused) return;
+  Run.RunState = kRunResuming;
+  Run.BackgroundGoCopy = 2;
+  engine::ResetAndRunTarget(kModeResume);
+  Run.RunState = kRunRunning;
+}
+
+void ShutdownTarget() { DisconnectTarget(); }
+
+int CheckBreakPointHit() {
+  const uint32_t pc = RegisterValue(kRegisterPc);
+  for (int i = BreakPoints.Count - 1; i >= 0; --i) {
+    BreakPointRecord& r = BreakPoints.Records[i];
+    if (r.state != kBreakEnabled || ((r.address ^ pc) & Run.BreakAddressMask) != 0) continue;
+    if (r.passCount < 2) {
+      BreakPoints.HitNumber = static_cast<uint16_t>(i + 1);
+      if (r.command != 0) engine::SetPendingBreakCommand(static_cast<uint16_t>(i + 1));
+      return 0;
+    }
+    --r.passCount;
+    if (CheckEscapeKey() || engine::Interp.CommandPhase == kPhaseStopping) return 0;
+    return 1;
+  }
+  return 0;
+}
+
+int IsStopAtBreakPoint() {
+  const uint32_t pc = RegisterValue(kRegisterPc);
+  for (int i = BreakPoints.Count - 1; i >= 0; --i) {
+    const BreakPointRecord& r = BreakPoints.Records[i];
+    if (r.state == kBreakEnabled && r.address == pc && r.passCount < 2) {
+      BreakPoints.HitNumber = static_cast<uint16_t>(i + 1);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+namespace engine {
+
+uint32_t TargetRunState() { return Run.RunState; }
+
+bool TargetStillRuns() { return (Run.RunState & kRunRunning) && Run.TargetStarted; }
+
+uint32_t SetRunState(uint32_t value) {
+  Run.RunState = value;
+  return value;
+}
+
+void PollBackgroundRun() {
+  if (Run.RunState == kRunRunning) RunWaitLoop(0);
+}
+
+void PollRunWhileWaiting() {
+  PollBackgroundRun();
+  if (RunStoppedMeanwhile() && KeyInput.KeyMode == 1 && Co.EngineEntered) AbortToMain();
+}
+
+bool RunStoppedMeanwhile() { return Run.RunState == kRunStopSeen; }
+
+void RequestRunBreak(uint32_t value) { Run.EscSeen = value; }
+
+bool StopRunningTarget() { return StopTarget() == 0; }
+
+int ResetAndRunTarget(int flag) {
+  BreakPoints.HitNumber = 0;
+  Run.CycleCount = 0;
+  Run.UnansweredBreaks = 0;
+  Run.BreakSent = false;
+  Run.StopReported = false;
+  Run.Restarted = false;
+  Run.StopTextFlag = false;
+  RunTarget(flag);
+  return 0;
+}
+
+void FinishTargetStop() {
+  if (Run.RunState != kRunStopSeen) return;
+  if (!Run.StopReported) CheckBreakPointHit();
+  ShowStopLocation(0);
+  ShowStopMessage();
+  Run.RunState = kRunIdle;
+  Run.StopReported = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// Run control: starting, stepping and stopping the target for the engine, the run loop that
+// polls the board while the engine stays responsive, stop causes and their texts, pass
+// counts, pausing a running target for a memory access, and the stop report.
+#include <cstdint>
+
+#include "target/run_control_engine.h"
+
+// RunState values.
+enum : uint32_t {
+  kRunIdle = 0, kRunRunning = 1, kRunStopSeen = 2, kRunPaused = 4, kRunResuming = 8, kRunByGo = 0x80,
+};
+// RunKind values.
+enum : uint16_t { kKindIdle = 0, kKindRun = 1, kKindStep = 2, kKindSystemCall = 3, kKindStopRequested = 4 };
+// CommandPhase values run control uses.
+enum : uint16_t { kPhaseConsoleGo = 0xFE, kPhaseStopping = 0xFC, kPhaseStopWanted = 0xFF };
+// Stop causes (160 + the lowest status bit).
+enum : int {
+  kCauseIdle = 172, kCauseForcedBreak = 173, kCauseBreakpoint = 174, kCauseStepDone = 175,
+  kCauseUnknownException = 176, kCauseExceptionTrap = 177, kCauseBreakSignal = 179,
+};
+// Run modes of RunTarget.
+enum : int { kModeRun = 0, kModeStep = 1, kModeResume = 256 };
+
+struct RunControlWords {
+  uint32_t RunState = kRunIdle;
+  uint16_t RunKind = kKindIdle;
+  bool TargetStarted = false;
+  bool StopRequested = false;
+  bool BreakSent = false;
+  uint32_t CycleCount = 0;
+  uint32_t UnansweredBreaks = 0;
+  bool StopReported = false;
+  bool SavedCodeCursor = false;
+  uint32_t EscSeen = 0;
+  uint16_t StepLoopState = 0;  // 0 none, 1 first instruction of a source step, 2 later ones, 16 a stop cause
+  uint16_t StepStop = 0;       // set from outside to end a step loop or a run wait
+  bool StopTextFlag = false;
+  int StopCause = 0;
+  uint32_t BreakAddressMask = 0xFFFFFFFF;
+  uint16_t BackgroundGo = 0;
+  uint16_t BackgroundGoCopy = 0;
+  uint16_t RunningMessageState = 0;  // 0 nothing, 1 a stop text shown, 2 the running text shown
+  bool WatchdogArmed = false;
+  bool Restarted = false;            // a pass-counted breakpoint restarted the run
+  uint32_t LastRestartTick = 0;
+  uint32_t RunCount = 0;
+  int TemporaryRecord = -1;          // index of the temporary record of a G to an address
+};
+extern RunControlWords Run;
+
+// Where run control reaches parts built elsewhere. A null hook does nothing or answers no.
+struct RunControlHookTable {
+  // Code view: shows the address (source form when it shows source and a line is known).
+  void (*ShowCodeAt)(uint32_t address) = nullptr;
+  // Code view: true while it shows source.
+  bool (*CodeViewShowsSource)() = nullptr;
+  // Target system calls: serves a call when the target stopped at the entry; true when one
+  // was served.
+  bool (*ServiceSystemCall)() = nullptr;
+  // The system-call entry's address, false when none is set.
+  bool (*SystemCallEntry)(uint32_t* address) = nullptr;
+  // Back-trace: the return address of the current function, false when it is not found.
+  bool (*GetReturnAddress)(uint32_t* address) = nullptr;
+  // The register window is told that a run starts.
+  void (*RunStarting)() = nullptr;
+};
+extern RunControlHookTable RunHooks;
+
+// Back to the state after load.
+void ResetRunControl();
+
+// Wrappers of the target-access calls.
+uint32_t TargetGo(int mode);
+uint32_t IssueTargetGo(int mode);
+int CheckTargetStopped();
+void RefreshRegisters();
+void RefreshPc();
+int RequestTargetBreak();
+void TargetBreak();
+
+// The run loop.
+int PollTargetStop();
+int CheckRunState();
+int StopTarget();
+int CheckEscapeKey();
+int RunPollStep();
+int RunWaitLoop(int force);
+void RunTarget(int mode);
+void RunUntilStop();
+void EndTargetRun(bool breakSent);
+void PauseTarget();
+void ResumeTarget();
+int PollExternalStop();
+void ShutdownTarget();
+
+// Breakpoint passes: 1 when a record matched the PC and the run is to go on.
+int CheckBreakPointHit();
+// 1 when the PC stands at an enabled breakpoint whose pass count is used up.
+int IsStopAtBreakPoint();
+
+// The stop report.
+void ShowStopLocation(int flags);
+void ShowStopMessage();
+void ReportMemoryAccessError(int code);
+
+// Execution commands.
+void GoWithBreaks(int flags);
+// count steps; over: step over calls. 1 when the loop ended early.
+int StepLoop(uint32_t count, bool over);
+int StepInstruction(bool over);
+int StepSourceLine(bool over);
+// Runs to the address under a temporary target breakpoint (none when a record is there).
+void RunToAddress(uint32_t address);
+
+// Points the memory layer, the client, the link, the listing and the INIT sequence at run
+// control and the register table.
+void InstallRunControlHooks();
