@@ -66,3 +66,11 @@ bool ActivateMenuItem(TWindow& frame, unsigned id);
 std::vector<std::string> MenuBarTitles(TWindow& frame);
 
 }  // namespace ui::testing
+
+namespace ui::testing {
+
+// Saves a top-level window as shown to a PNG file, with its caption bar drawn above it (under a
+// virtual display without a window manager nothing else draws one). False when it cannot.
+bool SaveWindowPicture(TWindow& window, const std::string& pngPath);
+
+}  // namespace ui::testing

@@ -10,7 +10,7 @@ namespace {
 using namespace loadertest;
 
 class Mutation : public LoaderTest {
- protected:
+ public:
   int LoadBytes(const std::vector<uint8_t>& bytes, uint16_t kind) {
     program::ResetSymbolTables();
     program::Load.LoadFlags = program::kLoadSymbolsOnly;
@@ -21,22 +21,23 @@ class Mutation : public LoaderTest {
 
 constexpr uint16_t kKinds[] = {program::kObjectDefault, program::kObjectGcc, program::kObjectXC};
 
-TEST_F(Mutation, TruncatedCopiesAreFormatErrors) {
-  for (const char* fixture : {"sample.elf", "boardprog.elf"}) {
+// Each fixture in a case of its own, so that the cases run side by side.
+void TruncatedCopiesAreFormatErrors(Mutation& t, const char* fixture) {
+  {
     const std::vector<uint8_t> bytes = ReadBytes(FixturePath(fixture));
     ASSERT_FALSE(bytes.empty()) << fixture;
     const size_t step = std::max<size_t>(1, bytes.size() / 400);
     int n = 0;
     for (size_t cut = 0; cut < bytes.size(); cut += step, ++n) {
       std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_EQ(LoadBytes(copy, kKinds[n % 3]), program::kLoadFormatError) << fixture << " cut at " << cut;
+      EXPECT_EQ(t.LoadBytes(copy, kKinds[n % 3]), program::kLoadFormatError) << fixture << " cut at " << cut;
     }
   }
 }
 
-TEST_F(Mutation, BitFlippedCopiesEndWithAResult) {
+void BitFlippedCopiesEndWithAResult(Mutation& t, const char* fixture) {
   std::mt19937 random(830);
-  for (const char* fixture : {"sample.elf", "boardprog.elf"}) {
+  {
     const std::vector<uint8_t> bytes = ReadBytes(FixturePath(fixture));
     ASSERT_FALSE(bytes.empty()) << fixture;
     std::map<int, int> results;
@@ -51,7 +52,7 @@ TEST_F(Mutation, BitFlippedCopiesEndWithAResult) {
           copy[at] = static_cast<uint8_t>(random());  // a whole byte: lengths, codes, forms
         }
       }
-      const int r = LoadBytes(copy, kKinds[n % 3]);
+      const int r = t.LoadBytes(copy, kKinds[n % 3]);
       EXPECT_TRUE(r == 0 || r == program::kLoadFormatError || r == program::kLoadAreaFull) << fixture << " " << n << ": " << r;
       ++results[r];
     }
@@ -59,5 +60,10 @@ TEST_F(Mutation, BitFlippedCopiesEndWithAResult) {
     EXPECT_GT(results[0], 150) << fixture;
   }
 }
+
+TEST_F(Mutation, TruncatedCompiledProgram) { TruncatedCopiesAreFormatErrors(*this, "sample.elf"); }
+TEST_F(Mutation, TruncatedBoardProgram) { TruncatedCopiesAreFormatErrors(*this, "boardprog.elf"); }
+TEST_F(Mutation, BitFlippedCompiledProgram) { BitFlippedCopiesEndWithAResult(*this, "sample.elf"); }
+TEST_F(Mutation, BitFlippedBoardProgram) { BitFlippedCopiesEndWithAResult(*this, "boardprog.elf"); }
 
 }  // namespace

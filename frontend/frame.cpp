@@ -1,0 +1,277 @@
+// OV_Frame: start-up, first paint, close and shutdown.
+#include "frontend/frame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <cstring>
+#include <string>
+
+#include "engine/coroutine.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/key_input.h"
+#include "engine/startup.h"
+#include "engine/text_screen.h"
+#include "frontend/cmd_window.h"
+#include "frontend/front_state.h"
+#include "frontend/layout.h"
+#include "frontend/project_file.h"
+#include "frontend/window_helpers.h"
+#include "host/codepage.h"
+#include "host/messages.h"
+
+namespace frontend {
+
+using namespace ui;
+
+FrameHooks FrameHook;
+
+namespace {
+
+unsigned CommonDialogHelpMessage = RegisterWindowMessage("commdlg_help");
+
+void SetRunSetup(int flag) {
+  if (FrameHook.SetRunSetupOnExit) FrameHook.SetRunSetupOnExit(flag);
+}
+
+// The console's size from its layout record, published before the engine first runs so that
+// the banner lands where the window will show it.
+void PublishInitialGeometry() {
+  const WindowLayoutRecord& r = Layout.Records[kCommandWindowNumber];
+  NFont font(LayoutFont(r));
+  int border = 2 * GetSystemMetrics(SM_CXFRAME);
+  int width = r.right - r.left - border - GetSystemMetrics(SM_CXVSCROLL);
+  int height = r.bottom - r.top - border - GetSystemMetrics(SM_CYCAPTION);
+  int columns = std::clamp(width / std::max(1, font.GetAveWidth()), 20, 200);
+  int rows = std::clamp(height / std::max(1, font.GetHeight()), 2, 78);
+  engine::Scr.ConsoleColumns = engine::Scr.CodeColumns = static_cast<uint16_t>(columns);
+  engine::Scr.ConsoleRows = static_cast<uint16_t>(rows);
+  if (engine::Scr.CodeRows == 0) engine::Scr.CodeRows = 15;
+}
+
+}  // namespace
+
+const TResponseEntry OV_Frame::kResponses[] = {
+    OnMessage<WM_SIZE, &OV_Frame::EvSize>(),
+    OnMessage<WM_PAINT, &OV_Frame::EvPaint>(),
+    OnMessage<WM_INITMENUPOPUP, &OV_Frame::EvInitMenuPopup>(),
+    OnMessage<WM_DESTROY, &OV_Frame::EvDestroy>(),
+    OnRegisteredMessage<&CommonDialogHelpMessage, &OV_Frame::EvCommonDialogHelp>(),
+};
+
+bool OV_Frame::Find(TEventInfo& ev) { return ev.Search(kResponses) || NMDIFrame::Find(ev); }
+
+OV_Frame::OV_Frame(const char* title, int menuResId, TMDIClient& client, bool trackMenuSelection)
+    : NMDIFrame(title, menuResId, client, trackMenuSelection) {
+  Front.HelpFilePath = Front.ProgramDirectory + "VXODEBUG.HLP";
+  Attr.X = 0;
+  Attr.Y = 50;
+  Attr.W = 1000;
+  Attr.H = 700;
+  Front.FrameReady = 0;
+  WindowTable.Frame = this;
+  LoadProjectSection(kSectionOpt);
+  LoadProjectSection(kSectionSys);
+  if (engine::Hs.StartupExitState != 0) return;
+  const WindowLayoutRecord& r = Layout.Records[kFrameRecord];
+  int left = r.left, right = r.right;
+  TApplication* app = TApplication::Current();
+  if (r.state == kStateIconic) Attr.Style |= WS_MINIMIZE;
+  if (r.state == kStateMaximized) {
+    if (app) app->nCmdShow = SW_SHOWMAXIMIZED;
+    left = static_cast<int32_t>(r.colours[0]);
+    right = static_cast<int32_t>(r.colours[1]);
+  }
+  int size = GetSystemMetrics(SM_CYSIZE);
+  Attr.X = left;
+  Attr.Y = r.top;
+  Attr.W = right - left;
+  Attr.H = r.bottom - r.top;
+  if (right < 2 * size || left > GetSystemMetrics(SM_CXFULLSCREEN) - 2 * size) Attr.X = 0;
+  if (r.top < 0 || r.top > GetSystemMetrics(SM_CYFULLSCREEN) - 2 * size) Attr.Y = 0;
+  Attr.W = std::clamp(Attr.W, 100, std::max(100, GetSystemMetrics(SM_CXFULLSCREEN)));
+  Attr.H = std::clamp(Attr.H, 100, std::max(100, GetSystemMetrics(SM_CYFULLSCREEN)));
+}
+
+OV_Frame::~OV_Frame() {
+  if (WindowTable.Frame == this) WindowTable.Frame = nullptr;
+}
+
+// ---- engine start
+
+void OV_Frame::StartEngine() {
+  engine::HostServiceWords& hs = engine::Hs;
+  PublishInitialGeometry();
+  engine::PrepareEngine(engine::EngineMain);
+  while (hs.StartupExitState == 0) {
+    engine::ResumeEngine();
+    if (hs.EngineRequest.Code == engine::kReqMessageBox || hs.PendingMessage) {
+      std::string text;
+      if (hs.EngineRequest.Code == engine::kReqMessageBox || !host::StringResource(hs.PendingMessage)) {
+        const char* shown = hs.MessageBuffer;
+        if (*shown == '\n') ++shown;
+        while (*shown == ' ') ++shown;
+        text = shown;
+      } else {
+        text = host::StringResource(hs.PendingMessage);
+      }
+      hs.PendingMessage = 0;
+      const char* ask = host::StringResource(803);
+      text += "\n";
+      text += ask ? ask : "";
+      bool okOnly = hs.StartupExitState & 1;
+      hs.StartupExitState = 0;
+      SetRunSetup(0);
+      unsigned flags = MB_ICONSTOP | MB_TASKMODAL | (okOnly ? MB_OK : MB_OKCANCEL | MB_DEFBUTTON2);
+      if (MessageBox(nullptr, text.c_str(), "ORVALE ERROR", flags) == IDOK) {
+        hs.StartupExitState = 1;
+        SetRunSetup(1);
+        hs.EngineRequest.Code = 0;
+        break;
+      }
+    }
+    hs.EngineRequest.Code = 0;
+    if (hs.EngineStatus == engine::kStatusWaiting || hs.EngineStatus == engine::kStatusQuit) break;
+  }
+}
+
+void OV_Frame::SetupWindow() {
+  if (engine::Hs.StartupExitState == 0) StartEngine();
+  WindowTable.Frame = this;
+  NMDIFrame::SetupWindow();
+}
+
+// ---- first paint
+
+void OV_Frame::CreateDebugWindows() {
+  for (int n = 0; n <= kCodeWindow; ++n) {
+    if (n == kInspectWindow) continue;
+    if (Layout.Records[n].zorder == 0) {
+      uint8_t keep = Layout.Records[n].zorder;
+      if (n != kWatchWindow) Layout.Records[n] = Layout.Records[kWatchWindow];
+      Layout.Records[n].zorder = keep;
+    }
+  }
+  for (auto& r : Layout.Records)
+    if (r.zorder > 13) r.zorder = 13;
+  // Creation order: by saved z-order, so that the window saved on top ends on top.
+  int slots[13];
+  std::fill(std::begin(slots), std::end(slots), -1);
+  bool placed[kWindowCount] = {};
+  for (int z = 1; z <= 13; ++z)
+    for (int n = 0; n < kWindowCount; ++n) {
+      if (placed[n] || Layout.Records[n].zorder != z) continue;
+      int slot = z - 1;
+      if (slots[slot] != -1) {
+        slot = 0;
+        while (slot < 13 && slots[slot] != -1) ++slot;
+      }
+      if (slot < 13) {
+        slots[slot] = n;
+        placed[n] = true;
+      }
+    }
+  for (int n = 0; n < kWindowCount; ++n) {
+    if (placed[n] || n == kInspectWindow) continue;
+    for (int slot = 0; slot < 13; ++slot)
+      if (slots[slot] == -1) {
+        slots[slot] = n;
+        placed[n] = true;
+        break;
+      }
+  }
+  TMDIClient& client = *GetClientWindow();
+  for (int n : slots) {
+    if (n < 0 || n == kInspectWindow) continue;
+    std::string title = GetResourceString(static_cast<unsigned>(kWindowTitleString + n));
+    TOVWindow* w = nullptr;
+    if (n == kCommandWindowNumber) {
+      auto* cmd = new TCMDWindow(client, title.c_str());
+      WindowTable.Command = cmd;
+      w = cmd;
+    } else if (FrameHook.CreateWindow) {
+      w = FrameHook.CreateWindow(n, client, title.c_str());
+    }
+    if (!w) continue;
+    WindowTable.Windows[n] = w;
+    w->SetIcon(kWindowMenuBase + n);
+    w->SetMenuDescr(TMenuDescr(kWindowMenuBase + n, 0, n == kMemoWindow ? 2 : 0, 0, 1, 0, 0));
+    w->Create();
+  }
+}
+
+void OV_Frame::EvPaint() {
+  engine::HostServiceWords& hs = engine::Hs;
+  if (!Front.FrameReady && hs.StartupExitState == 0) {
+    CreateDebugWindows();
+    Front.FrameReady = 1;
+    engine::KeyInput.WindowsCreated = 1;
+    ResizeLayoutToClient(*GetClientWindow());
+    Front.HistorySuppressed = 1;
+    LoadProjectSection(kSectionBrk);
+    LoadProjectSection(kSectionDir);
+    LoadProjectSection(kSectionPrj);
+    if (Layout.OptWin[4]) engine::Eng.Radix = 10;
+    Front.HintMode = Layout.SavedHintWord ? 1 : 2;
+    if (WindowTable.Command) WindowTable.Command->SetFocus();
+  }
+  Validate();
+  if (hs.StartupExitState & 1) PostMessage(WM_CLOSE);
+}
+
+// ---- size and menus
+
+void OV_Frame::EvSize(unsigned, const TSize&) {
+  DefaultProcessing();
+  if (Front.FrameReady) ResizeLayoutToClient(*GetClientWindow());
+}
+
+void OV_Frame::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
+  NMDIFrame::EvInitMenuPopup(popup, index, sysMenu);
+}
+
+LRESULT OV_Frame::EvCommonDialogHelp(WPARAM, LPARAM) {
+  std::fprintf(stderr, "vxodebug: no help file\n");
+  return 0;
+}
+
+LRESULT OV_Frame::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
+  return NMDIFrame::EvCommand(id, control, notifyCode);
+}
+
+// ---- close and shutdown
+
+bool OV_Frame::CanClose() {
+  engine::HostServiceWords& hs = engine::Hs;
+  if (Front.FrameReady && hs.StartupExitState == 0) {
+    engine::Interp.CommandPhase = 0xFF;
+    std::string text = GetResourceString(1023);
+    if (MessageBox(this, text.c_str(), "Exit ORVALE", MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL) != IDOK) {
+      engine::Interp.CommandPhase = 0;
+      return false;
+    }
+    SaveDesktopLayout(*this);
+  }
+  engine::OnCloseHook();
+  return NMDIFrame::CanClose();
+}
+
+void OV_Frame::EvDestroy() {
+  engine::HostServiceWords& hs = engine::Hs;
+  Front.ExitPending |= 1;
+  if (engine::Co.Started && !hs.PendingMessage && hs.StartupExitState == 0) {
+    for (int i = 0; i < 10 && hs.EngineRequest.Code != engine::kReqQuit; ++i) {
+      hs.EngineInput.Char = 0;
+      hs.EngineInput.Key = engine::kEventQuit;
+      engine::ResumeEngine();
+    }
+  }
+  if (engine::Co.Started) engine::FreeEngine();
+  Front.SavedOptText.clear();
+  Front.SavedPrjBlock.clear();
+  Front.PrjBlockKept = false;
+}
+
+}  // namespace frontend

@@ -1,0 +1,214 @@
+#include "frontend/layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/messages.h"
+
+namespace frontend {
+
+LayoutWords Layout = DefaultLayout();
+
+namespace {
+
+// One value of a layout line: a number or a bracketed list of up to 9 numbers.
+struct Value {
+  int count = 0;  // -1: malformed
+  long numbers[9] = {};
+};
+
+bool ReadNumber(const char*& p, long& out) {
+  bool negative = *p == '-';
+  const char* q = negative ? p + 1 : p;
+  if (*q < '0' || *q > '9') return false;
+  long v = 0;
+  while (*q >= '0' && *q <= '9') {
+    if (v < 100000000000L) v = v * 10 + (*q - '0');
+    ++q;
+  }
+  out = negative ? -v : v;
+  p = q;
+  return true;
+}
+
+Value ReadValue(const char*& p) {
+  Value v;
+  if (*p == ',') ++p;
+  if (*p != '[') {
+    v.count = ReadNumber(p, v.numbers[0]) ? 1 : -1;
+    return v;
+  }
+  ++p;
+  for (;;) {
+    long n;
+    if (!ReadNumber(p, n)) {
+      v.count = -1;
+      return v;
+    }
+    if (v.count == 9) {
+      v.count = -1;  // ten or more make the list invalid
+      return v;
+    }
+    v.numbers[v.count++] = n;
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    if (*p == ']') ++p;
+    return v;
+  }
+}
+
+void ApplyRecord(WindowLayoutRecord& r, const char* p) {
+  Value v = ReadValue(p);
+  if (v.count != 4) return;
+  r.left = static_cast<int32_t>(v.numbers[0]);
+  r.top = static_cast<int32_t>(v.numbers[1]);
+  r.right = static_cast<int32_t>(v.numbers[2]);
+  r.bottom = static_cast<int32_t>(v.numbers[3]);
+  if ((v = ReadValue(p)).count != 1) return;
+  r.state = static_cast<uint8_t>(v.numbers[0]);
+  if ((v = ReadValue(p)).count != 1) return;
+  r.zorder = static_cast<uint8_t>(v.numbers[0]);
+  if ((v = ReadValue(p)).count != 3) return;
+  for (int i = 0; i < 3; ++i) r.colours[i] = static_cast<uint32_t>(v.numbers[i]);
+  if ((v = ReadValue(p)).count != 1) return;
+  r.flag = static_cast<uint8_t>(v.numbers[0]);
+  if ((v = ReadValue(p)).count != 9) return;
+  r.fontHeight = static_cast<int32_t>(v.numbers[0]);
+  r.fontWidth = static_cast<int32_t>(v.numbers[1]);
+  r.fontWeight = static_cast<int32_t>(v.numbers[2]);
+  uint8_t* bytes[6] = {&r.italic, &r.outPrecision, &r.clipPrecision, &r.quality, &r.pitchAndFamily, &r.charSet};
+  for (int i = 0; i < 6; ++i) *bytes[i] = static_cast<uint8_t>(v.numbers[3 + i]);
+  if (*p != ',') return;
+  ++p;
+  size_t n = 0;
+  while (p[n] && p[n] != '\r' && p[n] != '\n' && n < sizeof r.faceName - 1) ++n;
+  std::memset(r.faceName, 0, sizeof r.faceName);
+  std::memcpy(r.faceName, p, n);
+}
+
+}  // namespace
+
+LayoutWords DefaultLayout() {
+  LayoutWords layout;
+  for (auto& r : layout.Records) {
+    r.right = 640;
+    r.bottom = 400;
+    r.colours[0] = ui::RGB(255, 255, 255);
+    r.colours[1] = ui::RGB(0, 0, 0);
+    r.colours[2] = ui::RGB(0, 0, 255);
+    r.fontHeight = -16;
+    r.fontWeight = 400;
+    r.pitchAndFamily = ui::FIXED_PITCH;
+    r.charSet = ui::SHIFTJIS_CHARSET;
+  }
+  WindowLayoutRecord& frame = layout.Records[kFrameRecord];
+  frame = WindowLayoutRecord{};
+  frame.top = 50;
+  frame.right = 1000;
+  frame.bottom = 750;
+  layout.Records[kClientRecord] = WindowLayoutRecord{};
+  return layout;
+}
+
+void ResetLayout() { Layout = DefaultLayout(); }
+
+void ApplyLayoutLine(int key, const char* text) {
+  const char* p = text;
+  if (*p == '=') ++p;
+  if (key >= 0 && key < kLayoutRecordCount) {
+    ApplyRecord(Layout.Records[key], p);
+    return;
+  }
+  Value v;
+  switch (key) {
+    case kToolBarKey: {
+      if ((v = ReadValue(p)).count != 1) return;
+      Layout.BarSettings = static_cast<uint8_t>(v.numbers[0]);
+      int n = 0;
+      while (n < kToolbarSlots - 1 && (v = ReadValue(p)).count == 1) Layout.Toolbar[n++] = static_cast<int32_t>(v.numbers[0]);
+      Layout.Toolbar[n] = -2;  // entries past the 63rd are dropped
+      return;
+    }
+    case kStatusBarKey:
+      if ((v = ReadValue(p)).count == 1) Layout.StatusBarShown = static_cast<uint8_t>(v.numbers[0]);
+      return;
+    case kResizeStatusKey:
+      if ((v = ReadValue(p)).count != 2) return;
+      Layout.ResizeOption = static_cast<int32_t>(v.numbers[0]);
+      Layout.SavedHintWord = static_cast<int32_t>(v.numbers[1]);
+      return;
+    case kOptWinStatusKey:
+      if ((v = ReadValue(p)).count != 7) return;
+      for (int i = 0; i < 7; ++i) Layout.OptWin[i] = static_cast<int32_t>(v.numbers[i]);
+      return;
+    default: return;
+  }
+}
+
+std::string FormatLayoutLine(int n) {
+  const WindowLayoutRecord& r = Layout.Records[n];
+  const char* key = host::StringResource(kLayoutKeyString + n);
+  char face[sizeof r.faceName + 1] = {};
+  std::memcpy(face, r.faceName, sizeof r.faceName);
+  char line[400];
+  std::snprintf(line, sizeof line, "%s=[%d,%d,%d,%d],%d,%d,[%ld,%ld,%ld],%d,[%d,%d,%d,%d,%d,%d,%d,%d,%d],%s\r\n",
+                key ? key : "", r.left, r.top, r.right, r.bottom, r.state, r.zorder, static_cast<long>(r.colours[0]),
+                static_cast<long>(r.colours[1]), static_cast<long>(r.colours[2]), r.flag, r.fontHeight, r.fontWidth,
+                r.fontWeight, r.italic, r.outPrecision, r.clipPrecision, r.quality, r.pitchAndFamily, r.charSet, face);
+  return line;
+}
+
+std::string FormatSettingLines(bool toolbarShown, bool windowBarShown, bool statusShown, bool radixDecimal) {
+  auto key = [](int id) {
+    const char* k = host::StringResource(id);
+    return std::string(k ? k : "");
+  };
+  int bars = (toolbarShown ? 1 + 2 * ((Layout.BarSettings >> 1) & 1) : 0) |
+             (windowBarShown ? 4 + 8 * ((Layout.BarSettings >> 3) & 1) : 0);
+  std::string out = key(kToolBarKey) + "=" + std::to_string(bars);
+  for (int i = 0; i < kToolbarSlots && Layout.Toolbar[i] != -2; ++i) out += "," + std::to_string(Layout.Toolbar[i]);
+  out += "\r\n";
+  out += key(kStatusBarKey) + "=" + std::to_string(statusShown ? 1 : 0) + "\r\n";
+  out += key(kResizeStatusKey) + "=[" + std::to_string(Layout.ResizeOption) + "," + std::to_string(Layout.SavedHintWord) + "]\r\n";
+  out += key(kOptWinStatusKey) + "=[";
+  for (int i = 0; i < 7; ++i) {
+    int v = i == 4 ? (radixDecimal ? 1 : 0) : Layout.OptWin[i];
+    out += std::to_string(v) + (i < 6 ? "," : "]\r\n");
+  }
+  return out;
+}
+
+ui::LOGFONT LayoutFont(const WindowLayoutRecord& r) {
+  ui::LOGFONT lf;
+  lf.lfHeight = r.fontHeight;
+  lf.lfWidth = r.fontWidth;
+  lf.lfWeight = r.fontWeight;
+  lf.lfItalic = r.italic;
+  lf.lfOutPrecision = r.outPrecision;
+  lf.lfClipPrecision = r.clipPrecision;
+  lf.lfQuality = r.quality;
+  lf.lfPitchAndFamily = static_cast<uint8_t>(r.pitchAndFamily | ui::FIXED_PITCH);
+  lf.lfCharSet = r.charSet;
+  std::memcpy(lf.lfFaceName, r.faceName, sizeof r.faceName);
+  lf.lfFaceName[sizeof lf.lfFaceName - 1] = 0;
+  return lf;
+}
+
+void StoreLayoutFont(WindowLayoutRecord& r, const ui::LOGFONT& lf) {
+  r.fontHeight = lf.lfHeight;
+  r.fontWidth = lf.lfWidth;
+  r.fontWeight = lf.lfWeight;
+  r.italic = lf.lfItalic;
+  r.outPrecision = lf.lfOutPrecision;
+  r.clipPrecision = lf.lfClipPrecision;
+  r.quality = lf.lfQuality;
+  r.pitchAndFamily = static_cast<uint8_t>(lf.lfPitchAndFamily | ui::FIXED_PITCH);
+  r.charSet = lf.lfCharSet;
+  std::memset(r.faceName, 0, sizeof r.faceName);
+  std::memcpy(r.faceName, lf.lfFaceName, std::min(sizeof r.faceName - 1, std::strlen(lf.lfFaceName)));
+}
+
+}  // namespace frontend

@@ -1,0 +1,167 @@
+// TMainWindow: painting the text screen's cells, the dirty rectangles and the pixel scroll.
+#include <algorithm>
+#include <vector>
+
+#include "engine/host_services.h"
+#include "engine/text_screen.h"
+#include "frontend/front_state.h"
+#include "frontend/main_window.h"
+
+namespace frontend {
+
+using namespace ui;
+
+namespace {
+
+bool IsTrailAt(const uint8_t* cells, int column) {
+  bool trail = false;
+  for (int c = 0; c < column; ++c) trail = !trail && (engine::CharClassTable[cells[c * 2]] & engine::kClassLead);
+  return trail;
+}
+
+}  // namespace
+
+void TMainWindow::Paint(TDC& dc, bool, TRect& rect) {
+  if (IsIconic() || inSize_) return;
+  if (SelectionState() == kSelJustActivated) ClearSelectionState();
+  int cw = CellWidth(), ch = CellHeight();
+  TRect cells(rect.left / cw, rect.top / ch, (rect.right + cw - 1) / cw, (rect.bottom + ch - 1) / ch);
+  if (cells.bottom == Rows() + 1) --cells.bottom;
+  HideCaret();
+  if (Font()) dc.SelectObject(*Font());
+  lastAttr_ = -1;
+  if (IsCommandWindow() || WindowTable.CurrentCode == this) {
+    firstPainted_ = true;
+    PaintScreenRows(dc, cells);
+  }
+  // The margins right of the last cell column and below the last row.
+  TColor background(Record().colours[0]);
+  TRect client = GetClientRect();
+  int shownRows = IsCommandWindow() ? std::min<int>(Rows(), engine::Scr.ConsoleRows) : Rows();
+  int shownColumns = std::min<int>(Columns(), engine::Scr.ScreenColumns);
+  if (shownColumns * cw < client.right) dc.FillSolidRect(TRect(shownColumns * cw, 0, client.right, client.bottom), background);
+  if (shownRows * ch < client.bottom) dc.FillSolidRect(TRect(0, shownRows * ch, client.right, client.bottom), background);
+  ShowCaret();
+}
+
+void TMainWindow::PaintScreenRows(TDC& dc, const TRect& cells) {
+  int offset = ScreenRowOffset();
+  int endRow = std::min<int>(cells.bottom + offset, engine::Scr.ScreenRows + 1);
+  int endCol = std::min<int>(cells.right, engine::Scr.ScreenColumns);
+  PaintCells(dc, cells.left, cells.top + offset, endCol, endRow);
+  engine::Scr.DirtyRegion[DirtyIndex()] = engine::DirtyRect{};
+}
+
+void TMainWindow::PaintCells(TDC& dc, int firstCol, int firstRow, int endCol, int endRow) {
+  if (!firstPainted_ || !engine::Scr.Cells) return;
+  int offset = ScreenRowOffset();
+  endRow = std::min<int>(endRow, engine::Scr.ScreenRows);
+  endCol = std::min({endCol, static_cast<int>(engine::Scr.ScreenColumns), Columns()});
+  if (IsCommandWindow()) {
+    firstRow = std::max<int>(firstRow, engine::Scr.CodeRows);
+  } else {
+    firstRow = std::max(firstRow, 1);
+    endRow = std::min<int>(endRow, engine::Scr.CodeRows - 1);
+  }
+  if (Font()) dc.SelectObject(*Font());
+  for (int row = firstRow; row < endRow; ++row) {
+    const uint8_t* cells = engine::Scr.Cells + row * engine::kRowBytes;
+    int col = std::max(firstCol, 0);
+    if (col > 0 && IsTrailAt(cells, col)) col = 0;
+    char text[engine::kScreenColumns];
+    while (col < endCol) {
+      uint8_t attr = cells[col * 2 + 1];
+      int end = col;
+      while (end < endCol && cells[end * 2 + 1] == attr) {
+        bool lead = engine::CharClassTable[cells[end * 2]] & engine::kClassLead;
+        end += lead && end + 1 < engine::kScreenColumns ? 2 : 1;
+      }
+      for (int c = col; c < end; ++c) {
+        uint8_t b = cells[c * 2];
+        text[c] = b == 0 ? ' ' : static_cast<char>(b);
+      }
+      DrawRun(dc, col, end, row - offset, attr, text);
+      col = end;
+    }
+    if (cells[5 * 2 + 1] == 15) {
+      int y = (row - offset + 1) * CellHeight() - 1;
+      dc.SelectObject(NPen(TColor(Record().colours[1])));
+      dc.MoveTo(std::max(firstCol, 0) * CellWidth(), y);
+      dc.LineTo(endCol * CellWidth(), y);
+    }
+  }
+}
+
+void TMainWindow::DrawRun(TDC& dc, int startCol, int endCol, int windowRow, uint8_t attr, const char* text) {
+  const WindowLayoutRecord& r = Record();
+  TColor c1(r.colours[0]), c2(r.colours[1]), c3(r.colours[2]);
+  bool plain = false;
+  if (attr != lastAttr_) {
+    switch (attr) {
+      case 3: dc.SetBkColor(c1); dc.SetTextColor(c3); break;
+      case 0x20:
+      case 0x30: dc.SetBkColor(c3); dc.SetTextColor(c1); break;
+      case 0x60: dc.SetBkColor(c1.Complement()); dc.SetTextColor(c2.Complement()); break;
+      case 0x70: dc.SetBkColor(c2); dc.SetTextColor(c1); break;
+      default: dc.SetBkColor(c1); dc.SetTextColor(c2); break;
+    }
+    lastAttr_ = attr;
+  }
+  plain = attr != 3 && attr != 0x20 && attr != 0x30 && attr != 0x60 && attr != 0x70;
+  endCol = std::min(endCol, Columns());
+  if (endCol <= startCol) return;
+  int cw = CellWidth(), ch = CellHeight(), y = windowRow * ch;
+  int from = startCol, to = endCol;
+  if (plain) {
+    while (from < to && text[from] == ' ') ++from;
+    while (to > from && text[to - 1] == ' ') --to;
+    TBrush background(c1);
+    if (from > startCol) dc.FillRect(TRect(startCol * cw, y, from * cw, y + ch), background);
+    if (to < endCol) dc.FillRect(TRect(to * cw, y, endCol * cw, y + ch), background);
+  }
+  if (to > from) dc.ExtTextOut(from * cw, y, ETO_OPAQUE, nullptr, text + from, to - from, CharWidths());
+}
+
+void TMainWindow::ScrollRows() {
+  const engine::EngineRequestBlock& rq = engine::Hs.EngineRequest;
+  int source = static_cast<int>(rq.Param[1]), destination = static_cast<int>(rq.Param[2]);
+  int moving = static_cast<int>(rq.Param[3]);
+  int ch = CellHeight();
+  TRect client = GetClientRect();
+  int top = std::min(source, destination);
+  TRect band(0, top * ch, client.right, (top + moving + 1) * ch);
+  ScrollWindow(0, (destination - source) * ch, &band, &band);
+  int freed = destination > source ? top : top + moving;
+  TRect row(0, freed * ch, client.right, (freed + 1) * ch);
+  {
+    NClientDC dc(*this);
+    dc.FillSolidRect(row, TColor(Record().colours[0]));
+  }
+  ValidateRect(row);
+  caretColumn_ = 0;
+  UpdateCaret();
+}
+
+void TMainWindow::PaintDirty() {
+  engine::DirtyRect& d = engine::Scr.DirtyRegion[DirtyIndex()];
+  const engine::EngineRequestBlock& rq = engine::Hs.EngineRequest;
+  bool scrollPending = rq.Code == engine::kReqScrollRows;
+  bool mine = scrollPending && ((rq.Param[0] != 0) != IsCommandWindow());
+  if (!IsWindow() || IsIconic() || (d.Bottom == 0 && !scrollPending)) return;
+  HideCaret();
+  if (d.Bottom != 0) {
+    NClientDC dc(*this);
+    lastAttr_ = -1;
+    PaintCells(dc, d.Left, d.Top, d.Right, d.Bottom);
+  }
+  if (mine) ScrollRows();
+  ShowCaret();
+  d = engine::DirtyRect{};
+}
+
+void PaintDirtyRegions() {
+  if (TMainWindow* w = WindowTable.Command) w->PaintDirty();
+  if (TMainWindow* w = WindowTable.CurrentCode) w->PaintDirty();
+}
+
+}  // namespace frontend

@@ -1,0 +1,39 @@
+#pragma once
+// The application object and the MDI client of the debugger.
+#include "frontend/n_classes.h"
+
+namespace frontend {
+
+class OV_Frame;
+
+// The MDI client: keys that reach it go to the active debugger window; its own tiling and
+// cascading keep the window layouts.
+class TMDICltNEW : public NMDIClient {
+ public:
+  ~TMDICltNEW() override = default;
+  bool PreProcessMsg(const ui::TMessage&) override { return false; }
+  bool Find(ui::TEventInfo& ev) override;
+
+  void EvKeyDown(unsigned key, unsigned repeat, unsigned flags);
+  void EvSysKeyDown(unsigned key, unsigned repeat, unsigned flags);
+  void CmTileChildren();
+  void CmCascadeChildren();
+
+ private:
+  static const ui::TResponseEntry kResponses[];
+};
+
+class TMDIApp : public NWinApp {
+ public:
+  TMDIApp(int argc = 0, char** argv = nullptr) : NWinApp("OV_WIN", argc, argv) {}
+  ~TMDIApp() override = default;
+  void InitMainWindow() override;
+
+  OV_Frame* Frame = nullptr;
+  int ToolbarLocation = 0, WindowBarLocation = 0;  // 0 top, 1 left
+};
+
+// The fixed order of the windows when the client tiles them.
+inline constexpr int kTileOrder[] = {12, 13, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+
+}  // namespace frontend

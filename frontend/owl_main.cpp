@@ -1,0 +1,65 @@
+#include "frontend/owl_main.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_words.h"
+#include "frontend/command_line.h"
+#include "frontend/demo_session.h"
+#include "frontend/frame.h"
+#include "frontend/front_state.h"
+#include "frontend/mdi_app.h"
+#include "host/codepage.h"
+#include "host/files.h"
+#include "ui/ui.h"
+
+namespace frontend {
+
+namespace {
+
+std::string DirectoryOfProgram(const char* path) {
+  std::string p = path ? path : "";
+  size_t cut = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (host::IsLeadByte(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') cut = i + 1;
+  }
+  return p.substr(0, cut);
+}
+
+}  // namespace
+
+int OwlMain(int argc, char** argv) {
+  TMDIApp app(argc, argv);
+  return RunProgram(app, argc, argv);
+}
+
+int RunProgram(TMDIApp& app, int argc, char** argv) {
+  ui::InstallHostDialogs();
+  if (DemoRequested()) AnswerBoxesForDemo();
+  Front.ProgramDirectory = DirectoryOfProgram(argc > 0 ? argv[0] : nullptr);
+  if (!ui::AcquireInstanceLock(kFrameTitle)) {
+    std::string text = host::Utf8ToCp932("すでにORVALEが起動しています");
+    ui::MessageBox(nullptr, text.c_str(), "ORVALE ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);
+    return -1;
+  }
+  engine::Shared.SharedText[0] = 0;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  CommandLine cl = ParseCommandLine(JoinArguments(args));
+  if (!cl.ok) {
+    ui::MessageBox(nullptr, cl.upper.c_str(), "OPTION ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);
+    return -1;
+  }
+  if (!cl.directory.empty()) host::SetCurrentDirectory(cl.directory);
+  AppendOptionText(" " + cl.rest + " ");
+  if (cl.hasResponseFile) ReadResponseFile(cl.responseFile);
+  if (DemoRequested()) return RunDemo(app);
+  return app.Run();
+}
+
+}  // namespace frontend

@@ -1,0 +1,288 @@
+// The project file. Sections start at the first occurrence of their key and end at the next
+// key of a later section (in the fixed order) that occurs; a missing file at start-up ends the
+// program at its first paint. The whole file is read, whatever its length.
+#include "frontend/project_file.h"
+
+#include <cstring>
+
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "frontend/front_state.h"
+#include "frontend/layout.h"
+#include "frontend/ov_window.h"
+#include "frontend/window_helpers.h"
+#include "host/files.h"
+#include "host/messages.h"
+#include "target/run_control.h"
+#include "target/run_control_engine.h"
+#include "target/target_client.h"
+#include "ui/ui.h"
+
+namespace frontend {
+
+ProjectHooks ProjectHook;
+
+namespace {
+
+constexpr const char* kKeys[kSectionCount] = {"%SYS", "%USR1", "%USR2", "%USR3", "%BRK",
+                                              "%OPT", "%DIR",  "%PRJ",  "%TRC",  "%END"};
+
+void FileBox(const char* format) {
+  char text[300];
+  std::snprintf(text, sizeof text, format, kProjectFileName);
+  ui::MessageBox(nullptr, text, "ORVALE ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);
+}
+
+// Prepends text and a blank to the option text.
+void PrependOptionText(const std::string& text) {
+  char* buffer = engine::Shared.SharedText;
+  std::string joined = text + " " + buffer;
+  std::snprintf(buffer, engine::kSharedTextSize, "%s", joined.c_str());
+}
+
+// The key string that a layout line starts with: records 0-15, then (at start-up) the settings.
+int LineKey(const char* line, bool startup, size_t& keyLength) {
+  for (int id = kLayoutKeyString; id < kLayoutKeyString + kLayoutRecordCount; ++id) {
+    const char* key = host::StringResource(id);
+    if (!key) break;
+    keyLength = std::strlen(key);
+    if (std::strncmp(line, key, keyLength) == 0) return id - kLayoutKeyString;
+  }
+  if (!startup) return -1;
+  for (int id = kToolBarKey; id <= kOptWinStatusKey; ++id) {
+    const char* key = host::StringResource(id);
+    if (!key) break;
+    keyLength = std::strlen(key);
+    if (std::strncmp(line, key, keyLength) == 0) return id;
+  }
+  return -1;
+}
+
+void ReadLayoutLines(const std::string& text, size_t from, bool startup) {
+  size_t pos = from;
+  while (pos < text.size() && text[pos] != '%' && text[pos] != 26) {
+    size_t eol = text.find('\n', pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    size_t keyLength = 0;
+    int key = LineKey(line.c_str(), startup, keyLength);
+    if (key >= 0) ApplyLayoutLine(key, line.c_str() + keyLength);
+    if (eol == std::string::npos) break;
+    pos = eol + 1;
+  }
+}
+
+std::string SectionText(const std::string& text, const SectionBounds& b) {
+  return b.text < b.end ? text.substr(b.text, b.end - b.text) : std::string();
+}
+
+void Reapply() {
+  TOVWindow* order[kWindowCount] = {};
+  int count = 0;
+  for (int z = 1; z <= 13; ++z)
+    for (int n = 0; n < kWindowCount; ++n)
+      if (WindowTable.Windows[n] && Layout.Records[n].zorder == z) {
+        order[count++] = WindowTable.Windows[n];
+        break;
+      }
+  for (int i = 0; i < count; ++i) order[i]->ApplyLayout(1);
+  for (int i = 0; i < count; ++i) order[i]->ApplyLayout(2);
+}
+
+bool ReadProject(std::string& text) {
+  if (host::ReadWholeFile(kProjectFileName, text)) return true;
+  FileBox("Can't Open %s");
+  engine::Hs.StartupExitState = 1;
+  return false;
+}
+
+}  // namespace
+
+const char* SectionKey(int n) { return n >= 0 && n < kSectionCount ? kKeys[n] : ""; }
+
+bool FindSection(const std::string& text, int n, SectionBounds& out) {
+  if (n < 0 || n >= kSectionCount) return false;
+  size_t key = text.find(kKeys[n]);
+  if (key == std::string::npos) return false;
+  out.key = key;
+  size_t p = key + std::strlen(kKeys[n]);
+  if (p < text.size() && text[p] == '\r') ++p;
+  if (p < text.size() && text[p] == '\n') ++p;
+  out.text = p;
+  out.end = text.size();
+  for (int later = n + 1; later < kSectionCount; ++later) {
+    if (text.find(kKeys[later]) == std::string::npos) continue;
+    size_t at = text.find(kKeys[later], key + 1);
+    if (at != std::string::npos) out.end = at;
+    break;
+  }
+  if (out.text > out.end) out.text = out.end;
+  return true;
+}
+
+void LoadProjectSection(int argument) {
+  CloseAllInspectWindows();
+  std::string text;
+  if (!ReadProject(text)) return;
+  int n = argument & 0xFF;
+  SectionBounds b;
+  bool found = FindSection(text, n, b);
+  if (found) {
+    std::string section = SectionText(text, b);
+    switch (n) {
+      case kSectionBrk: engine::StoreBreakPointText(section.c_str()); break;
+      case kSectionOpt:
+        if (section.size() >= 2 && section.compare(section.size() - 2, 2, "\r\n") == 0) section.resize(section.size() - 2);
+        else if (!section.empty() && section.back() == '\n') section.pop_back();
+        if (section.empty()) break;
+        Front.SavedOptText = section + "\r\n";
+        PrependOptionText(section);
+        break;
+      case kSectionDir: {
+        std::string dir = section;
+        while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
+        if (dir.empty() || dir == "@Current") dir = host::GetCurrentDirectory();
+        std::snprintf(Front.ProjectDirectory, sizeof Front.ProjectDirectory, "%s", dir.c_str());
+        break;
+      }
+      case kSectionPrj:
+        if (!section.empty()) {
+          Front.SavedPrjBlock = section;
+          Front.PrjBlockKept = true;
+        }
+        break;
+      default: ReadLayoutLines(text, b.text, argument == 0); break;
+    }
+    if (argument != 0 && n <= kSectionUsr3) {
+      Reapply();
+      ReadLayoutLines(text, b.text, false);
+      if (WindowTable.Frame) ResizeLayoutToClient(*FrameClient());
+    }
+  }
+  if (argument == 0) {
+    // A file without %SYS still connects: the program cannot run without its target.
+    if (ProjectHook.ReadVersionBlock) ProjectHook.ReadVersionBlock();
+    if (ConnectTarget() != 0) engine::Hs.StartupExitState = 1;
+  }
+}
+
+bool SaveProjectSection(int n) {
+  CloseAllInspectWindows();
+  std::string text;
+  if (!host::ReadWholeFile(kProjectFileName, text)) {
+    FileBox("Can't Write %s");
+    return false;
+  }
+  while (!text.empty() && text.back() == 26) text.pop_back();
+  SectionBounds b;
+  size_t before, after;
+  if (FindSection(text, n, b)) {
+    before = b.key;
+    after = b.end;
+  } else if (n == kSectionSys) {
+    before = after = 0;
+  } else {
+    size_t end = text.find(kKeys[kSectionEnd]);
+    if (end == std::string::npos) {
+      FileBox("Can't Write %s");
+      return false;
+    }
+    before = after = end;
+  }
+  std::string content;
+  switch (n) {
+    case kSectionSys:
+    case kSectionUsr1:
+    case kSectionUsr2:
+    case kSectionUsr3:
+      for (int r = 0; r < kLayoutRecordCount; ++r) content += FormatLayoutLine(r);
+      if (n == kSectionSys)
+        content += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
+                                      engine::Eng.Radix == 10);
+      break;
+    case kSectionBrk:
+      if (const char* brk = engine::StoreBreakPointText(nullptr)) content = brk;
+      break;
+    case kSectionOpt: content = Front.SavedOptText; break;
+    case kSectionDir:
+      if (Front.ProjectDirectory[0]) content = std::string(Front.ProjectDirectory) + "\r\n";
+      break;
+    case kSectionPrj: content = Front.SavedPrjBlock; break;
+    default: break;
+  }
+  std::string out = n == kSectionSys ? std::string() : text.substr(0, before);
+  out += kKeys[n];
+  out += "\r\n";
+  out += content;
+  out += text.substr(after);
+  out += '\x1a';
+  if (!host::WriteFileReplacing(kProjectFileName, out)) {
+    FileBox("Can't Write %s");
+    return false;
+  }
+  return true;
+}
+
+void SaveDesktopLayout(ui::TWindow& frame) {
+  WindowLayoutRecord& r = Layout.Records[kFrameRecord];
+  if (r.state == kStateNormal && !frame.IsIconic() && !frame.IsZoomed()) {
+    ui::TRect w = frame.GetWindowRect();
+    r.left = w.left;
+    r.top = w.top;
+    r.right = w.right;
+    r.bottom = w.bottom;
+  }
+  for (int n : {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd}) SaveProjectSection(n);
+  ShutdownTarget();
+}
+
+void ReloadLayout(int argument) { LoadProjectSection(argument); }
+
+void ResizeLayoutToClient(ui::TMDIClient& client) {
+  ui::TWindow* frame = client.GetParent();
+  WindowLayoutRecord& fr = Layout.Records[kFrameRecord];
+  if (frame && frame->IsIconic()) {
+    fr.state = kStateIconic;
+    return;
+  }
+  if (frame && frame->IsZoomed()) {
+    if (fr.state != kStateMaximized) {
+      fr.colours[0] = static_cast<uint32_t>(fr.left);
+      fr.colours[1] = static_cast<uint32_t>(fr.right);
+      fr.state = kStateMaximized;
+    }
+  } else if (frame) {
+    ui::TRect w = frame->GetWindowRect();
+    fr.state = kStateNormal;
+    fr.left = w.left;
+    fr.top = w.top;
+    fr.right = w.right;
+    fr.bottom = w.bottom;
+  }
+  client.ArrangeIcons();
+  CloseAllInspectWindows();
+  ui::TRect c = client.GetClientRect();
+  int W = c.Width() - 2, H = c.Height() - 2;
+  WindowLayoutRecord& ref = Layout.Records[kClientRecord];
+  long w0 = ref.right - ref.left, h0 = ref.bottom - ref.top;
+  bool scale = w0 > 0 && h0 > 0 && W > 0 && H > 0;
+  long sx = scale ? static_cast<long>(W) * 10000 / w0 : 0, sy = scale ? static_cast<long>(H) * 10000 / h0 : 0;
+  ref.left = ref.top = 0;
+  ref.right = W;
+  ref.bottom = H;
+  if (!scale || !Layout.ResizeOption) return;
+  for (int n = 0; n < kWindowCount; ++n) {
+    TOVWindow* w = WindowTable.Windows[n];
+    if (n == kInspectWindow || !w) continue;
+    WindowLayoutRecord& r = Layout.Records[n];
+    r.left = static_cast<int32_t>((r.left * sx + 5000) / 10000);
+    r.right = static_cast<int32_t>((r.right * sx + 5000) / 10000);
+    r.top = static_cast<int32_t>((r.top * sy + 5000) / 10000);
+    r.bottom = static_cast<int32_t>((r.bottom * sy + 5000) / 10000);
+    if (!w->IsIconic() && !w->IsZoomed()) {
+      r.state = kStatePlaced;
+      w->SaveLayout();
+    }
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,33 @@
+#include "frontend/resources.h"
+
+#include "frontend/frame.h"
+#include "frontend/front_state.h"
+#include "ui/ui.h"
+
+namespace frontend {
+
+using ui::TMenuItemTemplate;
+
+void RegisterFrontendResources() {
+  // Groups: File 1, Edit 2 (edit, search), Container 2 (view, run), Window 2 (window, settings),
+  // Help 1. A debugger window's own menu goes into the Object group.
+  ui::RegisterMenuResource(kFrameMenu, {
+      {"ﾌｧｲﾙ(&F)", 0, {{"ﾛｰﾄﾞ(&L)..", 406}, {"再ﾛｰﾄﾞ(&R)", 407}, {}, {"終了(&X)", ui::CM_EXIT}}},
+      {"編集(&E)", 0, {{"貼り付け(&P)", 409}, {"ﾍﾟｰｼﾞ複写(&C)", 410}}},
+      {"検索(&S)", 0, {{"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+      {"表示(&V)", 0, {{"ｽﾃｰﾀｽﾊﾞｰ(&S)", 32040}, {"ﾂｰﾙﾊﾞｰ(&T)", 32041}}},
+      {"実行(&R)", 0, {{"ﾌﾟﾛｸﾞﾗﾑ実行(&G)\tF5", 411}, {"ｶﾑ(&C)\tF7", 412}, {"ﾄﾚｰｽ(&T)\tF8", 413},
+                       {"ｽﾃｯﾌﾟ(&S)\tF10", 414}, {"ﾘﾀｰﾝ実行(&U)\tCtrl+F5", 415}, {"強制ﾌﾞﾚｰｸ(&B)\tESC", 416},
+                       {"ﾌﾞﾚｰｸﾎﾟｲﾝﾄ(&P)\tF9", 417}}},
+      {"ｳｲﾝﾄﾞｳ(&W)", 0, {{"ｶｽｹｰﾄﾞ(&C)", ui::CM_CASCADECHILDREN}, {"ﾀｲﾙ(&T)", ui::CM_TILECHILDREN}, {},
+                         {"ｺﾏﾝﾄﾞ(&C)", 542}}},
+      {"設定(&S)", 0, {{"ﾌｫﾝﾄ設定(&F)..", 403}, {"ｵﾌﾟｼｮﾝ設定(&O)..", 404}, {"ｳｲﾝﾄﾞｳﾘｻｲｽﾞ(&R)", 405}}},
+      {"ﾍﾙﾌﾟ(&H)", 0, {{"ORVALEについて(&A)...", 530}}},
+  });
+  ui::RegisterMenuResource(kWindowMenuBase + kCommandWindowNumber, {
+      {"ｺﾏﾝﾄﾞ(&C)", 0, {{"貼り付け(&P)\tShift+Ins", 409}, {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {},
+                        {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+  });
+}
+
+}  // namespace frontend

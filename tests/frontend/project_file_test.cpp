@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine_words.h"
+#include "frontend/front_state.h"
+#include "frontend/layout.h"
+#include "frontend/project_file.h"
+
+namespace frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProjectDir : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("vxo-opj-" + std::to_string(::getpid()));
+  fs::path old = fs::current_path();
+  void SetUp() override {
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    ResetLayout();
+    ResetFrontState();
+    engine::Shared.SharedText[0] = 0;
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  static void Write(const std::string& text) { std::ofstream(kProjectFileName, std::ios::binary) << text; }
+  static std::string Read() {
+    std::ifstream in(kProjectFileName, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST(ProjectSections, FoundByKeyAndEndedByTheNextLaterKey) {
+  std::string text = "%SYS\r\nA\r\n%BRK\r\nB\r\n%OPT\r\n-X\r\n%END\r\n";
+  struct Case {
+    int section;
+    bool found;
+    const char* body;
+  } cases[] = {
+      {kSectionSys, true, "A\r\n"}, {kSectionBrk, true, "B\r\n"}, {kSectionOpt, true, "-X\r\n"},
+      {kSectionEnd, true, ""},  {kSectionDir, false, ""},     {kSectionUsr1, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    SectionBounds b;
+    ASSERT_EQ(FindSection(text, c.section, b), c.found);
+    if (c.found) {
+      EXPECT_EQ(text.substr(b.text, b.end - b.text), c.body);
+    }
+  }
+  SectionBounds b;
+  ASSERT_TRUE(FindSection("%SYS", kSectionSys, b));  // a key at the very end
+  EXPECT_EQ(b.text, b.end);
+}
+
+TEST(LayoutLines, ValuesAreTakenUntilTheFirstBadOne) {
+  ApplyLayoutLine(11, "=[1,2,300,-4],2,7,[16777215,0,255],1,[-16,0,700,1,0,0,0,1,128],"
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn\r\n");
+  const WindowLayoutRecord& r = Layout.Records[11];
+  EXPECT_EQ(+r.left, 1);
+  EXPECT_EQ(+r.bottom, -4);
+  EXPECT_EQ(+r.state, 2);
+  EXPECT_EQ(+r.zorder, 7);
+  EXPECT_EQ(+r.colours[0], 16777215u);
+  EXPECT_EQ(+r.colours[2], 255u);
+  EXPECT_EQ(+r.fontWeight, 700);
+  EXPECT_EQ(+r.charSet, 128);
+  EXPECT_STREQ(r.faceName, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde");  // 31 characters kept
+
+  ApplyLayoutLine(0, "=[5,6,7,8],1,x,[1,2,3]");
+  EXPECT_EQ(+Layout.Records[0].right, 7);
+  EXPECT_EQ(+Layout.Records[0].state, 1);
+  EXPECT_EQ(+Layout.Records[0].zorder, 0);  // the bad value and all after it are left alone
+
+  ApplyLayoutLine(1, "=[1,2,3,4,5,6,7,8,9,10],1");  // ten numbers: invalid list
+  EXPECT_EQ(+Layout.Records[1].right, +DefaultLayout().Records[1].right);
+
+  ApplyLayoutLine(kOptWinStatusKey, "=[1,1,1,1,1,1]");  // six values: ignored whole
+  EXPECT_EQ(Layout.OptWin[0], 0);
+  ApplyLayoutLine(kOptWinStatusKey, "=[1,2,3,4,1,6,7]");
+  EXPECT_EQ(Layout.OptWin[6], 7);
+  ApplyLayoutLine(kResizeStatusKey, "=[1,1]");
+  EXPECT_EQ(Layout.ResizeOption, 1);
+
+  std::string many = "=5";
+  for (int i = 0; i < 80; ++i) many += "," + std::to_string(400 + i);
+  ApplyLayoutLine(kToolBarKey, many.c_str());
+  EXPECT_EQ(Layout.BarSettings, 5);
+  EXPECT_EQ(Layout.Toolbar[62], 462);
+  EXPECT_EQ(Layout.Toolbar[63], -2);  // 63 entries and the end mark
+}
+
+TEST(LayoutLines, AWrittenLineReadsBackTheSame) {
+  ApplyLayoutLine(12, "=[10,20,30,40],0,3,[1,2,3],0,[-20,0,400,0,0,0,0,1,128],IPAGothic\r\n");
+  WindowLayoutRecord saved = Layout.Records[12];
+  std::string line = FormatLayoutLine(12);
+  ASSERT_EQ(line.rfind("Code Window=", 0), 0u);
+  Layout.Records[12] = WindowLayoutRecord{};
+  ApplyLayoutLine(12, line.c_str() + std::strlen("Code Window"));
+  EXPECT_EQ(std::memcmp(&saved, &Layout.Records[12], sizeof saved), 0);
+}
+
+TEST_F(ProjectDir, OptionsPastSixtyFourKilobytesAreRead) {
+  Write("%SYS\r\n%USR1\r\n" + std::string(70000, 'x') + "\r\n%OPT\r\n-X5 -TQUMA\r\n%END\r\n\x1a");
+  std::strcpy(engine::Shared.SharedText, " PROG ");
+  LoadProjectSection(kSectionOpt);
+  EXPECT_STREQ(engine::Shared.SharedText, "-X5 -TQUMA  PROG ");
+  EXPECT_EQ(Front.SavedOptText, "-X5 -TQUMA\r\n");
+}
+
+TEST_F(ProjectDir, DirectorySectionNamesTheProjectDirectory) {
+  Write("%SYS\r\n%DIR\r\n@Current\r\n%END\r\n");
+  LoadProjectSection(kSectionDir);
+  EXPECT_EQ(fs::path(Front.ProjectDirectory), fs::current_path());
+  Write("%SYS\r\n%DIR\r\n/src/prog\r\n%END\r\n");
+  LoadProjectSection(kSectionDir);
+  EXPECT_STREQ(Front.ProjectDirectory, "/src/prog");
+}
+
+TEST_F(ProjectDir, SavingASectionKeepsTheOthersInPlace) {
+  Write("%SYS\r\nWatch Window=[1,1,2,2],0,0,[0,0,0],0,[0,0,0,0,0,0,0,0,0],\r\n%BRK\r\n%OPT\r\n-X5\r\n%DIR\r\n"
+        "@Current\r\n%PRJ\r\nblock\r\n%END\r\n\x1a\x1a");
+  LoadProjectSection(kSectionOpt);
+  LoadProjectSection(kSectionPrj);
+  std::snprintf(Front.ProjectDirectory, sizeof Front.ProjectDirectory, "/work");
+  for (int n : {kSectionSys, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd}) ASSERT_TRUE(SaveProjectSection(n));
+  std::string text = Read();
+  size_t sys = text.find("%SYS"), brk = text.find("%BRK"), opt = text.find("%OPT"), dir = text.find("%DIR"),
+         prj = text.find("%PRJ"), end = text.find("%END");
+  EXPECT_EQ(sys, 0u);
+  EXPECT_TRUE(sys < brk && brk < opt && opt < dir && dir < prj && prj < end) << text;
+  EXPECT_NE(text.find("Command Window=["), std::string::npos);
+  EXPECT_NE(text.find("OptWin Status=[0,0,0,0,0,0,0]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("%OPT\r\n-X5\r\n%DIR\r\n/work\r\n%PRJ\r\nblock\r\n%END\r\n"), std::string::npos);
+  EXPECT_EQ(text.back(), '\x1a');
+  EXPECT_NE(text[text.size() - 2], '\x1a');
+}
+
+TEST_F(ProjectDir, AMissingSectionGoesInFrontOfTheEnd) {
+  Write("%SYS\r\n%END\r\n");
+  Front.SavedPrjBlock = "p\r\n";
+  ASSERT_TRUE(SaveProjectSection(kSectionPrj));
+  EXPECT_NE(Read().find("%PRJ\r\np\r\n%END"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace frontend
