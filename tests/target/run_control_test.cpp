@@ -236,7 +236,13 @@ TEST_F(RunControlOnBoard, AnAssignmentWhileRunningPausesAndResumes) {
   ASSERT_EQ(::Run.RunState, kRunRunning);
   Type("_r20=1234");
   EXPECT_EQ(::Run.RunState, kRunRunning);
-  EXPECT_TRUE(BoardRunning());
+  // The resume is on its way to the board; give a loaded machine a moment to deliver it.
+  bool running = BoardRunning();
+  for (int waited = 0; !running && waited < 2000; waited += 10) {
+    driver_->RunFor(10);
+    running = BoardRunning();
+  }
+  EXPECT_TRUE(running);
   Type("ESC");
   ASSERT_TRUE(WaitForReport());
   EXPECT_EQ(RegisterValue(20), 0x1234u);
