@@ -10,7 +10,9 @@
 #include "engine/key_maps.h"
 #include "engine/line_editor.h"
 #include "engine/standins.h"
+#include "engine/macro_table.h"
 #include "engine/text_screen.h"
+#include "target/run_control.h"
 
 namespace engine {
 
@@ -42,6 +44,26 @@ uint16_t BeepKey() {
 }
 
 uint16_t Nothing() { return 0; }
+
+// Go and step from a key: keys polled during the run reach the run loop unmapped, and errors
+// go to a box while the command runs.
+enum RunKeyOp { kGo = 0, kTrace = 3, kStepOver = 4 };
+uint16_t RunKeyCommand(RunKeyOp op) {
+  if (RefuseWhileRunning()) return 0;
+  KeyCommandActive = 1;
+  KeyInput.KeyMode = 0;
+  SetPendingBreakCommand(0);
+  Interp.CommandText[0] = 0;
+  Eng.ParsePointer = Interp.CommandText;
+  switch (op) {
+    case kGo: GoWithBreaks(0x80); break;
+    case kTrace: StepLoop(1, false); break;
+    case kStepOver: StepLoop(1, true); break;
+  }
+  KeyCommandActive = 0;
+  KeyInput.KeyMode = 1;
+  return 0;
+}
 
 // The source / disassembly switch needs a program with source modules on the console.
 uint16_t SwitchView() {
@@ -130,7 +152,11 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
     Nothing,                                                        // 39 Ctrl+4
     SwitchView,                                                     // 40 F3
     Nothing,                                                        // 41 F4
-    Nothing, Nothing, Nothing, Nothing, Nothing,                    // 42-46 F5, F7, F8, F9, F10
+    [] { return RunKeyCommand(kGo); },                              // 42 F5
+    Nothing,                                                        // 43 F7
+    [] { return RunKeyCommand(kTrace); },                           // 44 F8
+    Nothing,                                                        // 45 F9
+    [] { return RunKeyCommand(kStepOver); },                        // 46 F10
     [] { return Request(kReqExecModeDialog); },                     // 47 Shift+F10
     Nothing, Nothing, Nothing,                                      // 48-50
     Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,  // 51-58

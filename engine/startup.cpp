@@ -13,6 +13,7 @@
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
+#include "target/target_client.h"
 #include "program/symbol_store.h"
 
 namespace engine {
@@ -48,6 +49,7 @@ void CommandLoopHook() {}
 
 void PrintBanner() {
   PutString("\nORVALE-V831 Source Level Debugger  Version 1.00\n");
+  ShowMonitorInfo();
 }
 
 void EngineMain() {

@@ -1,7 +1,10 @@
 // Plugs run control and the register table into the parts that call them through hooks:
-// the memory layer, the client, the link, the listing commands, the disassembler and the
-// INIT sequence.
+// the memory layer, the client, the link, the listing commands, the disassembler, the
+// INIT sequence, the program loader and the evaluator.
 #include "engine/interpreter.h"
+#include "engine/standins.h"
+#include "program/evaluator.h"
+#include "program/load_command.h"
 #include "target/board_config.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_commands.h"
@@ -57,4 +60,19 @@ void InstallRunControlHooks() {
   if (DisasmHooks.ReadCodeHalfword == nullptr) DisasmHooks.ReadCodeHalfword = CodeHalfword;
   InitHooks.SetRegister = SetRegisterValue;
   InitHooks.ClearBreakPoints = ClearBreakPoints;
+  program::LoadHooks.SetProgramCounter = [](uint32_t pc) { SetRegisterValue(kRegisterPc, pc); };
+  program::LoadHooks.ReadProgramCounter = [] { return RegisterValue(kRegisterPc); };
+  program::LoadHooks.SaveBreakPoints = [] { SaveBreakPoints(1); };
+  program::LoadHooks.ClearBreakPoints = ClearBreakPoints;
+  program::EvaluatorHooks.RunState = [] { return static_cast<uint32_t>(Run.RunState); };
+  // PRINTF's string directive reads target memory through the map.
+  engine::ReadTargetByteHook = [](uint32_t address, uint8_t* out) {
+    const uint16_t saved = TargetMemory.AccessErrorKind;
+    TargetMemory.AccessErrorKind = 0;
+    const uint8_t byte = ReadTargetByte(address);
+    const bool ok = TargetMemory.AccessErrorKind == 0;
+    TargetMemory.AccessErrorKind = saved;
+    if (ok) *out = byte;
+    return ok;
+  };
 }

@@ -172,6 +172,7 @@ void ResetTarget() {
 void DisconnectTarget() { VxeClose(TargetClient.Handle); }
 
 void ShowMonitorInfo() {
+  if (TargetClient.Handle == 0) return;  // no board connected
   char text[kVxeErrorTextSize] = {0x0D, 0};
   VxeCommand(TargetClient.Handle, text, sizeof text);
   text[sizeof text - 1] = 0;
