@@ -1,3 +1,4 @@
+#include "target/little_endian.h"
 #include "target/monitor_wire.h"
 
 #include <algorithm>
@@ -70,16 +71,6 @@ BlockSplit SplitBlock(uint32_t start, uint32_t length, int unit) {
   split.tail = std::min(end & align, length - split.head);
   split.middle = length - split.head - split.tail;
   return split;
-}
-
-void StoreLittleEndian(uint8_t* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t LoadLittleEndian(const uint8_t* in, int bytes) {
-  uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
-  return value;
 }
 
 }  // namespace

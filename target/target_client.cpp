@@ -1,5 +1,6 @@
 // The typed wrappers of the target-access client, its error display, and re-initialising,
 // resetting and closing the link.
+#include "target/little_endian.h"
 #include "target/target_client.h"
 
 #include <cstring>
@@ -35,16 +36,14 @@ uint32_t ReadUnit(uint32_t address, uint16_t unit) {
     NoteTargetError(code);
     return 0;
   }
-  uint32_t value = 0;
-  for (int i = unit - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
+  return LoadLittleEndian(bytes, unit);
 }
 
 void WriteUnit(uint32_t address, uint32_t value, uint16_t unit) {
   VxeAddress request{unit, 0, address};
   uint32_t length = unit;
   uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  StoreLittleEndian(bytes, value, 4);
   NoteTargetError(VxeWriteMemory(TargetClient.Handle, &request, &length, bytes));
 }
 
@@ -117,7 +116,7 @@ int TargetFillPattern(uint32_t address, uint32_t length, const uint32_t* element
   if (count > kFillPatternLimit) count = kFillPatternLimit;
   uint8_t pattern[kFillPatternLimit * 4];
   for (int e = 0; e < count; ++e) {
-    for (int i = 0; i < unit; ++i) pattern[e * unit + i] = static_cast<uint8_t>(elements[e] >> (8 * i));
+    StoreLittleEndian(pattern + e * unit, elements[e], unit);
   }
   const uint16_t kind = static_cast<uint16_t>(unit);
   if (count == 1) {

@@ -1,4 +1,5 @@
 // Reads and writes of the target's I/O space.
+#include "target/little_endian.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
@@ -9,16 +10,14 @@ uint32_t In(uint32_t address, uint16_t size) {
   uint32_t length = size;
   uint8_t bytes[4] = {};
   if (ReportTargetError(VxeInIo(TargetClient.Handle, &request, &length, bytes)) != 0) return 0;
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
+  return LoadLittleEndian(bytes, size);
 }
 
 void Out(uint32_t address, uint32_t value, uint16_t size) {
   VxeAddress request{size, 0, address};
   uint32_t length = size;
   uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  StoreLittleEndian(bytes, value, 4);
   ReportTargetError(VxeOutIo(TargetClient.Handle, &request, &length, bytes));
 }
 

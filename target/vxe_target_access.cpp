@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "target/little_endian.h"
 #include "target/link_log.h"
 #include "target/monitor_link_state.h"
 #include "target/monitor_session.h"
@@ -28,16 +29,6 @@ bool ValidRegisterIndex(int index) { return index >= 0 && index < kRegisterSlots
 bool UserSlotAt(uint32_t address) { return VxoFindBreakSlot(address, kSlotUser, kFindByBoth) >= 0; }
 
 int MemoryUnit(uint16_t kind) { return kind == 2 || kind == 4 ? kind : 1; }
-
-void Store(uint8_t* out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t Load(const uint8_t* in, int bytes) {
-  uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
-  return value;
-}
 
 // Runs the target in step mode over the instruction at PC, then takes the step slots out.
 uint32_t StepOnce() {
@@ -180,7 +171,7 @@ uint32_t VxeReadMemory(VxeHandle, const VxeAddress* request, uint32_t* length, v
   if (*length == request->kind && *length == static_cast<uint32_t>(unit)) {
     uint32_t value = 0;
     VxoReadMemoryAny(request->address, &value, unit);
-    if (Error() == 0) Store(out, value, unit);
+    if (Error() == 0) StoreLittleEndian(out, value, unit);
   } else {
     VxoRcvBlock(request->address, out, *length, request->kind);
   }
@@ -201,7 +192,7 @@ uint32_t VxeWriteMemory(VxeHandle, const VxeAddress* request, uint32_t* length, 
   int unit = MemoryUnit(request->kind);
   VxoDropReadCacheIfTouched(request->address, *length);
   if (*length == request->kind && *length == static_cast<uint32_t>(unit)) {
-    VxoWriteMemoryAny(request->address, Load(in, unit), unit);
+    VxoWriteMemoryAny(request->address, LoadLittleEndian(in, unit), unit);
   } else {
     VxoSndBlock(request->address, in, *length, request->kind);
   }
@@ -220,7 +211,7 @@ uint32_t VxeFillMemory(VxeHandle, const VxeAddress* request, uint32_t length, in
   if (VxeRefused("VxeFillMemory()")) return VxeRefusalCode();
   int unit = MemoryUnit(request->kind);
   int bytes = pattern != nullptr ? std::clamp(patternLength, 0, unit) : 0;
-  uint32_t value = Load(static_cast<const uint8_t*>(pattern), bytes);
+  uint32_t value = LoadLittleEndian(static_cast<const uint8_t*>(pattern), bytes);
   VxoDropReadCacheIfTouched(request->address, length);
   VxoFillMemory(request->address, value, length, unit);
   VxoDropReadCacheIfTouched(request->address, length);

@@ -18,7 +18,6 @@
 #include "host/codepage.h"
 #include "host/dialogs.h"
 #include "host/tick.h"
-#include "target/run_control_engine.h"
 #include "target/target_client.h"
 
 namespace {
@@ -147,9 +146,7 @@ bool EngineDriver::RunUntilWaiting(bool polls) {
   for (;;) {
     if (quitSeen_) return true;
     uint16_t st = engine::Hs.EngineStatus;
-    // Typed lines wait for a stopped target: a run started in the background leaves the
-    // engine waiting for keys while the target still runs.
-    bool waiting = polls ? (st & 1) != 0 : ((st & 1) && !(st & 8) && !engine::TargetStillRuns());
+    bool waiting = polls ? (st & 1) != 0 : ((st & 1) && !(st & 8));
     if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
     Step();
     if (host::Tick() - start > kIdleLimitMs) return false;
