@@ -21,7 +21,7 @@ struct DwarfEntry {
   uint32_t type = kNoValue;
   const char* name = nullptr;
   size_t nameLength = 0;
-  bool placeholderName = false;  // an origin or specification gives the name
+  bool placeholderName = false;  // an abstract origin or a declaration link gives the name
   uint32_t size = 0;             // byte size, upper bound, or count - 1
   bool hasSize = false;
   uint32_t bitSize = 0;          // bit size, or the constant value

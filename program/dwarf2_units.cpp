@@ -40,7 +40,7 @@ struct AttributeSpec {
 struct Abbreviation {
   uint32_t tag = 0;
   bool children = false;
-  uint32_t first = 0, count = 0;  // into the spec list
+  uint32_t first = 0, count = 0;  // into the list of attribute forms
   bool defined = false;
 };
 
