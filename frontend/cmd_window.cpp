@@ -1,13 +1,19 @@
 #include "frontend/cmd_window.h"
 
+#include "engine/code_view.h"
 #include "engine/host_services.h"
 #include "frontend/front_state.h"
+#include "frontend/heartbeat.h"
+#include "frontend/key_queue.h"
+#include "frontend/window_helpers.h"
 
 namespace frontend {
 
 using namespace ui;
 
 const TResponseEntry TCMDWindow::kResponses[] = {
+    OnCommand<484, &TCMDWindow::CmHistory>(),
+    OnCommand<485, &TCMDWindow::CmSymbolList>(),
     OnCommand<409, &TCMDWindow::PasteText>(),
     OnEnabler<409, &TCMDWindow::CePaste>(),
 };
@@ -20,16 +26,34 @@ TCMDWindow::TCMDWindow(TMDIClient& parent, const char* title) : TMainWindow(pare
   ApplyLayout(0);
 }
 
+void TCMDWindow::RunEngine() {
+  TMainWindow::RunEngine();
+  TMainWindow* code = WindowTable.CurrentCode;
+  if (engine::CodeView.Focus && code && code->IsWindow() && CurrentChild() != code && !(Front.ExitPending & 1))
+    ActivateChildWindow(code->WindowNumber());
+}
+
+void TCMDWindow::CmHistory() {
+  EngineKeys().Post({0, 99, 1});
+  TMainWindow::RunEngine();
+}
+
+void TCMDWindow::CmSymbolList() {
+  EngineKeys().Post({0, 103, 1});
+  TMainWindow::RunEngine();
+}
+
 void TCMDWindow::HistoryList() {
   LogUnservedRequest(engine::kReqHistoryList, "history list dialog");
   engine::Hs.EngineRequest.Param[2] = 0;
+  SetKeyModifierWord(GetShiftState());
 }
 
 void TCMDWindow::PasteText() {
   std::string text;
   if (!GetClipboardText(text) || text.empty()) return;
-  engine::QueueCommandText(text.c_str(), 1);
-  RunEngine();
+  Heartbeat.PasteBlock = text;
+  engine::Hs.PendingKeyInput = Heartbeat.PasteBlock.c_str();
 }
 
 void TCMDWindow::CePaste(TCommandEnabler& ce) {

@@ -1,6 +1,7 @@
 #pragma once
 // TCMDWindow: the command window (window 11), the engine's console. Typing goes to the engine
-// through TMainWindow; it adds paste and the history list request.
+// through TMainWindow; it adds paste, the history and symbol lists, and hands the focus to the
+// code window when the engine turns the code cursor on.
 #include "frontend/main_window.h"
 
 namespace frontend {
@@ -10,10 +11,15 @@ class TCMDWindow : public TMainWindow {
   TCMDWindow(ui::TMDIClient& parent, const char* title);
   const char* GetClassName() override { return "OVCMD"; }
   bool Find(ui::TEventInfo& ev) override;
+  void RunEngine() override;
 
+  // Commands 484 and 485: Shift+F2 and Shift+F6 to the engine, which asks for the list.
+  void CmHistory();
+  void CmSymbolList();
   // Request 12. The list dialog is not part of the program yet: the list is cancelled.
   void HistoryList();
-  // Command 409 and request 15: the clipboard's text becomes the engine's pending input.
+  // Command 409 and request 15: the clipboard's text becomes the engine's pending input, read
+  // as typing at its next key wait; the heartbeat frees it once read.
   void PasteText();
   void CePaste(ui::TCommandEnabler& ce);
 

@@ -5,6 +5,7 @@
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "frontend/cmd_window.h"
+#include "frontend/code_window.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/key_queue.h"
@@ -62,8 +63,11 @@ void TMainWindow::HandleEngineRequest() {
     case engine::kReqFind: LogUnservedRequest(code, "find dialog"); break;
     case engine::kReqRefreshLists: break;  // no list window exists
     case engine::kReqRefreshBreaks: LogUnservedRequest(code, "break window"); break;
-    case engine::kReqSwitchCodeWindow: LogUnservedRequest(code, "code window"); break;
-    case engine::kReqAskOtherCodeWindow: rq.Param[3] = 0; break;  // no other code window: stay
+    case engine::kReqSwitchCodeWindow: SwitchCodeWindow(); break;
+    case engine::kReqAskOtherCodeWindow:
+      rq.Param[3] = AnswerOtherCodeWindow(static_cast<int>(rq.Param[0]), static_cast<int>(rq.Param[1]),
+                                          static_cast<uint32_t>(rq.Param[2]));
+      break;
     case engine::kReqRefreshWatch: LogUnservedRequest(code, "watch window"); break;
     case engine::kReqMessageBox: {
       const char* text = engine::Hs.MessageBuffer;
@@ -95,14 +99,18 @@ void TMainWindow::HandleEngineRequest() {
     case engine::kReqExecModeDialog: LogUnservedRequest(code, "execution-mode dialog"); break;
     case engine::kReqCopyMessage: SetClipboardText(engine::Hs.MessageBuffer); break;
     case engine::kReqMaximise: ToggleMaximizeChild(); break;
-    case engine::kReqClearCodeLock: break;  // no code window holds a lock
+    case engine::kReqClearCodeLock: ClearCodeLocks(); break;
     case engine::kReqScrollBarPos: {
       TMainWindow* w = rq.Param[0] ? WindowTable.Command : WindowTable.CurrentCode;
       if (w && w->IsWindow()) w->SetScrollPos(SB_VERT, static_cast<int>(rq.Param[1]));
       break;
     }
-    case engine::kReqLineNumberDialog:
-    case engine::kReqPcPosition: break;  // only for a code window, and none is current
+    case engine::kReqLineNumberDialog: LogUnservedRequest(code, "line number dialog"); break;
+    case engine::kReqPcPosition:
+      rq.Code = 0;
+      if (current && (current->WindowNumber() == kCodeWindow || current->WindowNumber() == kCode1Window))
+        static_cast<TCODEWindow*>(current)->CmPcPosition();
+      break;
     case engine::kReqReloadLayout:
       rq.Code = 0;
       ReloadLayout(kReapplyFlag);

@@ -15,6 +15,7 @@
 #include "engine/startup.h"
 #include "engine/text_screen.h"
 #include "frontend/cmd_window.h"
+#include "frontend/code_window.h"
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
@@ -36,18 +37,28 @@ void SetRunSetup(int flag) {
   if (FrameHook.SetRunSetupOnExit) FrameHook.SetRunSetupOnExit(flag);
 }
 
-// The console's size from its layout record, published before the engine first runs so that
-// the banner lands where the window will show it.
-void PublishInitialGeometry() {
-  const WindowLayoutRecord& r = Layout.Records[kCommandWindowNumber];
+// Rows and columns of a window from its layout record, as its client area will hold them.
+void CellsOfRecord(const WindowLayoutRecord& r, int& columns, int& rows) {
   NFont font(LayoutFont(r));
   int border = 2 * GetSystemMetrics(SM_CXFRAME);
   int width = r.right - r.left - border - GetSystemMetrics(SM_CXVSCROLL);
   int height = r.bottom - r.top - border - GetSystemMetrics(SM_CYCAPTION);
-  int columns = std::clamp(width / std::max(1, font.GetAveWidth()), 20, 200);
-  int rows = std::clamp(height / std::max(1, font.GetHeight()), 2, 78);
+  columns = std::clamp(width / std::max(1, font.GetAveWidth()), 20, 200);
+  rows = std::clamp(height / std::max(1, font.GetHeight()), 2, 78);
+}
+
+// The console's and the code view's sizes from their layout records, published before the
+// engine first runs so that the banner lands where the windows will show it.
+void PublishInitialGeometry() {
+  int columns, rows;
+  CellsOfRecord(Layout.Records[kCommandWindowNumber], columns, rows);
   engine::Scr.ConsoleColumns = engine::Scr.CodeColumns = static_cast<uint16_t>(columns);
   engine::Scr.ConsoleRows = static_cast<uint16_t>(rows);
+  if (Layout.Records[kCodeWindow].zorder != 0) {
+    CellsOfRecord(Layout.Records[kCodeWindow], columns, rows);
+    engine::Scr.CodeColumns = static_cast<uint16_t>(columns);
+    engine::Scr.CodeRows = static_cast<uint16_t>(rows + 2);
+  }
   if (engine::Scr.CodeRows == 0) engine::Scr.CodeRows = 15;
 }
 
@@ -59,6 +70,14 @@ const TResponseEntry OV_Frame::kResponses[] = {
     OnMessage<WM_INITMENUPOPUP, &OV_Frame::EvInitMenuPopup>(),
     OnMessage<WM_DESTROY, &OV_Frame::EvDestroy>(),
     OnRegisteredMessage<&CommonDialogHelpMessage, &OV_Frame::EvCommonDialogHelp>(),
+    OnCommand<411, &OV_Frame::CmGo>(),
+    OnEnabler<411, &OV_Frame::CeRunnable>(),
+    OnCommand<413, &OV_Frame::CmTrace>(),
+    OnEnabler<413, &OV_Frame::CeRunnable>(),
+    OnCommand<414, &OV_Frame::CmStep>(),
+    OnEnabler<414, &OV_Frame::CeRunnable>(),
+    OnCommand<416, &OV_Frame::CmForceBreak>(),
+    OnEnabler<416, &OV_Frame::CeForceBreak>(),
 };
 
 bool OV_Frame::Find(TEventInfo& ev) { return ev.Search(kResponses) || NMDIFrame::Find(ev); }
@@ -191,6 +210,8 @@ void OV_Frame::CreateDebugWindows() {
       auto* cmd = new TCMDWindow(client, title.c_str());
       WindowTable.Command = cmd;
       w = cmd;
+    } else if (n == kCodeWindow || n == kCode1Window) {
+      w = new TCODEWindow(client, title.c_str());
     } else if (FrameHook.CreateWindow) {
       w = FrameHook.CreateWindow(n, client, title.c_str());
     }
@@ -199,6 +220,20 @@ void OV_Frame::CreateDebugWindows() {
     w->SetIcon(kWindowMenuBase + n);
     w->SetMenuDescr(TMenuDescr(kWindowMenuBase + n, 0, n == kMemoWindow ? 2 : 0, 0, 1, 0, 0));
     w->Create();
+  }
+  auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow]);
+  auto* code1 = static_cast<TCODEWindow*>(WindowTable.Windows[kCode1Window]);
+  if (code && code1) {
+    code->SetOther(code1);
+    code1->SetOther(code);
+  }
+  if (code1) {
+    SelectCodeWindow(*code1);
+    SetCodeWindowTitle(*code1);
+  }
+  if (code) {
+    SelectCodeWindow(*code);
+    SetCodeWindowTitle(*code);
   }
 }
 
@@ -216,6 +251,7 @@ void OV_Frame::EvPaint() {
     if (Layout.OptWin[4]) engine::Eng.Radix = 10;
     Front.HintMode = Layout.SavedHintWord ? 1 : 2;
     if (WindowTable.Command) WindowTable.Command->SetFocus();
+    if (auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow])) code->StartHeartbeat();
   }
   Validate();
   if (hs.StartupExitState & 1) PostMessage(WM_CLOSE);

@@ -27,6 +27,14 @@ class OV_Frame : public NMDIFrame {
   void EvDestroy();
   ui::LRESULT EvCommonDialogHelp(ui::WPARAM wParam, ui::LPARAM lParam);
 
+  // Run commands of the menu: go, trace, step and force break reach the engine as keys.
+  void CmGo();
+  void CmTrace();
+  void CmStep();
+  void CmForceBreak();
+  void CeRunnable(ui::TCommandEnabler& ce);
+  void CeForceBreak(ui::TCommandEnabler& ce);
+
  private:
   void StartEngine();
   void CreateDebugWindows();

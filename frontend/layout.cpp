@@ -63,10 +63,19 @@ Value ReadValue(const char*& p) {
 void ApplyRecord(WindowLayoutRecord& r, const char* p) {
   Value v = ReadValue(p);
   if (v.count != 4) return;
-  r.left = static_cast<int32_t>(v.numbers[0]);
-  r.top = static_cast<int32_t>(v.numbers[1]);
-  r.right = static_cast<int32_t>(v.numbers[2]);
-  r.bottom = static_cast<int32_t>(v.numbers[3]);
+  // A rectangle without width or height (a hand-edited file) makes the whole line absent.
+  // So is one with an edge far beyond any screen, whose width would not fit the window's words.
+  constexpr long kEdgeLimit = 1L << 24;
+  int32_t e[4];
+  for (int i = 0; i < 4; ++i) {
+    if (v.numbers[i] < -kEdgeLimit || v.numbers[i] > kEdgeLimit) return;
+    e[i] = static_cast<int32_t>(v.numbers[i]);
+  }
+  if (e[2] <= e[0] || e[3] <= e[1]) return;
+  r.left = e[0];
+  r.top = e[1];
+  r.right = e[2];
+  r.bottom = e[3];
   if ((v = ReadValue(p)).count != 1) return;
   r.state = static_cast<uint8_t>(v.numbers[0]);
   if ((v = ReadValue(p)).count != 1) return;

@@ -81,7 +81,10 @@ void TOVWindow::ApplyLayout(int mode) {
     return;
   }
   if (IsIconic()) return;
+  // Coming to the top may record the window's present place; the layout's is the one wanted.
+  WindowLayoutRecord wanted = r;
   BringWindowToTop();
+  r = wanted;
   if (r.state == kStateMaximized) {
     ShowWindow(SW_MAXIMIZE);
   } else {

@@ -36,6 +36,8 @@ class TOVWindow : public NMDIChild {
   uint16_t SelectionState() const { return selState_; }
   void ClearSelectionState() { selState_ = kSelIdle; }
   uint16_t KeyModifierWord() const { return modifiers_; }
+  // The front-end tick of the last press or activation.
+  uint32_t PressTick() const { return pressTick_; }
 
   // Creation (0), a new layout on an open window (1), bring to top (2).
   void ApplyLayout(int mode);

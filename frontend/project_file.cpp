@@ -3,7 +3,13 @@
 // program at its first paint. The whole file is read, whatever its length.
 #include "frontend/project_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -75,17 +81,38 @@ std::string SectionText(const std::string& text, const SectionBounds& b) {
   return b.text < b.end ? text.substr(b.text, b.end - b.text) : std::string();
 }
 
+// One edge scaled by factor / 10000, rounded; the 64-bit product cannot overflow for 32-bit
+// edges and factors from client sizes, and the result is held to the record's range.
+int32_t ScaleEdge(int32_t v, int64_t factor) {
+  int64_t scaled = (int64_t{v} * factor + 5000) / 10000;
+  return static_cast<int32_t>(std::clamp<int64_t>(scaled, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 void Reapply() {
+  // The records as read: handling the first windows may record the others' present places.
+  WindowLayoutRecord wanted[kLayoutRecordCount];
+  std::copy(std::begin(Layout.Records), std::end(Layout.Records), std::begin(wanted));
   TOVWindow* order[kWindowCount] = {};
   int count = 0;
   for (int z = 1; z <= 13; ++z)
     for (int n = 0; n < kWindowCount; ++n)
-      if (WindowTable.Windows[n] && Layout.Records[n].zorder == z) {
+      if (WindowTable.Windows[n] && wanted[n].zorder == z) {
         order[count++] = WindowTable.Windows[n];
         break;
       }
   for (int i = 0; i < count; ++i) order[i]->ApplyLayout(1);
-  for (int i = 0; i < count; ++i) order[i]->ApplyLayout(2);
+  for (int i = 0; i < count; ++i) {
+    int n = order[i]->WindowNumber();
+    Layout.Records[n] = wanted[n];
+    order[i]->ApplyLayout(2);
+  }
+}
+
+bool ReadOnly(const char* name) {
+  struct stat st;
+  if (::stat(name, &st) != 0) return false;
+  return ::access(name, W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool ReadProject(std::string& text) {
@@ -97,11 +124,19 @@ bool ReadProject(std::string& text) {
 
 }  // namespace
 
+size_t FindKey(const std::string& text, const char* key, size_t from) {
+  // A key counts only where a line starts: the same letters inside a breakpoint command or the
+  // option text are text.
+  for (size_t at = text.find(key, from); at != std::string::npos; at = text.find(key, at + 1))
+    if (at == 0 || text[at - 1] == '\n') return at;
+  return std::string::npos;
+}
+
 const char* SectionKey(int n) { return n >= 0 && n < kSectionCount ? kKeys[n] : ""; }
 
 bool FindSection(const std::string& text, int n, SectionBounds& out) {
   if (n < 0 || n >= kSectionCount) return false;
-  size_t key = text.find(kKeys[n]);
+  size_t key = FindKey(text, kKeys[n], 0);
   if (key == std::string::npos) return false;
   out.key = key;
   size_t p = key + std::strlen(kKeys[n]);
@@ -110,8 +145,8 @@ bool FindSection(const std::string& text, int n, SectionBounds& out) {
   out.text = p;
   out.end = text.size();
   for (int later = n + 1; later < kSectionCount; ++later) {
-    if (text.find(kKeys[later]) == std::string::npos) continue;
-    size_t at = text.find(kKeys[later], key + 1);
+    if (FindKey(text, kKeys[later], 0) == std::string::npos) continue;
+    size_t at = FindKey(text, kKeys[later], key + 1);
     if (at != std::string::npos) out.end = at;
     break;
   }
@@ -138,8 +173,8 @@ void LoadProjectSection(int argument) {
         PrependOptionText(section);
         break;
       case kSectionDir: {
-        std::string dir = section;
-        while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
+        std::string dir = section.substr(0, section.find('\n'));
+        if (!dir.empty() && dir.back() == '\r') dir.pop_back();
         if (dir.empty() || dir == "@Current") dir = host::GetCurrentDirectory();
         std::snprintf(Front.ProjectDirectory, sizeof Front.ProjectDirectory, "%s", dir.c_str());
         break;
@@ -168,7 +203,7 @@ void LoadProjectSection(int argument) {
 bool SaveProjectSection(int n) {
   CloseAllInspectWindows();
   std::string text;
-  if (!host::ReadWholeFile(kProjectFileName, text)) {
+  if (ReadOnly(kProjectFileName) || !host::ReadWholeFile(kProjectFileName, text)) {
     FileBox("Can't Write %s");
     return false;
   }
@@ -181,7 +216,7 @@ bool SaveProjectSection(int n) {
   } else if (n == kSectionSys) {
     before = after = 0;
   } else {
-    size_t end = text.find(kKeys[kSectionEnd]);
+    size_t end = FindKey(text, kKeys[kSectionEnd], 0);
     if (end == std::string::npos) {
       FileBox("Can't Write %s");
       return false;
@@ -261,23 +296,23 @@ void ResizeLayoutToClient(ui::TMDIClient& client) {
   client.ArrangeIcons();
   CloseAllInspectWindows();
   ui::TRect c = client.GetClientRect();
-  int W = c.Width() - 2, H = c.Height() - 2;
+  int64_t W = c.Width() - 2, H = c.Height() - 2;
   WindowLayoutRecord& ref = Layout.Records[kClientRecord];
-  long w0 = ref.right - ref.left, h0 = ref.bottom - ref.top;
+  int64_t w0 = int64_t{ref.right} - ref.left, h0 = int64_t{ref.bottom} - ref.top;
   bool scale = w0 > 0 && h0 > 0 && W > 0 && H > 0;
-  long sx = scale ? static_cast<long>(W) * 10000 / w0 : 0, sy = scale ? static_cast<long>(H) * 10000 / h0 : 0;
+  int64_t sx = scale ? W * 10000 / w0 : 0, sy = scale ? H * 10000 / h0 : 0;
   ref.left = ref.top = 0;
-  ref.right = W;
-  ref.bottom = H;
+  ref.right = static_cast<int32_t>(std::max<int64_t>(W, 0));
+  ref.bottom = static_cast<int32_t>(std::max<int64_t>(H, 0));
   if (!scale || !Layout.ResizeOption) return;
   for (int n = 0; n < kWindowCount; ++n) {
     TOVWindow* w = WindowTable.Windows[n];
     if (n == kInspectWindow || !w) continue;
     WindowLayoutRecord& r = Layout.Records[n];
-    r.left = static_cast<int32_t>((r.left * sx + 5000) / 10000);
-    r.right = static_cast<int32_t>((r.right * sx + 5000) / 10000);
-    r.top = static_cast<int32_t>((r.top * sy + 5000) / 10000);
-    r.bottom = static_cast<int32_t>((r.bottom * sy + 5000) / 10000);
+    r.left = ScaleEdge(r.left, sx);
+    r.right = ScaleEdge(r.right, sx);
+    r.top = ScaleEdge(r.top, sy);
+    r.bottom = ScaleEdge(r.bottom, sy);
     if (!w->IsIconic() && !w->IsZoomed()) {
       r.state = kStatePlaced;
       w->SaveLayout();

@@ -28,7 +28,9 @@ struct SectionBounds {
   size_t text = 0;   // the section's text, after the key's line end
   size_t end = 0;    // the next key of a later section, or the end of the text
 };
-// False when the section's key does not occur.
+// Where key stands at the start of a line, from position from on; npos when nowhere.
+size_t FindKey(const std::string& text, const char* key, size_t from);
+// False when the section's key does not occur at the start of a line.
 bool FindSection(const std::string& text, int n, SectionBounds& out);
 
 // Reads a section (the low byte of argument); see the project-file notes in project_file.cpp.

@@ -78,9 +78,44 @@ void BreakAndWaitStopped() {
     engine::Hs.EngineInput.Char = 27;
     WindowTable.CurrentCode->RunEngine();
     if (engine::Interp.CommandPhase == 0xFE) engine::Interp.CommandPhase = 0xFC;
-    if (ui::GetTickCount() - start > 10000) break;
+    if (ui::GetTickCount() - start > kBreakWaitLimitMs) break;
   }
   engine::Hs.StopPending = 0;
+}
+
+void PostEngineKey(uint16_t action) {
+  engine::EngineInputWords& in = engine::Hs.EngineInput;
+  in.Modifiers = 0;
+  switch (action) {
+    case kActionStep: in.Key = 107; break;
+    case kActionTrace: in.Key = 105; break;
+    case kActionGo: in.Key = 102; break;
+    case kActionForceBreak:
+      in.Key = 0;
+      in.Char = 27;
+      if (engine::Interp.CommandPhase == 0xFE) engine::Interp.CommandPhase = 0xFC;
+      break;
+    case kActionCome: in.Key = 104; break;
+    case kActionReturn:
+      in.Key = 102;
+      in.Modifiers = 16;
+      break;
+    case kActionBreakpoint: in.Key = 106; break;
+    default:
+      if (action & 0x8000) in.Key = action;
+      break;
+  }
+  if (TMainWindow* code = WindowTable.CurrentCode; code && code->IsWindow()) code->PostMessage(ui::WM_TIMER, 0, 0);
+}
+
+void RefreshWindowList(const uint8_t* list) {
+  for (; *list != 255; ++list) {
+    int n = *list;
+    TOVWindow* w = WindowByNumber(n);
+    if (!w) continue;
+    if (n >= kCommandWindowNumber) w->Repaint();
+    else w->Refresh();  // the list windows refresh their lines through it
+  }
 }
 
 }  // namespace frontend

@@ -24,6 +24,20 @@ void ActivateChildWindow(int n);
 void CycleChildWindow(int direction);
 void ToggleMaximizeChild();
 void CloseAllInspectWindows();
+// Stops a running target before a window action: Esc to the engine until the target no longer
+// runs, at most 10 s.
 void BreakAndWaitStopped();
+constexpr uint32_t kBreakWaitLimitMs = 10000;
+
+// Engine actions of the menu commands.
+enum EngineAction : uint16_t {
+  kActionStep = 1, kActionTrace = 2, kActionGo = 3, kActionForceBreak = 4, kActionCome = 5, kActionReturn = 6,
+  kActionBreakpoint = 7,
+};
+// Sets the engine's input words for an action (or a window event with bit 15) and posts a timer
+// message to the current code window, whose heartbeat then resumes the engine.
+void PostEngineKey(uint16_t action);
+// Repaints or refreshes each window of a list ended by 255.
+void RefreshWindowList(const uint8_t* list);
 
 }  // namespace frontend

@@ -23,6 +23,12 @@ class ConsoleWindow : public ProgramFixture {
 
   void Start() {
     CopyProject();
+    // A console of the full client height: the rows these tests count stay on it.
+    std::string opj = ReadFile(dir / "VXODEBUG.OPJ");
+    size_t at = opj.find("Command Window=[");
+    ASSERT_NE(at, std::string::npos);
+    opj.replace(at, opj.find(']', at) + 1 - at, "Command Window=[0,0,900,560]");
+    std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << opj;
     StartBoard();
     app = std::make_unique<TMDIApp>(1, kArgv);
     ui::InstallHostDialogs();

@@ -64,11 +64,11 @@ TEST(ProjectSections, FoundByKeyAndEndedByTheNextLaterKey) {
 }
 
 TEST(LayoutLines, ValuesAreTakenUntilTheFirstBadOne) {
-  ApplyLayoutLine(11, "=[1,2,300,-4],2,7,[16777215,0,255],1,[-16,0,700,1,0,0,0,1,128],"
+  ApplyLayoutLine(11, "=[1,-4,300,2],2,7,[16777215,0,255],1,[-16,0,700,1,0,0,0,1,128],"
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn\r\n");
   const WindowLayoutRecord& r = Layout.Records[11];
   EXPECT_EQ(+r.left, 1);
-  EXPECT_EQ(+r.bottom, -4);
+  EXPECT_EQ(+r.top, -4);
   EXPECT_EQ(+r.state, 2);
   EXPECT_EQ(+r.zorder, 7);
   EXPECT_EQ(+r.colours[0], 16777215u);
@@ -100,6 +100,17 @@ TEST(LayoutLines, ValuesAreTakenUntilTheFirstBadOne) {
   EXPECT_EQ(Layout.Toolbar[63], -2);  // 63 entries and the end mark
 }
 
+TEST(LayoutLines, ARectangleWithoutWidthOrHeightLeavesTheRecordAlone) {
+  const WindowLayoutRecord fresh = DefaultLayout().Records[2];
+  for (const char* line : {"=[10,10,10,50],0,3", "=[10,50,40,20],0,3", "=[-2147483648,0,2147483647,9],0,3",
+                           "=[0,0,99999999999,10],0,3"}) {
+    SCOPED_TRACE(line);
+    ResetLayout();
+    ApplyLayoutLine(2, line);
+    EXPECT_EQ(std::memcmp(&Layout.Records[2], &fresh, sizeof fresh), 0);
+  }
+}
+
 TEST(LayoutLines, AWrittenLineReadsBackTheSame) {
   ApplyLayoutLine(12, "=[10,20,30,40],0,3,[1,2,3],0,[-20,0,400,0,0,0,0,1,128],IPAGothic\r\n");
   WindowLayoutRecord saved = Layout.Records[12];
@@ -118,6 +129,35 @@ TEST_F(ProjectDir, OptionsPastSixtyFourKilobytesAreRead) {
   EXPECT_EQ(Front.SavedOptText, "-X5 -TQUMA\r\n");
 }
 
+TEST(ProjectSections, KeysCountOnlyAtTheStartOfALine) {
+  std::string text = "%SYS\r\n%BRK\r\nBP 100 {ECHO %END}\r\n%OPT\r\n-X5 %SYS\r\n%END\r\n";
+  SectionBounds b;
+  ASSERT_TRUE(FindSection(text, kSectionBrk, b));
+  EXPECT_EQ(text.substr(b.text, b.end - b.text), "BP 100 {ECHO %END}\r\n");
+  ASSERT_TRUE(FindSection(text, kSectionSys, b));
+  EXPECT_EQ(b.key, 0u);
+  EXPECT_FALSE(FindSection("%BRK\r\nX%DIR\r\n", kSectionDir, b));
+}
+
+TEST_F(ProjectDir, SavingKeepsEveryOtherByteAndTheOrder) {
+  const std::string tail = "%BRK\r\nBP 100 {ECHO %END %SYS}\r\n%OPT\r\n-X5 %TRC\r\n%DIR\r\n/w\r\n%PRJ\r\n"
+                           "opaque\x01\r\n%TRC\r\ntrace\r\n%END\r\n";
+  const std::string usr = "%USR1\r\nkept as it is\r\n";
+  Write("%SYS\r\nold\r\n" + usr + tail + "\x1a\x1a");
+  for (int n : {kSectionOpt, kSectionPrj, kSectionDir}) LoadProjectSection(n);
+  for (int n : {kSectionSys, kSectionOpt, kSectionPrj, kSectionEnd}) ASSERT_TRUE(SaveProjectSection(n));
+  std::string text = Read();
+  ASSERT_EQ(text.rfind("%SYS\r\n", 0), 0u);
+  size_t usr1 = text.find("%USR1");
+  ASSERT_NE(usr1, std::string::npos) << text;
+  EXPECT_EQ(text.substr(usr1), usr + tail + "\x1a");
+  EXPECT_EQ(text.find("old"), std::string::npos);
+  ASSERT_TRUE(SaveProjectSection(kSectionUsr3));  // a missing section goes in front of %END
+  text = Read();
+  EXPECT_NE(text.find("%TRC\r\ntrace\r\n%USR3\r\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 7), "%END\r\n\x1a");
+}
+
 TEST_F(ProjectDir, DirectorySectionNamesTheProjectDirectory) {
   Write("%SYS\r\n%DIR\r\n@Current\r\n%END\r\n");
   LoadProjectSection(kSectionDir);
@@ -125,6 +165,12 @@ TEST_F(ProjectDir, DirectorySectionNamesTheProjectDirectory) {
   Write("%SYS\r\n%DIR\r\n/src/prog\r\n%END\r\n");
   LoadProjectSection(kSectionDir);
   EXPECT_STREQ(Front.ProjectDirectory, "/src/prog");
+  Write("%SYS\n%DIR\n/src/lf\nsecond line\n%END\n");  // lines ended by LF alone
+  LoadProjectSection(kSectionDir);
+  EXPECT_STREQ(Front.ProjectDirectory, "/src/lf");
+  Write("%SYS\r\n%DIR\r\n/" + std::string(400, 'd') + "\r\n%END\r\n");
+  LoadProjectSection(kSectionDir);
+  EXPECT_EQ(std::strlen(Front.ProjectDirectory), sizeof Front.ProjectDirectory - 1);
 }
 
 TEST_F(ProjectDir, SavingASectionKeepsTheOthersInPlace) {
