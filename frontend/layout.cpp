@@ -178,7 +178,10 @@ std::string FormatSettingLines(bool toolbarShown, bool windowBarShown, bool stat
   int bars = (toolbarShown ? 1 + 2 * ((Layout.BarSettings >> 1) & 1) : 0) |
              (windowBarShown ? 4 + 8 * ((Layout.BarSettings >> 3) & 1) : 0);
   std::string out = key(kToolBarKey) + "=" + std::to_string(bars);
-  for (int i = 0; i < kToolbarSlots && Layout.Toolbar[i] != -2; ++i) out += "," + std::to_string(Layout.Toolbar[i]);
+  for (int i = 0; i < kToolbarSlots && Layout.Toolbar[i] != -2; ++i) {
+    out += ',';
+    out += std::to_string(Layout.Toolbar[i]);
+  }
   out += "\r\n";
   out += key(kStatusBarKey) + "=" + std::to_string(statusShown ? 1 : 0) + "\r\n";
   out += key(kResizeStatusKey) + "=[" + std::to_string(Layout.ResizeOption) + "," + std::to_string(Layout.SavedHintWord) + "]\r\n";

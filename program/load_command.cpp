@@ -88,7 +88,7 @@ std::string CompleteExtension(const std::string& given) {
 // The load directory: the name cut at its base name.
 void RecordLoadDirectory(const char* name) {
   std::string dir(name, static_cast<size_t>(BaseName(name) - name));
-  if (dir.empty()) dir = ".";
+  if (dir.empty()) dir += '.';
   if (dir.back() == ':') dir += '.';
   if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   Copy(SourceFiles.LoadDirectory, sizeof SourceFiles.LoadDirectory, dir.c_str());

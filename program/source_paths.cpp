@@ -32,7 +32,10 @@ bool HasRoot(const char* name) { return (name[0] && name[1] == ':') || IsSeparat
 char SeparatorFor(const char* directory) { return directory[0] == '/' ? '/' : '\\'; }
 
 void CopyBounded(char* out, size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text);
+  if (size == 0) return;
+  size_t n = strnlen(text, size - 1);
+  std::memcpy(out, text, n);
+  out[n] = 0;
 }
 
 // directory + name into out; false when it does not fit.
