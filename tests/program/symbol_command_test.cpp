@@ -16,13 +16,8 @@ std::string RunSession(const std::vector<std::string>& lines) {
   return driver.TranscriptUtf8();
 }
 
-// The text after the last echo of the line, up to the next prompt.
 std::string OutputOf(const std::string& transcript, const std::string& line) {
-  size_t at = transcript.rfind(">" + line + "\n");
-  if (at == std::string::npos) return "<no echo>";
-  at += line.size() + 1;
-  size_t end = transcript.find("\n>", at);
-  return transcript.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  return EngineDriver::OutputOf(transcript, line);
 }
 
 TEST(SymbolCommand, DefinedSymbolsAreListedInAddressOrder) {

@@ -44,11 +44,7 @@ class BreakPointCommands : public ::testing::Test {
   }
   void Type(const std::string& line) { ASSERT_TRUE(driver_->TypeLine(line)) << line; }
   // Text printed after the last prompt line that typed `line`.
-  std::string After(const std::string& line) const {
-    const std::string text = driver_->TranscriptUtf8();
-    const size_t at = text.rfind(">" + line);
-    return at == std::string::npos ? "<" + line + " not typed>" : text.substr(at + line.size() + 1);
-  }
+  std::string After(const std::string& line) const { return driver_->TextAfter(line); }
   static std::vector<uint32_t> Addresses() {
     std::vector<uint32_t> out;
     for (int i = 0; i < BreakPoints.Count; ++i) out.push_back(BreakPoints.Records[i].address);

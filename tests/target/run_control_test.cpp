@@ -84,11 +84,7 @@ class RunControlOnBoard : public ::testing::Test {
     }
     return false;
   }
-  std::string After(const std::string& line) const {
-    const std::string text = driver_->TranscriptUtf8();
-    const size_t at = text.rfind(">" + line);
-    return at == std::string::npos ? "<" + line + " not typed>" : text.substr(at + line.size() + 1);
-  }
+  std::string After(const std::string& line) const { return driver_->TextAfter(line); }
   static size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -253,3 +253,17 @@ std::string EngineDriver::ScreenUtf8() const {
   }
   return out;
 }
+
+std::string EngineDriver::OutputOf(const std::string& transcript, const std::string& line) {
+  size_t at = transcript.rfind(">" + line + "\n");
+  if (at == std::string::npos) return "<no echo>";
+  at += line.size() + 1;
+  size_t end = transcript.find("\n>", at);
+  return transcript.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string EngineDriver::TextAfter(const std::string& line) const {
+  const std::string text = TranscriptUtf8();
+  const size_t at = text.rfind(">" + line);
+  return at == std::string::npos ? "<" + line + " not typed>" : text.substr(at + line.size() + 1);
+}

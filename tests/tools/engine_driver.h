@@ -45,6 +45,11 @@ class EngineDriver {
   // The console's rows.
   std::string ConsoleScreenUtf8() const;
   const std::string& Boxes() const { return boxes_; }
+
+  // What the console printed after the last echo of a typed line: up to the next prompt, or
+  // (TextAfter) to the end of the transcript.
+  static std::string OutputOf(const std::string& transcript, const std::string& line);
+  std::string TextAfter(const std::string& line) const;
   // The entries the engine offered in its last history / symbol list.
   const std::vector<std::string>& ListEntries() const { return listEntries_; }
 
