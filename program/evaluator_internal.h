@@ -85,4 +85,12 @@ void IncrementValue(EvalValue& v, int delta, bool postfix);
 // The check of an operator with a side effect: false (error set) when the mode forbids it.
 bool SideEffectAllowed();
 
+// Makes v a plain scalar of the given type.
+inline void SetConstant(EvalValue& v, uint32_t value, TypeNumber type = kPlainNumber) {
+  v = EvalValue{};
+  v.kind = kValueScalar;
+  v.type = type;
+  v.value = value;
+}
+
 }  // namespace program::eval

@@ -51,10 +51,7 @@ void PrefixNot(EvalValue& v) {
     return;
   }
   uint32_t result = v.value == 0 ? 1 : 0;
-  v = EvalValue{};
-  v.kind = kValueScalar;
-  v.type = kResultInt;
-  v.value = result;
+  SetConstant(v, result, kResultInt);
 }
 
 // Unary minus, plus and complement: the operand must hold a number.
@@ -489,10 +486,8 @@ void PointerArithmetic(EvalValue& left, const EvalValue& right, BinaryOp op) {
       return;
     }
     uint32_t difference = left.value - right.value;
-    left = EvalValue{};
-    left.kind = kValueScalar;
-    left.type = kResultInt;
-    left.value = static_cast<uint32_t>(static_cast<int32_t>(difference) / static_cast<int32_t>(step));
+    SetConstant(left, static_cast<uint32_t>(static_cast<int32_t>(difference) / static_cast<int32_t>(step)),
+                kResultInt);
     return;
   }
   if (!right.HoldsScalar()) {
@@ -535,10 +530,7 @@ void ApplyBinary(EvalValue& left, const EvalValue& right, BinaryOp op) {
   }
   uint32_t value = Compute(left.value, right.value, op, RelationUnsigned(left, right), ArithmeticUnsigned(left, right));
   TypeNumber type = IsComparison(op) ? kResultInt : LargerType(left.type, right.type);
-  left = EvalValue{};
-  left.kind = kValueScalar;
-  left.type = type;
-  left.value = value;
+  SetConstant(left, value, type);
 }
 
 }  // namespace eval

@@ -32,13 +32,6 @@ int DigitValue(char c) {
   return 99;
 }
 
-void SetConstant(EvalValue& v, uint32_t value, TypeNumber type = kPlainNumber) {
-  v = EvalValue{};
-  v.kind = kValueScalar;
-  v.type = type;
-  v.value = value;
-}
-
 bool MatchesHere(const char* word) { return std::strncmp(Evaluator.Pos, word, std::strlen(word)) == 0; }
 
 // '_' and a register name or alias that ends where an identifier ends.

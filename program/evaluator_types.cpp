@@ -303,10 +303,7 @@ void ParseSizeof(EvalValue& v) {
     if (Failed()) return;
     size = v.type == kPlainNumber ? 2 : TypeSize(v.type);
   }
-  v = EvalValue{};
-  v.kind = kValueScalar;
-  v.type = kResultUint;
-  v.value = size;
+  SetConstant(v, size, kResultUint);
 }
 
 }  // namespace eval
