@@ -7,6 +7,7 @@
 #include "engine/code_view.h"
 #include "engine/code_view_internal.h"
 #include "engine/host_services.h"
+#include "host/messages.h"
 #include "target/disassembler_text.h"
 #include "target/target_memory.h"
 
@@ -14,7 +15,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kMsgRunning = 5;
+using enum host::StatusLineId;
 
 uint16_t WindowRows() { return static_cast<uint16_t>(CodeBottomRow() - CodeTopRow()); }
 
@@ -63,7 +64,7 @@ void AfterLineScroll() {
 
 bool RefuseWhileRunning() {
   if (!TargetIsRunning()) return false;
-  SetStatusCode(kMsgRunning, 1);
+  SetStatusCode(kStatusRefusedWhileRunning, 1);
   return true;
 }
 

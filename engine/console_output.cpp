@@ -14,7 +14,10 @@
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
+#include "host/messages.h"
 #include "program/evaluator.h"
+
+using enum host::MessageId;
 
 namespace engine {
 
@@ -157,7 +160,7 @@ int WaitAnyKey() {
     PutChar('\n');
     return (Hs.KeyChar == 3 || Hs.KeyChar == 27) ? 1 : 0;
   }
-  PutString(LoadMessageText(25));
+  PutString(LoadMessageText(kMsgStopOrContinue));
   int ch = GetKey();
   while (ch == 0) ch = GetKey();
   EraseBackward(35);

@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+using enum host::MessageId;
+
 namespace engine {
 
 HostServiceWords Hs;
@@ -87,7 +89,7 @@ void ErrorBox(int n, const char* text) {
   } else if (text) {
     chosen = text;
   } else {
-    chosen = host::MessageText(114);
+    chosen = host::MessageText(kMsgInternalError);
   }
   if (chosen != Hs.MessageBuffer)
     std::snprintf(Hs.MessageBuffer, sizeof Hs.MessageBuffer, "%s", chosen);

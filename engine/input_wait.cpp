@@ -7,7 +7,10 @@
 #include "engine/key_input.h"
 #include "engine/text_screen.h"
 #include "engine/standins.h"
+#include "host/messages.h"
 #include "host/tick.h"
+
+using enum host::StatusLineId;
 
 namespace engine {
 
@@ -37,7 +40,7 @@ int YieldForInput(uint16_t status) {
 
 int RequireTargetStopped() {
   if (!(TargetRunState() & 1)) return 1;
-  SetStatusCode(7, 1);
+  SetStatusCode(kStatusUnavailableNow, 1);
   return 0;
 }
 

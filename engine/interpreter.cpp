@@ -17,6 +17,8 @@
 #include "host/messages.h"
 #include "program/symbol_store.h"
 
+using enum host::MessageId;
+
 namespace engine {
 
 InterpreterWords Interp;
@@ -29,7 +31,7 @@ bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
   Interp.Args.argc = 0;
   Interp.Args.argv[0] = nullptr;
   Eng.ErrorFlag = 1;
-  CommandError(2);
+  CommandError(kMsgBadFormat);
 }
 
 // Copies a quoted text (from the opening quote up to and including the closing one).
@@ -150,7 +152,7 @@ void ExecuteLine() {
     return;
   }
   if (Interp.LineBuffer[0] == '{' || arg0[0] == '{') {
-    if (Macro.Depth > 0) CommandError(4);
+    if (Macro.Depth > 0) CommandError(kMsgDefineInMacro);
     DefineMacro();
     return;
   }
@@ -209,7 +211,7 @@ void RunCommandWord() {
   }
   if (first >= 0x82 && first <= 0x9F) {
     RunControlWord(first);
-    if (Eng.ErrorFlag) CommandError(34);
+    if (Eng.ErrorFlag) CommandError(kMsgCommandError);
     return;
   }
   bool outermost = Macro.Depth == 0;
@@ -291,7 +293,7 @@ void PrintMessageId(int n) {
 
 void AssignSymbol(char* text) {
   char* p = SkipBlanksFrom(text);
-  if (*p == 0) CommandError(1);
+  if (*p == 0) CommandError(kMsgBadData);
   char* eq = std::strchr(p + 1, '=');
   char valueLine[kLineSize];
   if (!eq) {
@@ -308,27 +310,27 @@ void AssignSymbol(char* text) {
   char* v = SkipBlanksFrom(value);
   const char* can = MatchPrefix("CAN", v);
   if (can && (*can == 0 || *can == ' ')) {
-    if (program::DeleteSymbol(name) != 0) CommandError(1);
+    if (program::DeleteSymbol(name) != 0) CommandError(kMsgBadData);
     return;
   }
   char* saved = Eng.ParsePointer;
   Eng.ParsePointer = v;
   intptr_t number = ParseOperand();
   Eng.ParsePointer = saved;
-  if (Eng.ErrorFlag) CommandError(1);
+  if (Eng.ErrorFlag) CommandError(kMsgBadData);
   program::DeleteSymbol(name);
-  if (program::DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(45);
-  if (Macro.Depth == 0) PrintMessageId(18);
+  if (program::DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(kMsgDebugAreaFull);
+  if (Macro.Depth == 0) PrintMessageId(kMsgSymbolDefined);
 }
 
 void CmdUnsupported() {
   Interp.CurrentCommandCode = 0;
-  ReportError(34);
+  ReportError(kMsgCommandError);
 }
 
 void InternalError() {
   ResetScreenMode();
-  CommandError(114);
+  CommandError(kMsgInternalError);
 }
 
 }  // namespace engine

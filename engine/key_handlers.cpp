@@ -12,7 +12,10 @@
 #include "engine/standins.h"
 #include "engine/macro_table.h"
 #include "engine/text_screen.h"
+#include "host/messages.h"
 #include "target/run_control.h"
+
+using enum host::StatusLineId;
 
 namespace engine {
 
@@ -29,7 +32,7 @@ bool KeyHasChar() { return Hs.KeyChar != 0; }
 
 bool RefuseWhileRunning() {
   if (!(TargetRunState() & 1)) return false;
-  SetStatusCode(5, 1);
+  SetStatusCode(kStatusRefusedWhileRunning, 1);
   return true;
 }
 
@@ -89,7 +92,7 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
       return CodeViewShowsDisassembly() ? BeepKey() : 0;
     },
     []() -> uint16_t {                                              // 11 F6, Ctrl-I
-      if (!CursorInSource()) SetStatusCode(2, 1);
+      if (!CursorInSource()) SetStatusCode(kStatusCannotInspect, 1);
       return 0;
     },
     [] { return KeyInput.CtrlQPrefix ? Request(kReqReloadLayout) : uint16_t{0}; },  // 12 Ctrl-J

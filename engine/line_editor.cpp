@@ -11,6 +11,9 @@
 #include "engine/key_input.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
+#include "host/messages.h"
+
+using enum host::StatusLineId;
 
 namespace engine {
 
@@ -114,7 +117,7 @@ void ShowList(bool symbols, char* callerBuffer, int callerSize) {
     int start = E.Cursor;
     while (start > 0 && IsWordChar(static_cast<uint8_t>(E.Buffer[start - 1]))) --start;
     if (start == E.Cursor) {
-      SetStatusCode(1, 1);
+      SetStatusCode(kStatusSearchNotFound, 1);
       return;
     }
     int n = E.Cursor - start;
@@ -151,7 +154,7 @@ void ShowList(bool symbols, char* callerBuffer, int callerSize) {
     if (!symbols && History.Recall == History.Tail) break;
   }
   if (count == 0) {
-    SetStatusCode(1, 1);
+    SetStatusCode(kStatusSearchNotFound, 1);
     return;
   }
   PlaceCaret();

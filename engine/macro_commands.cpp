@@ -17,6 +17,8 @@
 #include "program/listing.h"
 #include "program/source_files.h"
 
+using enum host::MessageId;
+
 namespace engine {
 
 void RunPrintfWord();
@@ -51,11 +53,11 @@ int FindUserMacro(const char* name) {
 }
 
 void RunKill() {
-  if (Macro.Depth > 0) CommandError(5);
+  if (Macro.Depth > 0) CommandError(kMsgKillInMacro);
   char name[kLineSize];
   RestOfLine(name, sizeof name);
   if (!name[0]) {
-    PrintMessageId(2);
+    PrintMessageId(kMsgBadFormat);
     return;
   }
   if (std::strcmp(name, "*") == 0) {
@@ -68,7 +70,7 @@ void RunKill() {
   if (FindUserMacro(name) < 0) {
     PutChar('\n');
     PutString(name);
-    PrintMessageId(66);
+    PrintMessageId(kMsgNotRegistered);
     return;
   }
   KillMacro(name);

@@ -10,6 +10,9 @@
 #include "engine/line_editor.h"
 #include "engine/macro_table.h"
 #include "engine/standins.h"
+#include "host/messages.h"
+
+using enum host::MessageId;
 
 namespace engine {
 
@@ -45,7 +48,7 @@ void RunTextMacro(const char* body) {
 }
 
 void RunMacroBody(MacroFrame* frame) {
-  if (Macro.Depth + 1 > kMaxMacroDepth) CommandError(11);
+  if (Macro.Depth + 1 > kMaxMacroDepth) CommandError(kMsgMacroTooDeep);
   ++Macro.Depth;
   MacroFrame* previous = Macro.Frame;
   Macro.Frame = frame;

@@ -11,6 +11,9 @@
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
 #include "engine/standins.h"
+#include "host/messages.h"
+
+using enum host::MessageId;
 
 namespace engine {
 
@@ -176,7 +179,7 @@ void ReadBlockBody(char* destination) {
   int level = 1;
   char* dst = destination;
   for (;;) {
-    if (!ReadBlockLine()) CommandError(10);
+    if (!ReadBlockLine()) CommandError(kMsgMacroNotClosed);
     SplitArguments();
     const char* first = Interp.Args.argv[0];
     bool closes = first && first[0] == '}';
@@ -184,14 +187,14 @@ void ReadBlockBody(char* destination) {
     if (opens && !closes) ++level;
     if (closes && !opens) --level;
     if (level == 0) {
-      if (dst >= Macro.HeapEnd) CommandError(9);
+      if (dst >= Macro.HeapEnd) CommandError(kMsgMacroBufferFull);
       *dst++ = 0;
       Macro.HeapPointer = dst;
       return;
     }
     // The line, its carriage return and the reserve must fit before anything is copied.
     size_t n = std::strlen(Interp.LineBuffer);
-    if (static_cast<size_t>(Macro.HeapEnd - dst) < n + 2 + kHeapReserve) CommandError(9);
+    if (static_cast<size_t>(Macro.HeapEnd - dst) < n + 2 + kHeapReserve) CommandError(kMsgMacroBufferFull);
     std::memcpy(dst, Interp.LineBuffer, n);
     dst += n;
     *dst++ = '\r';
@@ -212,7 +215,7 @@ void DefineMacro() {
   }
   Interp.CurrentCommandCode = 1;
   // Room for the name and the reserve is checked before the name is copied.
-  if (static_cast<size_t>(Macro.HeapEnd - Macro.HeapPointer) < n + 1 + kHeapReserve) CommandError(9);
+  if (static_cast<size_t>(Macro.HeapEnd - Macro.HeapPointer) < n + 1 + kHeapReserve) CommandError(kMsgMacroBufferFull);
   char* name = Macro.HeapPointer;
   for (size_t i = 0; i < n; ++i) name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[i])));
   name[n] = 0;
@@ -223,7 +226,7 @@ void DefineMacro() {
     // Names compare as unsigned bytes.
     int cmp = std::strcmp(Macro.Table[slot], name);
     if (cmp == 0) {
-      if (IsBuiltin(Macro.Table[slot])) CommandError(6);
+      if (IsBuiltin(Macro.Table[slot])) CommandError(kMsgBuiltinName);
       replace = true;
       break;
     }
@@ -241,7 +244,7 @@ void DefineMacro() {
   }
   Macro.Table[slot] = name;
   Macro.DefinitionActive = 1;
-  if (Macro.Count >= Macro.SlotCount - 1) CommandError(9);
+  if (Macro.Count >= Macro.SlotCount - 1) CommandError(kMsgMacroBufferFull);
   ReadBlockBody(name + n + 1);
   Macro.DefinitionActive = 0;
 }

@@ -9,7 +9,10 @@
 #include "engine/macro_table.h"
 #include "engine/standins.h"
 #include "host/codepage.h"
+#include "host/messages.h"
 #include "program/source_files.h"
+
+using enum host::MessageId;
 
 namespace engine {
 
@@ -20,7 +23,7 @@ void WriteBytes(const char* bytes, uint16_t n) {
     SysCloseFile(Out.OutputFile);
     Out.OutputFile = 0;
     Out.OutputLeadPending = 0;
-    CommandError(40);
+    CommandError(kMsgDiskFull);
   }
 }
 
@@ -94,7 +97,7 @@ void OpenOutputFile(const char* name, bool append) {
     }
   }
   if (handle <= 0) handle = SysCreateFile(name);
-  if (handle <= 0) CommandError(39);
+  if (handle <= 0) CommandError(kMsgCannotCreate);
   Out.OutputFile = handle;
   Out.OutputLeadPending = 0;
 }
@@ -122,7 +125,7 @@ void CmdCommandFile(const char* text) {
   if (handle <= 0) {
     Out.InitMacroRunning = 0;
     if (Macro.Feed) return;
-    CommandError(35);
+    CommandError(kMsgNoFile);
   }
   Out.CommandFile = handle;
   Out.CommandFileLastChar = 0;

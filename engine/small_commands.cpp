@@ -10,6 +10,9 @@
 #include "engine/interpreter.h"
 #include "engine/standins.h"
 #include "engine/startup.h"
+#include "host/messages.h"
+
+using enum host::MessageId;
 
 namespace engine {
 
@@ -39,7 +42,7 @@ void CmdRadix() {
   } else if (MatchKeyword("10") == 0) {
     Eng.Radix = 10;
   } else {
-    ReportError(1);
+    ReportError(kMsgBadData);
     return;
   }
   RequestViewRefresh();

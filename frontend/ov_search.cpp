@@ -8,7 +8,10 @@
 #include "frontend/front_state.h"
 #include "frontend/ov_window.h"
 #include "host/codepage.h"
+#include "host/messages.h"
 #include "ui/ui.h"
+
+using enum host::StatusLineId;
 
 namespace frontend {
 
@@ -77,7 +80,7 @@ int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
     if (number_ != kHistoryWindow && std::abs(line - startLine) > limit) break;
   }
   if (result == 0x8000) return 0;
-  engine::SetStatusCode(1, 1);
+  engine::SetStatusCode(kStatusSearchNotFound, 1);
   return 0;
 }
 

@@ -3,6 +3,63 @@
 
 namespace host {
 
+// Engine message numbers, each named once by what its text says. CommandError, ReportError,
+// PrintMessageId, ErrorBox and status kind 0 take these.
+enum MessageId : int {
+  kMsgBadAddress = 0,           // the address is wrong
+  kMsgBadData = 1,              // the data is wrong
+  kMsgBadFormat = 2,            // the command's format is wrong
+  kMsgChecksumError = 3,        // checksum error
+  kMsgDefineInMacro = 4,        // no macro definition inside a macro
+  kMsgKillInMacro = 5,          // no macro deletion inside a macro
+  kMsgBuiltinName = 6,          // the macro name is a built-in command's
+  kMsgVerifyError = 8,          // verify error
+  kMsgMacroBufferFull = 9,      // the macro buffer is full
+  kMsgMacroNotClosed = 10,      // the macro definition is not closed { }
+  kMsgMacroTooDeep = 11,        // macros nested 16 levels or more
+  kMsgCannotOpen = 12,          // the file cannot be opened
+  kMsgNoSuchSetting = 13,       // there is no such setting
+  kMsgBreakPointsFull = 14,     // no breakpoint can be set (15 at most)
+  kMsgSymbolDefined = 18,       // the symbol was registered
+  kMsgStopOrContinue = 25,      // stop: Ctrl-C, go on: any other key
+  kMsgSearchNotFound = 28,      // the search data was not found
+  kMsgCompareStart = 29,        // compare start
+  kMsgCompareEnd = 30,          // compare end
+  kMsgCompareOk = 31,           // compare OK
+  kMsgCommandError = 34,        // command error
+  kMsgNoFile = 35,              // the file does not exist
+  kMsgBadFileFormat = 38,       // the file's format is wrong
+  kMsgCannotCreate = 39,        // the file cannot be created
+  kMsgDiskFull = 40,            // the disk is full
+  kMsgLoadErrorBase = 42,       // a program reader's error code n is message 42 + n
+  kMsgNoDebugInfo = 43,         // there is no debug information
+  kMsgBadDebugInfo = 44,        // the debug information's format is wrong
+  kMsgDebugAreaFull = 45,       // the debug information area is full (see -B)
+  kMsgExpressionError = 49,     // C expression error
+  kMsgNoTraceData = 65,         // there are no trace data
+  kMsgNotRegistered = 66,       // " is not registered"
+  kMsgSideEffect = 73,          // operators with side effects cannot be used
+  kMsgNoVariable = 74,          // the C variable was not found
+  kMsgTargetRunning = 89,       // "target running" (status line)
+  kMsgCannotSetWatch = 107,     // the watch cannot be set
+  kMsgMapError = 108,           // bus/address/map error
+  kMsgBreakNumber = 110,        // "break No.= "
+  kMsgInternalError = 114,      // internal error
+  kMsgNotWhileRunning = 125,    // cannot be used while the target runs
+  kMsgNoText = 4095,            // a message without text
+};
+
+// Status line texts of kind 1 reports (code n shows string 721 + n).
+enum StatusLineId : int {
+  kStatusPaused = 0,               // the run was paused
+  kStatusSearchNotFound = 1,       // the search text was not found
+  kStatusCannotInspect = 2,        // cannot inspect
+  kStatusNoReturnAddress = 3,      // the return address cannot be found
+  kStatusRefusedWhileRunning = 5,  // refused while the target runs
+  kStatusUnavailableNow = 7,       // the command cannot be used now
+  kStatusCannotSetBreak = 13,      // the stop breakpoint cannot be set
+};
+
 // The text with this number in CP932, or nullptr when there is none.
 const char* StringResource(int id);
 

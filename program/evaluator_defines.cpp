@@ -7,8 +7,11 @@
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "host/codepage.h"
+#include "host/messages.h"
 #include "program/evaluator.h"
 #include "program/symbol_store.h"
+
+using enum host::MessageId;
 
 namespace program {
 
@@ -121,7 +124,7 @@ void CmdDefine() {
   int slot = FindDefine(p, nameLength);
   if (body == bodyEnd) {
     if (slot < 0) {
-      ReportError(1);
+      ReportError(kMsgBadData);
       return;
     }
     DeleteDefine(slot);
@@ -130,7 +133,7 @@ void CmdDefine() {
   char text[kDefineTextSize];
   const size_t bodyLength = static_cast<size_t>(bodyEnd - body);
   if (nameLength + 1 + bodyLength >= sizeof text) {
-    ReportError(1);
+    ReportError(kMsgBadData);
     return;
   }
   std::memcpy(text, p, nameLength);
@@ -140,7 +143,7 @@ void CmdDefine() {
   text[length] = 0;
   TextHandle handle = StoreText(length + 1, text);
   if (handle == 0) {
-    ReportError(45);
+    ReportError(kMsgDebugAreaFull);
     return;
   }
   if (slot < 0) {

@@ -15,6 +15,7 @@
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/standins.h"
+#include "host/messages.h"
 #include "program/elf_reader.h"
 #include "program/module_lines.h"
 #include "program/scopes.h"
@@ -30,9 +31,7 @@ LoadHookTable LoadHooks;
 
 namespace {
 
-constexpr int kLoadErrorBase = 42;
-constexpr int kMessageTargetRunning = 125;
-constexpr int kMessageNoFile = 35;
+using enum host::MessageId;
 constexpr uint8_t kHighlightOn = 0xFF, kHighlightOff = 0xFE;
 
 void Copy(char* out, size_t size, const char* text) {
@@ -54,7 +53,7 @@ int ReadProgramFile(const char* name, uint32_t flags) {
 }
 
 void ReportLoadError(int code) {
-  engine::ReportError(kLoadErrorBase + code);
+  engine::ReportError(kMsgLoadErrorBase + code);
   engine::Eng.ErrorFlag = 0;
   Load.LoadResult = 1;
 }
@@ -171,7 +170,7 @@ void LoadObjectFile(const char* name, int /*format*/) {
 void LoadObjectCommand() {
   using engine::Eng;
   if (TargetIsRunning()) {
-    engine::ReportError(kMessageTargetRunning);
+    engine::ReportError(kMsgNotWhileRunning);
     return;
   }
   Load.LoadFlags = LoadCommandSuffix();
@@ -191,7 +190,7 @@ void LoadObjectCommand() {
     if (!Load.LoadOnStart) {
       if (Load.LastLoadFile[0] == 0) {
         engine::PutChar('\n');
-        engine::ReportError(kMessageNoFile);
+        engine::ReportError(kMsgNoFile);
         return;
       }
       engine::PutChar(' ');

@@ -7,8 +7,11 @@
 
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/module_lines.h"
 #include "program/program_hooks.h"
+
+using enum host::MessageId;
 
 namespace program {
 
@@ -240,7 +243,7 @@ void FinishModules() {
       TextHandle handle = StoreText(bytes, nullptr);
       if (handle == 0) {
         Modules.Open = 0;
-        engine::CommandError(45);
+        engine::CommandError(kMsgDebugAreaFull);
       }
       std::memset(Store.TextPages[handle >> 16] + (handle & 0xFFFF), 0, bytes);
       m->lineIndex = handle;

@@ -7,11 +7,14 @@
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/listing.h"
 #include "program/module_lines.h"
 #include "program/scopes.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
+
+using enum host::MessageId;
 
 namespace program {
 
@@ -129,7 +132,7 @@ void CmdSymbols() {
   using namespace program;
   SkipBlanks();
   char* text = Eng.ParsePointer;
-  if (Store.SymbolCount == 0) PrintMessageId(43);
+  if (Store.SymbolCount == 0) PrintMessageId(kMsgNoDebugInfo);
   if (IsKeyword("%%LOCAL%%", text)) {
     ListScopes();
   } else if (IsKeyword("%%CHAIN%%", text)) {

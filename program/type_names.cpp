@@ -3,6 +3,7 @@
 
 #include "engine/console_output.h"
 #include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/type_records.h"
 
 namespace program {
@@ -11,7 +12,7 @@ namespace {
 
 constexpr const char* kBaseNames[16] = {"char",  "short",  "int", "", "uchar", "ushort", "uint", "",
                                         "float", "double", "",    "", "",      "",       "bool", "void"};
-constexpr int kInternalErrorMessage = 114;
+using enum host::MessageId;
 
 void PutName(NameLeaf name) {
   for (uint8_t i = 0; i < name.length; ++i) engine::PutChar(static_cast<uint8_t>(name.text[i]));
@@ -95,7 +96,7 @@ uint32_t PrintName(TypeNumber type, int depth) {
       PutName(name);
       return TypeSize(type);
     }
-    default: engine::CommandError(kInternalErrorMessage);
+    default: engine::CommandError(kMsgInternalError);
   }
 }
 

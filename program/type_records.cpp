@@ -5,6 +5,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
@@ -16,7 +17,7 @@ TypeRecordWords Types;
 namespace {
 
 constexpr uint8_t kBaseSizes[16] = {1, 2, 4, 8, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 1, 0};
-constexpr int kInternalErrorMessage = 114;
+using enum host::MessageId;
 constexpr int kEqualDepthLimit = 15;
 // Record pairs one equality test may compare: members that refer back to their own records
 // would otherwise multiply the work at every level.
@@ -49,7 +50,7 @@ uint32_t SizeOf(TypeNumber type, int depth) {
     case kTagEnum:
       if (c.Peek() != kTypeRef) return 4;
       return SizeOf(ReadTypeRef(c), depth + 1);
-    default: engine::CommandError(kInternalErrorMessage);
+    default: engine::CommandError(kMsgInternalError);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/interpreter.h"
 #include "engine/standins.h"
 #include "engine/text_screen.h"
+#include "host/messages.h"
 #include "program/symbol_store.h"
 #include "target/board_config.h"
 #include "target/target_client.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr int kRegisterSp = 3;
 constexpr int kRegisterPc = 32;
 constexpr uint32_t kDefaultStackOffset = 256;
-constexpr int kMessageTargetRuns = 125;
+using enum host::MessageId;
 
 template <typename... A>
 void CallHook(void (*hook)(A...), A... args) {
@@ -46,7 +47,7 @@ void InitTarget(int flag) {
 
 void CmdInit() {
   if (TargetIsRunning()) {
-    ReportError(kMessageTargetRuns);
+    ReportError(kMsgNotWhileRunning);
     return;
   }
   InitTarget(1);

@@ -12,6 +12,7 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/listing.h"
 #include "program/module_lines.h"
 #include "program/program_hooks.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-constexpr int kMsgCommandError = 34;
-constexpr int kMsgStoreFull = 45;
+using enum host::MessageId;
 constexpr size_t kSymbolFormWidth = 15;
 
 // A symbol text without its highlight bytes and, when the program's C names carry one,
@@ -240,7 +240,7 @@ void SaveBreakPoints(int quiet) {
     text += line;
   }
   const program::TextHandle handle = program::StoreLongText(static_cast<uint32_t>(text.size()), text.data());
-  if (handle == 0 && !quiet) engine::ReportError(kMsgStoreFull);
+  if (handle == 0 && !quiet) engine::ReportError(kMsgDebugAreaFull);
   program::SetSavedBreakTextHandle(handle);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/module_lines.h"
 #include "program/symbol_store.h"
 #include "target/run_control.h"
@@ -19,12 +20,7 @@ BreakPointHookTable BreakPointHooks;
 
 namespace {
 
-constexpr int kMsgBadAddress = 0;
-constexpr int kMsgBadData = 1;
-constexpr int kMsgBadNumber = 13;
-constexpr int kMsgTableFull = 14;
-constexpr int kMsgStoreFull = 45;
-constexpr int kMsgTargetRuns = 125;
+using enum host::MessageId;
 
 // The module index of a file name, -1 when it is not a module.
 int16_t ModuleIndexOf(const char* fileName) {
@@ -60,7 +56,7 @@ void RefreshBreakWindow(int parameter) {
 
 bool RefuseWhileRunning() {
   if (!(Run.RunState & 1)) return false;
-  engine::ReportError(kMsgTargetRuns);
+  engine::ReportError(kMsgNotWhileRunning);
   return true;
 }
 
@@ -115,7 +111,7 @@ int DeleteBreakPointAt(uint32_t address) {
 int InsertBreakPoint(uint32_t address, uint16_t passCount, const char* command) {
   DeleteBreakPointAt(address);
   if (BreakPoints.Count >= kBreakPointLimit) {
-    engine::ReportError(kMsgTableFull);
+    engine::ReportError(kMsgBreakPointsFull);
     return -1;
   }
   BreakPointRecord r;
@@ -126,7 +122,7 @@ int InsertBreakPoint(uint32_t address, uint16_t passCount, const char* command) 
     if (*command != 0) {
       r.command = program::StoreName(command);
       if (r.command == 0) {
-        engine::ReportError(kMsgStoreFull);
+        engine::ReportError(kMsgDebugAreaFull);
         return -1;
       }
     }
@@ -162,7 +158,7 @@ int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]) {
     ++p;
     engine::SkipBlanks();
     if (*p == 0) return 0;
-    engine::ReportError(kMsgBadNumber);
+    engine::ReportError(kMsgNoSuchSetting);
     return -1;
   }
   int count = 0;
@@ -177,7 +173,7 @@ int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]) {
     }
     engine::SkipBlanks();
     if (digits == 0 || n < 1 || n > BreakPoints.Count || (*p != ',' && *p != 0)) {
-      engine::ReportError(kMsgBadNumber);
+      engine::ReportError(kMsgNoSuchSetting);
       return -1;
     }
     chosen[n - 1] = true;

@@ -9,6 +9,7 @@
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
+#include "host/messages.h"
 #include "target/disassembler_text.h"
 
 CodeAddressStackState CodeAddressStack;
@@ -16,10 +17,7 @@ ListingHookTable ListingHooks;
 
 namespace {
 
-constexpr int kMsgBadAddress = 0;
-constexpr int kMsgBadData = 1;
-constexpr int kMsgCommandError = 34;
-constexpr int kMsgMapError = 108;
+using enum host::MessageId;
 
 int ViewMode() { return ListingHooks.CodeViewMode ? ListingHooks.CodeViewMode() : kViewNothing; }
 

@@ -6,6 +6,7 @@
 #include "engine/code_view.h"
 #include "engine/code_view_internal.h"
 #include "engine/host_services.h"
+#include "host/messages.h"
 #include "program/evaluator.h"
 #include "program/module_lines.h"
 #include "program/scopes.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-constexpr int kMsgBadData = 1;
-constexpr int kMsgCannotOpen = 12;
-constexpr int kMsgAreaFull = 45;
+using enum host::MessageId;
 
 // A halfword of code through the memory layer; false when the read failed. The caller's
 // memory error word is left as it was.
@@ -102,7 +101,7 @@ int ShowSourceLocation(char** text) {
     intptr_t handle = program::OpenSourceFile(file);
     if (handle <= 0) return kMsgCannotOpen;
     engine::SysCloseFile(handle);
-    if (program::BeginModule(file, nullptr) != 0) return kMsgAreaFull;
+    if (program::BeginModule(file, nullptr) != 0) return kMsgDebugAreaFull;
     program::EndModule();
     program::FinishModules();
   }

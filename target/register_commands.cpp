@@ -9,12 +9,13 @@
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
+#include "host/messages.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 
 namespace {
 
-constexpr int kMsgBadData = 1;
+using enum host::MessageId;
 constexpr int kRowGeneralEnd = kRegisterPc + 1;  // rows 0-32: R0-R31, PC
 constexpr int kDialogTextSize = 128;
 

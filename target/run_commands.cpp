@@ -24,22 +24,15 @@
 
 namespace {
 
-constexpr int kMsgBadAddress = 0;
-constexpr int kMsgBadData = 1;
-constexpr int kMsgBadFormat = 2;
-constexpr int kMsgBreakNumber = 110;
-constexpr int kMsgTargetRuns = 125;
-constexpr int kMsgMapError = 108;
-constexpr int kMsgNoText = 4095;
-constexpr int kStatusNoReturnAddress = 3;
-constexpr int kStatusCannotSetBreak = 13;
+using enum host::MessageId;
+using enum host::StatusLineId;
 constexpr uint32_t kGoPollMs = 30;
 constexpr int kFlagQuiet = 0x80;
 constexpr int kFlagToCaller = 0x81;
 
 bool RefuseWhileRunning() {
   if (!(Run.RunState & kRunRunning)) return false;
-  engine::ReportError(kMsgTargetRuns);
+  engine::ReportError(kMsgNotWhileRunning);
   return true;
 }
 

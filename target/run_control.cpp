@@ -10,6 +10,7 @@
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
 #include "engine/macro_table.h"
+#include "host/messages.h"
 #include "host/tick.h"
 #include "target/breakpoints.h"
 #include "target/register_table.h"
@@ -26,10 +27,10 @@ namespace {
 
 constexpr uint32_t kStopStatusBits = 0x00FFFC00;  // status bits 10 to 23
 constexpr int kFirstStopBit = 10;
-constexpr int kMsgTargetRunning = 89;
+using enum host::MessageId;
+using enum host::StatusLineId;
 constexpr uint32_t kUnansweredLimit = 9;  // the link is reset once more cycles than this went unanswered
 constexpr uint32_t kRestartWindowMs = 100;
-constexpr int kStatusPaused = 0;
 
 bool InSourceStep() { return Run.StepLoopState == 1 || Run.StepLoopState == 2; }
 
