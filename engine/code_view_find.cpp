@@ -9,6 +9,7 @@
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "program/symbol_queries.h"
+#include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
 namespace engine {

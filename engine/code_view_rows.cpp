@@ -15,6 +15,7 @@
 #include "target/breakpoints.h"
 #include "target/disassembler.h"
 #include "target/disassembler_decode.h"
+#include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
 namespace engine {

@@ -10,6 +10,7 @@
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
+#include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
 CodeAddressStackState CodeAddressStack;

@@ -1,6 +1,6 @@
 #pragma once
-// Instruction text and the listing line: fetching the code, formatting the operands with
-// register-variable and symbol texts, and the hex helpers.
+// Instruction text: fetching the code, formatting the operands with register-variable and
+// symbol texts, the listing address, and the hex helpers.
 #include <cstddef>
 #include <cstdint>
 
@@ -63,7 +63,3 @@ struct ListingState {
   uint32_t CodeAddress = 0;
 };
 extern ListingState Listing;
-
-// Formats the listing line of Listing.CodeAddress into buffer and advances the address past
-// the instruction; prints it to the console unless textOnly is set.
-void PrintListingLine(bool textOnly, char* buffer, size_t size);

@@ -16,6 +16,7 @@
 #include "program/module_lines.h"
 #include "target/breakpoints.h"
 #include "target/disassembler.h"
+#include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 #include "target/register_table.h"
 #include "target/run_control.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "target/disassembler.h"
+#include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
 namespace {

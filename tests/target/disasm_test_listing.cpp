@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "target/disassembler_decode.h"
+#include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
 namespace {

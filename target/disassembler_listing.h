@@ -1,0 +1,7 @@
+#pragma once
+// The listing line: address, code halfwords and instruction text, printed to the console.
+#include <cstddef>
+
+// Formats the listing line of Listing.CodeAddress into buffer and advances the address past
+// the instruction; prints it to the console unless textOnly is set.
+void PrintListingLine(bool textOnly, char* buffer, size_t size);
