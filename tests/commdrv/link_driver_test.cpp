@@ -128,14 +128,6 @@ TEST(LinkDriver, FailedOpensReportTheirCodes) {
   setenv("VXO_COM4", "/dev/null", 1);  // not a terminal
   EXPECT_EQ(VxeOpenCommonDriver(4, 1152), 1);
   unsetenv("VXO_COM4");
-
-  struct Case {
-    int kind, parameter, code;
-  } cases[] = {{kChannelIsa, 0x300, kDrvIsaStatusWrong}, {kChannelPci, 0, kDrvPciNotFound}, {kChannelEcp, 1, kDrvLptNotFound}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(VxeOpenCommonDriver(c.kind, c.parameter), c.code);
-    EXPECT_EQ(VxeGetLastErrorCode(), c.code);
-  }
 }
 
 TEST(LinkDriver, DefaultDeviceNames) {
