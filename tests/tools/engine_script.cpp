@@ -19,6 +19,7 @@
 #include "target/board_config.h"
 #include "target/target_client.h"
 #include "tests/tools/engine_driver.h"
+#include "tests/tools/script_bus.h"
 #include "tests/tools/script_keys.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct ScriptOptions {
   bool screen = false;
   bool board = false;
   std::string boardArgs;
+  std::string bus;  // --bus: isa, pci or ecp
   EngineDriver::Options engine;
 };
 
@@ -44,6 +46,8 @@ bool ParseArguments(int argc, char** argv, ScriptOptions& options) {
     } else if (a == "--board-args" && i + 1 < argc) {
       options.board = true;
       options.boardArgs = argv[++i];
+    } else if (a == "--bus" && i + 1 < argc) {
+      options.bus = argv[++i];
     } else if (a == "--keys" && i + 1 < argc) {
       keyFile = argv[++i];
     } else if (a == "--events") {
@@ -161,7 +165,7 @@ bool StartScriptBoard(ScriptOptions& options) {
 int main(int argc, char** argv) {
   ScriptOptions options;
   if (!ParseArguments(argc, argv, options)) {
-    std::fprintf(stderr, "usage: engine-script [--workdir DIR] [--screen] [--events] [--keys FILE] [--board [--board-args ARGS]] [-- ENGINE-OPTIONS...]\n");
+    std::fprintf(stderr, "usage: engine-script [--workdir DIR] [--screen] [--events] [--keys FILE] [--board [--board-args ARGS] | --bus isa|pci|ecp] [-- ENGINE-OPTIONS...]\n");
     return 64;
   }
   if (options.board) {
@@ -169,6 +173,16 @@ int main(int argc, char** argv) {
     options.engine.board = true;
     std::string com = "-COM1:1152";
     options.engine.engineOptions = options.engine.engineOptions.empty() ? com : com + " " + options.engine.engineOptions;
+  }
+  if (!options.bus.empty()) {
+    std::string channel;
+    if (options.board) {
+      std::fprintf(stderr, "engine-script: --bus goes without --board\n");
+      return 64;
+    }
+    if (!StartScriptBus(options.bus, options.workdir, channel)) return 64;
+    options.engine.board = true;
+    options.engine.engineOptions = options.engine.engineOptions.empty() ? channel : channel + " " + options.engine.engineOptions;
   }
   if (!options.workdir.empty() && host::SetCurrentDirectory(options.workdir) != 0) {
     std::fprintf(stderr, "engine-script: cannot enter %s\n", options.workdir.c_str());
@@ -194,7 +208,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!driver.Quit()) return kTimedOut;
-  if (options.board) DisconnectTarget();
+  if (options.engine.board) DisconnectTarget();
   if (options.screen) {
     std::fputs(driver.CodeViewUtf8().c_str(), stdout);
     std::fputs("== console\n", stdout);
