@@ -212,6 +212,7 @@ uint32_t DispatchCreateClose(DeviceHandle& handle, Request& r) {
         RevokeProcess(handle.process);
       }
       handle.declared.clear();
+      if (Driver.users == 0 && Driver.handles == 0 && Driver.loaded) DriverUnload();
     }
     return Complete(r, STATUS_SUCCESS);
   }

@@ -163,6 +163,7 @@ TEST_P(BusSession, RunsAsOverTheSerialLine) {
   driver.Quit();
   DisconnectTarget();
 
+  EXPECT_EQ(bus.hal().outsideGrant(), 0u);
   EXPECT_EQ(Commands(log), Commands(OverSerial()));
 }
 
