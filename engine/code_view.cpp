@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/code_view_wiring.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -20,11 +19,6 @@ namespace engine {
 
 CodeViewWords CodeView;
 CodeViewHookTable CodeViewHooks;
-
-namespace {
-// Plugs the code view into the parts that call it through hooks, before main.
-const bool kCodeViewWired = (InstallCodeViewHooks(), true);
-}  // namespace
 
 uint16_t CodeTopRow() {
   return EngineFlags.ScreenMode == kModeCodeView ? Scr.TopRow : Scr.Contexts[kModeCodeView].TopRow;
@@ -151,7 +145,6 @@ void RefreshCodeView() {
 
 void ResetCodeView() {
   CodeView = CodeViewWords{};
-  CodeViewHooks = CodeViewHookTable{};
   ResetJumpHistory();
 }
 

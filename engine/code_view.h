@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/text_screen.h"
+#include "host/hook.h"
 
 namespace engine {
 
@@ -88,10 +89,10 @@ struct CodeViewWords {
 };
 extern CodeViewWords CodeView;
 
-// Where the code view reaches words of parts built elsewhere. A null hook answers 0.
+// Where the code view reaches words of parts built elsewhere. A hook not installed answers 0.
 struct CodeViewHookTable {
   // Run control's stop-display word passed with request 9 (0 or 0x1000).
-  uint16_t (*StopDisplayWord)() = nullptr;
+  host::Hook<uint16_t()> StopDisplayWord{"StopDisplayWord"};
 };
 extern CodeViewHookTable CodeViewHooks;
 

@@ -20,7 +20,7 @@ namespace {
 // the code windows and the view comes back in the given mode.
 bool SwitchedToOtherWindow(int fileDiffers, CodeViewContext& context, int mode) {
   if (!Co.EngineEntered) return false;
-  const uint16_t stop = CodeViewHooks.StopDisplayWord ? CodeViewHooks.StopDisplayWord() : 0;
+  const uint16_t stop = CodeViewHooks.StopDisplayWord();
   PostRequest(kReqAskOtherCodeWindow, fileDiffers, stop, static_cast<intptr_t>(ProgramCounterNow()), 0);
   if (Hs.EngineRequest.Param[3] == 0) return false;
   const uint32_t kept = Listing.CodeAddress;

@@ -35,7 +35,6 @@ void ShowFileAfterLoad(const char* file, uint32_t line) { ShowSourceFileLine(fil
 }  // namespace
 
 void InstallCodeViewHooks() {
-  InstallDisassemblerHooks();
   RunHooks.ShowCodeAt = ShowCodeAtAddress;
   RunHooks.CodeViewShowsSource = ShowsSource;
   RegisterHooks.ShowCodeAt = ShowCodeAtAddress;

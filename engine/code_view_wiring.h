@@ -1,6 +1,6 @@
 #pragma once
 // Plugs the code view into run control, the register table, the board's INIT, the breakpoint
-// table, the load command and the listing commands.
+// table and the load command (part of InstallEngineHooks).
 namespace engine {
 void InstallCodeViewHooks();
 }  // namespace engine

@@ -15,7 +15,7 @@ void EndOutputCapture() {}
 void PostStatusLegend() {}
 void CaptureLineChar(int) {}
 
-bool (*ReadTargetByteHook)(uint32_t address, uint8_t* out) = [](uint32_t, uint8_t*) { return false; };
+host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
 void ReportMemoryAccessError() {}
 
 bool SymbolNameAt(uint32_t, char*, size_t) { return false; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/code_view.h"
+#include "host/hook.h"
 #include "target/run_control_engine.h"
 #include "target/target_client_engine.h"
 
@@ -20,7 +21,7 @@ void PostStatusLegend();
 void CaptureLineChar(int ch);
 
 // Target memory read used by PRINTF's "&s": false when the byte cannot be read (no target yet).
-extern bool (*ReadTargetByteHook)(uint32_t address, uint8_t* out);
+extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
 // A memory access error noticed while the engine waited for a key, reported at the next key-in.
 void ReportMemoryAccessError();
 

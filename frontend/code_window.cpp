@@ -60,7 +60,6 @@ bool TargetRuns() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineS
 bool SourceMode() { return engine::CodeView.Mode == engine::kViewModeSource; }
 
 bool CodeLockRange(bool file, uint32_t& start, uint32_t& length, std::string& name) {
-  if (!CodeWindowHook.GetFunctionRange) return false;
   char text[256] = {};
   if (!CodeWindowHook.GetFunctionRange(file ? 1 : 0, start, length, text, sizeof text)) return false;
   name = text;

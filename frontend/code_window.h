@@ -11,6 +11,7 @@
 
 #include "engine/code_view.h"
 #include "frontend/main_window.h"
+#include "host/hook.h"
 
 namespace frontend {
 
@@ -101,7 +102,7 @@ class TCODEWindow : public TMainWindow {
 struct CodeWindowHooks {
   // The range of the source file (file 1) or of the function (0) around the current address,
   // with its name; false when there is none.
-  bool (*GetFunctionRange)(int file, uint32_t& start, uint32_t& length, char* name, size_t size) = nullptr;
+  host::Hook<bool(int file, uint32_t& start, uint32_t& length, char* name, size_t size)> GetFunctionRange{"GetFunctionRange"};
 };
 extern CodeWindowHooks CodeWindowHook;
 

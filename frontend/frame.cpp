@@ -34,7 +34,7 @@ namespace {
 unsigned CommonDialogHelpMessage = RegisterWindowMessage("commdlg_help");
 
 void SetRunSetup(int flag) {
-  if (FrameHook.SetRunSetupOnExit) FrameHook.SetRunSetupOnExit(flag);
+  FrameHook.SetRunSetupOnExit(flag);
 }
 
 // Rows and columns of a window from its layout record, as its client area will hold them.
@@ -212,7 +212,7 @@ void OV_Frame::CreateDebugWindows() {
       w = cmd;
     } else if (n == kCodeWindow || n == kCode1Window) {
       w = new TCODEWindow(client, title.c_str());
-    } else if (FrameHook.CreateWindow) {
+    } else {
       w = FrameHook.CreateWindow(n, client, title.c_str());
     }
     if (!w) continue;

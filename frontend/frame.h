@@ -4,6 +4,7 @@
 // debugger windows, CanClose asks before the program ends and saves the project file, and the
 // destruction lets the engine save its state.
 #include "frontend/n_classes.h"
+#include "host/hook.h"
 
 namespace frontend {
 
@@ -45,9 +46,9 @@ class OV_Frame : public NMDIFrame {
 // Where the frame reaches pieces built elsewhere; null ones are skipped.
 struct FrameHooks {
   // Makes the debugger window of number n (other than the command window) in the MDI client.
-  class TOVWindow* (*CreateWindow)(int n, ui::TMDIClient& client, const char* title) = nullptr;
+  host::Hook<class TOVWindow*(int n, ui::TMDIClient& client, const char* title)> CreateWindow{"CreateWindow"};
   // The run-setup flag of the environment-settings command.
-  void (*SetRunSetupOnExit)(int flag) = nullptr;
+  host::Hook<void(int flag)> SetRunSetupOnExit{"SetRunSetupOnExit"};
 };
 extern FrameHooks FrameHook;
 

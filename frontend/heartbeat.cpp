@@ -34,7 +34,7 @@ std::string Resource(unsigned id) {
 void ShowStatus(int mode, const std::string& text) {
   Heartbeat.StatusText = text;
   Heartbeat.StatusMode = mode;
-  if (HeartbeatHook.SetStatusText) HeartbeatHook.SetStatusText(mode, text.c_str());
+  HeartbeatHook.SetStatusText(mode, text.c_str());
 }
 
 bool Shutdown() { return Front.ExitPending & 1; }
@@ -185,7 +185,7 @@ void HeartbeatTick() {
   if (running) Heartbeat.HintCountdown = kHintTicks;
   if (Heartbeat.HintCountdown && --Heartbeat.HintCountdown == 0) {
     Heartbeat.HintShown = false;
-    if (HeartbeatHook.RemoveMenuHint) HeartbeatHook.RemoveMenuHint();
+    HeartbeatHook.RemoveMenuHint();
   }
   uint32_t pc = engine::GetCurrentAddress();
   if (pc != Heartbeat.LastPc) {
@@ -193,7 +193,7 @@ void HeartbeatTick() {
     char text[16];
     std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(pc));
     Heartbeat.AddressText = text;
-    if (HeartbeatHook.SetAddressText) HeartbeatHook.SetAddressText(text);
+    HeartbeatHook.SetAddressText(text);
   }
   if (TOVWindow* current = CurrentChild(); current && current->SelectionState() == kSelJustActivated &&
                                            FrontTicks() - current->PressTick() > 10)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/hook.h"
+
 namespace frontend {
 
 // Status-bar text modes: 0 legend, 1 message, 2 message from the engine's message buffer.
@@ -32,9 +34,9 @@ extern HeartbeatWords Heartbeat;
 
 // Where the heartbeat reaches the status bar; null ones are skipped.
 struct HeartbeatHooks {
-  void (*SetStatusText)(int mode, const char* text) = nullptr;
-  void (*SetAddressText)(const char* text) = nullptr;
-  void (*RemoveMenuHint)() = nullptr;
+  host::Hook<void(int mode, const char* text)> SetStatusText{"SetStatusText"};
+  host::Hook<void(const char* text)> SetAddressText{"SetAddressText"};
+  host::Hook<void()> RemoveMenuHint{"RemoveMenuHint"};
 };
 extern HeartbeatHooks HeartbeatHook;
 

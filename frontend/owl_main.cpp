@@ -4,13 +4,17 @@
 #include <vector>
 
 #include "engine/engine_words.h"
+#include "engine/install_hooks.h"
 #include "frontend/command_line.h"
 #include "frontend/demo_session.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/install_hooks.h"
 #include "frontend/mdi_app.h"
 #include "host/codepage.h"
 #include "host/files.h"
+#include "program/install_hooks.h"
+#include "target/install_hooks.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -34,6 +38,10 @@ std::string DirectoryOfProgram(const char* path) {
 }  // namespace
 
 int OwlMain(int argc, char** argv) {
+  engine::InstallEngineHooks();
+  InstallTargetHooks();
+  program::InstallProgramHooks();
+  InstallFrontendHooks();
   TMDIApp app(argc, argv);
   return RunProgram(app, argc, argv);
 }

@@ -195,7 +195,7 @@ void LoadProjectSection(int argument) {
   }
   if (argument == 0) {
     // A file without %SYS still connects: the program cannot run without its target.
-    if (ProjectHook.ReadVersionBlock) ProjectHook.ReadVersionBlock();
+    ProjectHook.ReadVersionBlock();
     if (ConnectTarget() != 0) engine::Hs.StartupExitState = 1;
   }
 }

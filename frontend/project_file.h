@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "host/hook.h"
+
 namespace ui {
 class TMDIClient;
 class TWindow;
@@ -47,7 +49,7 @@ void ResizeLayoutToClient(ui::TMDIClient& client);
 // Where start-up reaches pieces built elsewhere; null ones are skipped.
 struct ProjectHooks {
   // Reads the version block (product name, file version, copyright) for the target interface.
-  void (*ReadVersionBlock)() = nullptr;
+  host::Hook<void()> ReadVersionBlock{"ReadVersionBlock"};
 };
 extern ProjectHooks ProjectHook;
 

@@ -76,7 +76,7 @@ struct LineProgram {
     }
     if (BeginModule(name.c_str(), directory.empty() ? nullptr : directory.c_str()) != 0) return false;
     openFile = file;
-    if (LoadHooks.SetCodeViewSource) LoadHooks.SetCodeViewSource();
+    LoadHooks.SetCodeViewSource();
     return true;
   }
 

@@ -131,14 +131,13 @@ void SetStartProgramCounter() {
     if (GetProgramSymbolValue(name, value)) {
       pc = VirtualToLoadAddress(value);
       known = true;
-      if (Load.LoadFlags == kLoadProgramOnly && Modules.Count > 0 && LoadHooks.SetCodeViewSource)
-        LoadHooks.SetCodeViewSource();
+      if (Load.LoadFlags == kLoadProgramOnly && Modules.Count > 0) LoadHooks.SetCodeViewSource();
       break;
     }
   }
   if (!known) return;
   Elf.ProgramCounter = pc;
-  if (LoadHooks.SetProgramCounter) LoadHooks.SetProgramCounter(pc);
+  LoadHooks.SetProgramCounter(pc);
 }
 
 bool ReadDwarfSections() {
@@ -168,10 +167,8 @@ int ReadSymbolsAndDebug(const char* name) {
   if (LoaderFile.Cancelled) return kLoadOk;
   if (kind == kObjectVendor) {
     Types.DebugFormat = kFormatVendor;
-    if (LoadHooks.ReadVendorDebugInfo) {
-      if (int r = LoadHooks.ReadVendorDebugInfo(); r != 0) return r;
-    }
-    if (LoadHooks.ReadVendorLines) LoadHooks.ReadVendorLines();
+    if (int r = LoadHooks.ReadVendorDebugInfo(); r != 0) return r;
+    LoadHooks.ReadVendorLines();
   } else if (dwarf2) {
     if (!ReadDwarfSections()) return LoaderFile.Cancelled ? kLoadOk : kLoadFormatError;
     if (int r = ReadDwarf2(); r != 0) return r;
@@ -179,8 +176,8 @@ int ReadSymbolsAndDebug(const char* name) {
       if (int r = ReadElfSymbols(); r != 0) return r;
       SortSymbolsIfDirty();
     }
-  } else if (LoadHooks.ReadDwarf1) {
-    if (int r = LoadHooks.ReadDwarf1(); r != 0) return r;
+  } else if (int r = LoadHooks.ReadDwarf1(); r != 0) {
+    return r;
   }
   if (Elf.Sections.flags & kHasDebugLine) {
     if (Dwarf.Line.empty() && !LoaderReadRange(kHandleDebug, Elf.Sections.line, Dwarf.Line))
@@ -188,8 +185,7 @@ int ReadSymbolsAndDebug(const char* name) {
     ReadDwarf2Lines();
     if (kind == kObjectXC) Store.NoUnderscoreNames = 1;
   }
-  if (kind == kObjectGcc && Elf.Sections.srcinfo.size && Elf.Sections.sfnames.size && LoadHooks.ReadSourceInfo)
-    LoadHooks.ReadSourceInfo();
+  if (kind == kObjectGcc && Elf.Sections.srcinfo.size && Elf.Sections.sfnames.size) LoadHooks.ReadSourceInfo();
   return kLoadOk;
 }
 

@@ -7,8 +7,11 @@
 // without a size. The evaluator never prints; callers report (EvalErrorMessage).
 #include <cstdint>
 
+#include "host/hook.h"
 #include "program/module_lines.h"
 #include "program/type_records.h"
+
+uint32_t RegisterValue(int reg);  // the register table's copy
 
 namespace program {
 
@@ -76,17 +79,17 @@ struct DefineTableWords {
 };
 extern DefineTableWords DefineTable;
 
-// Target access the evaluator needs beyond memory. Each null entry has a neutral default:
+// Target access the evaluator needs beyond memory. Until installed each has a neutral answer:
 // registers of the selected frame are the engine's register copy, no register has a save
 // slot, the run state is 0 and there are no argument words.
 struct EvaluatorHookTable {
-  uint32_t (*FrameRegister)(int reg) = nullptr;
+  host::Hook<uint32_t(int reg)> FrameRegister{"FrameRegister", ::RegisterValue};
   // Address of the selected frame's save slot of a register, 0 when it was not saved.
-  uint32_t (*FrameSaveSlot)(int reg) = nullptr;
-  uint32_t (*RunState)() = nullptr;
+  host::Hook<uint32_t(int reg)> FrameSaveSlot{"FrameSaveSlot"};
+  host::Hook<uint32_t()> RunState{"RunState"};
   // Argument word n of the function at the PC (the frame walk's stack pointer + 4n); false
   // when n is not below the function's argument count or there is no frame.
-  bool (*ArgumentWord)(int n, uint32_t& value) = nullptr;
+  host::Hook<bool(int n, uint32_t& value)> ArgumentWord{"ArgumentWord"};
 };
 extern EvaluatorHookTable EvaluatorHooks;
 

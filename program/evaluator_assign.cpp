@@ -38,11 +38,9 @@ void WriteSized(uint32_t address, uint32_t value, uint32_t width) {
 }
 
 void WriteRegister(int reg, uint32_t value, uint32_t width) {
-  if (EvaluatorHooks.FrameSaveSlot) {
-    if (uint32_t slot = EvaluatorHooks.FrameSaveSlot(reg)) {
-      WriteSized(slot, value, width);
-      return;
-    }
+  if (uint32_t slot = EvaluatorHooks.FrameSaveSlot(reg)) {
+    WriteSized(slot, value, width);
+    return;
   }
   uint32_t keep = width == 1 ? 0xFFFFFF00u : width == 2 ? 0xFFFF0000u : 0;
   SetRegisterValue(reg, (RegisterValue(reg) & keep) | (value & ~keep));

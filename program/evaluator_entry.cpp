@@ -82,8 +82,7 @@ bool CModes() { return Evaluator.Mode == kModeRead || Evaluator.Mode == kModeAss
 bool Skipping() { return Evaluator.Skipping != 0; }
 
 uint32_t FrameRegisterValue(int reg) {
-  if (EvaluatorHooks.FrameRegister) return EvaluatorHooks.FrameRegister(reg);
-  return RegisterValue(reg);
+  return EvaluatorHooks.FrameRegister(reg);
 }
 
 uint32_t CurrentPc() { return RegisterValue(kRegisterPc); }

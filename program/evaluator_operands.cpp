@@ -130,7 +130,7 @@ void ParseArgumentWord(EvalValue& v) {
   int n = Peek(1) - '0';
   Advance(2);
   uint32_t value = 0;
-  if (!EvaluatorHooks.ArgumentWord || !EvaluatorHooks.ArgumentWord(n, value)) {
+  if (!EvaluatorHooks.ArgumentWord(n, value)) {
     Fail();
     return;
   }
@@ -147,7 +147,7 @@ bool ParseCommandPrefix(EvalValue& v) {
   }
   if (MatchesHere("__RUN__") && EndsIdentifier(Peek(7))) {
     Advance(7);
-    SetConstant(v, EvaluatorHooks.RunState ? EvaluatorHooks.RunState() : 0);
+    SetConstant(v, EvaluatorHooks.RunState());
     return true;
   }
   int radix = c == '$' ? 16 : c == '@' ? 2 : c == '\\' ? 8 : 0;

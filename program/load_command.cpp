@@ -41,14 +41,14 @@ void Copy(char* out, size_t size, const char* text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-uint32_t ProgramCounter() { return LoadHooks.ReadProgramCounter ? LoadHooks.ReadProgramCounter() : 0; }
+uint32_t ProgramCounter() { return LoadHooks.ReadProgramCounter(); }
 
 void ShowCodeAtPc() {
-  if (LoadHooks.ShowCodeAt) LoadHooks.ShowCodeAt(ProgramCounter());
+  LoadHooks.ShowCodeAt(ProgramCounter());
 }
 
 int ReadProgramFile(const char* name, uint32_t flags) {
-  if (engine::Eng.ObjectKind != kObjectVendor && LoadHooks.ReadCoffFile) return LoadHooks.ReadCoffFile(name, flags);
+  if (engine::Eng.ObjectKind != kObjectVendor) return LoadHooks.ReadCoffFile(name, flags);
   return ReadElfFile(name, flags);
 }
 
@@ -97,7 +97,7 @@ void RecordLoadDirectory(const char* name) {
 }  // namespace
 
 bool LoadProgressPercent(int percent) {
-  if (LoadHooks.ProgressPercent && LoadHooks.ProgressPercent(percent)) Load.Cancelled = true;
+  if (LoadHooks.ProgressPercent(percent)) Load.Cancelled = true;
   return Load.Cancelled;
 }
 
@@ -129,7 +129,7 @@ void LoadObjectFile(const char* name, int /*format*/) {
   Load.Cancelled = false;
   int code = 0;
   if (Load.LoadFlags == kLoadProgramOnly) {
-    if (LoadHooks.NotifyToolLoad) LoadHooks.NotifyToolLoad();
+    LoadHooks.NotifyToolLoad();
     code = ReadProgramFile(name, 0);
     Load.Cancelled = Load.Cancelled || LoaderFile.Cancelled;
     if (code != 0) {
@@ -137,17 +137,17 @@ void LoadObjectFile(const char* name, int /*format*/) {
       return;
     }
   } else {
-    if (LoadHooks.SaveBreakPoints) LoadHooks.SaveBreakPoints();
+    LoadHooks.SaveBreakPoints();
     if (Load.LoadFlags != kLoadAdd) ReloadSymbolTables();
     code = ReadProgramFile(name, kReadSymbols);
     Load.Cancelled = Load.Cancelled || LoaderFile.Cancelled;
     if (ProgramRange.start != kChainRange) ProgramRange.length -= ProgramRange.start;
     if (code != 0) ReportLoadError(code);
-    if (LoadHooks.ClearBreakPoints) LoadHooks.ClearBreakPoints();
-    if (LoadHooks.SystemCallOff) LoadHooks.SystemCallOff();
+    LoadHooks.ClearBreakPoints();
+    LoadHooks.SystemCallOff();
     if (code != 0 || Load.Cancelled) return;
-    if (LoadHooks.DeleteWatches) LoadHooks.DeleteWatches();
-    if (Modules.Count > 0 && LoadHooks.SetCodeViewSource) LoadHooks.SetCodeViewSource();
+    LoadHooks.DeleteWatches();
+    if (Modules.Count > 0) LoadHooks.SetCodeViewSource();
   }
 
   RecordLoadDirectory(name);
@@ -155,9 +155,9 @@ void LoadObjectFile(const char* name, int /*format*/) {
   SortSymbolsIfDirty();
   Load.MainSymbol = LookupSymbol("main", kLookupAny);
   if (!Load.MainSymbol) Load.MainSymbol = LookupSymbol("_main", kLookupAny);
-  const bool source = LoadHooks.CodeViewInSource && LoadHooks.CodeViewInSource();
+  const bool source = LoadHooks.CodeViewInSource();
   ModuleEntry* first = Modules.Count > 0 ? ModuleRecord(0) : nullptr;
-  if (source && first && LoadHooks.ShowSourceFileLine) {
+  if (source && first) {
     char file[kFileNameSize];
     FetchText(first->name, file, sizeof file);
     LoadHooks.ShowSourceFileLine(file, 1);
@@ -214,7 +214,7 @@ void LoadObjectCommand() {
     if (engine::Co.EngineEntered) engine::YieldToGui();
     engine::Out.EchoFlag = 1;
   }
-  if (LoadHooks.ProgressOpen) LoadHooks.ProgressOpen(argument.c_str());
+  LoadHooks.ProgressOpen(argument.c_str());
 
   char name[kSourcePathSize];
   Copy(name, sizeof name, CompleteExtension(argument).c_str());
@@ -235,7 +235,7 @@ void LoadObjectCommand() {
     Load.LastLoadFile[0] = 0;
     ShowCodeAtPc();
   }
-  if (LoadHooks.ProgressClose) LoadHooks.ProgressClose(Eng.ErrorFlag);
+  LoadHooks.ProgressClose(Eng.ErrorFlag);
 }
 
 void CmdLoad() {

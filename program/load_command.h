@@ -5,6 +5,8 @@
 // directory and redraw the code view. A failed or cancelled load leaves empty tables.
 #include <cstdint>
 
+#include "host/hook.h"
+
 namespace program {
 
 // LoadFlags, from the last letter of the command word.
@@ -25,37 +27,40 @@ struct LoadWords {
 };
 extern LoadWords Load;
 
-// Where the load reaches parts of the debugger that are built elsewhere. A null hook does
-// nothing (and answers 0 / false).
+// The ELF reader (elf_reader.h).
+int ReadElfFile(const char* name, uint32_t flags);
+
+// Where the load reaches parts of the debugger that are built elsewhere. A hook not installed
+// does nothing (and answers 0 / false).
 struct LoadHookTable {
   // Readers of other object and debug formats.
-  int (*ReadCoffFile)(const char* name, uint32_t flags) = nullptr;  // null: ReadElfFile
-  int (*ReadDwarf1)() = nullptr;
-  int (*ReadVendorDebugInfo)() = nullptr;
-  void (*ReadVendorLines)() = nullptr;
-  void (*ReadSourceInfo)() = nullptr;
+  host::Hook<int(const char* name, uint32_t flags)> ReadCoffFile{"ReadCoffFile", ReadElfFile};  // not built: ReadElfFile
+  host::Hook<int()> ReadDwarf1{"ReadDwarf1"};
+  host::Hook<int()> ReadVendorDebugInfo{"ReadVendorDebugInfo"};
+  host::Hook<void()> ReadVendorLines{"ReadVendorLines"};
+  host::Hook<void()> ReadSourceInfo{"ReadSourceInfo"};
   // Load progress: open with the file name, percentages (1 = the user cancelled), close with
   // the error flag.
-  void (*ProgressOpen)(const char* name) = nullptr;
-  int (*ProgressPercent)(int percent) = nullptr;
-  void (*ProgressClose)(int error) = nullptr;
+  host::Hook<void(const char* name)> ProgressOpen{"ProgressOpen"};
+  host::Hook<int(int percent)> ProgressPercent{"ProgressPercent"};
+  host::Hook<void(int error)> ProgressClose{"ProgressClose"};
   // Registers: the PC after a load.
-  void (*SetProgramCounter)(uint32_t value) = nullptr;
-  uint32_t (*ReadProgramCounter)() = nullptr;
+  host::Hook<void(uint32_t value)> SetProgramCounter{"SetProgramCounter"};
+  host::Hook<uint32_t()> ReadProgramCounter{"ReadProgramCounter"};
   // Breakpoints: keep them as text (BL brings them back), then clear them all ("BC*");
   // the system-call breakpoint off; every watch entry deleted.
-  void (*SaveBreakPoints)() = nullptr;
-  void (*ClearBreakPoints)() = nullptr;
-  void (*SystemCallOff)() = nullptr;
-  void (*DeleteWatches)() = nullptr;
+  host::Hook<void()> SaveBreakPoints{"SaveBreakPoints"};
+  host::Hook<void()> ClearBreakPoints{"ClearBreakPoints"};
+  host::Hook<void()> SystemCallOff{"SystemCallOff"};
+  host::Hook<void()> DeleteWatches{"DeleteWatches"};
   // Tool interface: told of a program-only load.
-  void (*NotifyToolLoad)() = nullptr;
+  host::Hook<void()> NotifyToolLoad{"NotifyToolLoad"};
   // Code view: whether it shows source; switch it to source; show the code at an address
   // (mode word cleared); show a file at a line; forget its lock.
-  bool (*CodeViewInSource)() = nullptr;
-  void (*SetCodeViewSource)() = nullptr;
-  void (*ShowCodeAt)(uint32_t address) = nullptr;
-  void (*ShowSourceFileLine)(const char* file, uint32_t line) = nullptr;
+  host::Hook<bool()> CodeViewInSource{"CodeViewInSource"};
+  host::Hook<void()> SetCodeViewSource{"SetCodeViewSource"};
+  host::Hook<void(uint32_t address)> ShowCodeAt{"ShowCodeAt"};
+  host::Hook<void(const char* file, uint32_t line)> ShowSourceFileLine{"ShowSourceFileLine"};
 };
 extern LoadHookTable LoadHooks;
 

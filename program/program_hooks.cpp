@@ -21,6 +21,6 @@ void IoDefSaveTables() {}
 void IoDefRestoreTables() {}
 uint32_t ParameterTypeSize(uint32_t type) { return TypeSize(type); }
 
-bool (*FindActiveFrameHook)(uint32_t address, ActiveFrame& frame) = nullptr;
+host::Hook<bool(uint32_t address, ActiveFrame& frame)> FindActiveFrameHook{"FindActiveFrameHook"};
 
 }  // namespace program

@@ -4,6 +4,8 @@
 // a neutral answer.
 #include <cstdint>
 
+#include "host/hook.h"
+
 namespace program {
 
 // Code view: forget the current file and its view mode; take a file as the current one.
@@ -33,7 +35,7 @@ struct ActiveFrame {
 // Type records: the size in bytes of a parameter's type (4 until type sizes are known here).
 uint32_t ParameterTypeSize(uint32_t type);
 
-// Set by the back-trace; while null no frame is found.
-extern bool (*FindActiveFrameHook)(uint32_t address, ActiveFrame& frame);
+// Set by the back-trace; until then no frame is found.
+extern host::Hook<bool(uint32_t address, ActiveFrame& frame)> FindActiveFrameHook;
 
 }  // namespace program

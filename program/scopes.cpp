@@ -211,7 +211,6 @@ const char* LocalSymbolText(uint32_t address, uint32_t value, int storage) {
 }
 
 uint32_t FindLocalVariable(const char* name, uint32_t address) {
-  if (!FindActiveFrameHook) return 0;
   ActiveFrame frame;
   // The back-trace prints into the shared text buffers: keep them.
   char savedSymbolText[kSymbolTextSize];

@@ -136,7 +136,7 @@ void AppendRange(uint32_t low, uint32_t high) {
 }
 
 [[noreturn]] void EndProgramAtStartup() {
-  if (InitHooks.EndProgram != nullptr) InitHooks.EndProgram(-1);
+  InitHooks.EndProgram(-1);
   std::exit(-1);
 }
 

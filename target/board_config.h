@@ -4,6 +4,8 @@
 // MAP commands.
 #include <cstdint>
 
+#include "host/hook.h"
+
 constexpr int kMemoryMapRanges = 20;
 constexpr int kMemoryMapWords = 2 * kMemoryMapRanges;
 
@@ -27,22 +29,22 @@ struct BoardConfigWords {
 extern BoardConfigWords BoardConfig;
 
 // Where the INIT sequence and the INIT command reach parts of the debugger built elsewhere.
-// A null hook does nothing.
+// A hook not installed does nothing.
 struct InitHookTable {
   // Register table: a register value of the engine by its index (0-31 general, 32 PC).
-  void (*SetRegister)(int index, uint32_t value) = nullptr;
+  host::Hook<void(int index, uint32_t value)> SetRegister{"SetRegister"};
   // Code view: redraws the code view at the address.
-  void (*ShowCodeAt)(uint32_t address) = nullptr;
+  host::Hook<void(uint32_t address)> ShowCodeAt{"ShowCodeAt"};
   // Host files of target system calls.
-  void (*CloseAllHostFiles)() = nullptr;
+  host::Hook<void()> CloseAllHostFiles{"CloseAllHostFiles"};
   // What the INIT command forgets: the breakpoints, the system-call entry, the watch
   // entries, and the evaluator's mode.
-  void (*ClearBreakPoints)() = nullptr;
-  void (*ForgetSystemCallEntry)() = nullptr;
-  void (*DeleteAllWatches)() = nullptr;
-  void (*ResetEvaluatorMode)() = nullptr;
-  // Ends the program after the configuration failed at start-up. Null: std::exit.
-  void (*EndProgram)(int code) = nullptr;
+  host::Hook<void()> ClearBreakPoints{"ClearBreakPoints"};
+  host::Hook<void()> ForgetSystemCallEntry{"ForgetSystemCallEntry"};
+  host::Hook<void()> DeleteAllWatches{"DeleteAllWatches"};
+  host::Hook<void()> ResetEvaluatorMode{"ResetEvaluatorMode"};
+  // Ends the program after the configuration failed at start-up; std::exit follows.
+  host::Hook<void(int code)> EndProgram{"EndProgram"};
 };
 extern InitHookTable InitHooks;
 

@@ -19,11 +19,6 @@ constexpr int kRegisterPc = 32;
 constexpr uint32_t kDefaultStackOffset = 256;
 using enum host::MessageId;
 
-template <typename... A>
-void CallHook(void (*hook)(A...), A... args) {
-  if (hook != nullptr) hook(args...);
-}
-
 }  // namespace
 
 namespace engine {
@@ -36,13 +31,13 @@ void InitTarget(int flag) {
     ReinitTarget(flag);
     ReadTargetConfig(flag);
   }
-  CallHook(InitHooks.CloseAllHostFiles);
+  InitHooks.CloseAllHostFiles();
   const uint32_t firstLow = BoardConfig.MemoryMap[0];
   BoardConfig.StartPc = BoardConfig.InitPc.given ? BoardConfig.InitPc.value : firstLow;
   BoardConfig.StartSp = BoardConfig.InitSp.given ? BoardConfig.InitSp.value : firstLow + kDefaultStackOffset;
-  CallHook(InitHooks.SetRegister, kRegisterPc, BoardConfig.StartPc);
-  CallHook(InitHooks.SetRegister, kRegisterSp, BoardConfig.StartSp);
-  if (flag == 1) CallHook(InitHooks.ShowCodeAt, BoardConfig.StartPc);
+  InitHooks.SetRegister(kRegisterPc, BoardConfig.StartPc);
+  InitHooks.SetRegister(kRegisterSp, BoardConfig.StartSp);
+  if (flag == 1) InitHooks.ShowCodeAt(BoardConfig.StartPc);
 }
 
 void CmdInit() {
@@ -52,19 +47,19 @@ void CmdInit() {
   }
   InitTarget(1);
   if (Eng.ErrorFlag) return;
-  CallHook(InitHooks.ClearBreakPoints);
-  CallHook(InitHooks.ForgetSystemCallEntry);
-  CallHook(InitHooks.DeleteAllWatches);
+  InitHooks.ClearBreakPoints();
+  InitHooks.ForgetSystemCallEntry();
+  InitHooks.DeleteAllWatches();
   Hs.PendingMessage = 0;
   Eng.Radix = 16;
-  CallHook(InitHooks.ResetEvaluatorMode);
+  InitHooks.ResetEvaluatorMode();
   ResetScreenMode();
   RequestViewRefresh();
 }
 
 void CmdReset() {
   ResetTarget();
-  CallHook(ClientHooks.RefreshRegisters);
+  ClientHooks.RefreshRegisters();
   RequestViewRefresh();
 }
 

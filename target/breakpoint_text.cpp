@@ -89,7 +89,7 @@ bool LookUpName(const std::string& name, uint32_t& value) {
 
 void RefreshAfterLoad() {
   if (engine::Co.EngineEntered) engine::PostRequest(engine::kReqRefreshBreaks, 1);
-  if (BreakPointHooks.RedrawCodeView != nullptr) BreakPointHooks.RedrawCodeView();
+  BreakPointHooks.RedrawCodeView();
 }
 
 }  // namespace

@@ -40,11 +40,11 @@ void FillSourcePosition(BreakPointRecord& r) {
   r.file = file ? ModuleIndexOf(file) : -1;
   r.line = file ? static_cast<uint16_t>(line) : 0;
   uint32_t scope = 0;
-  if (BreakPointHooks.SourceScopeAt != nullptr && BreakPointHooks.SourceScopeAt(r.address, &scope)) r.scope = scope;
+  if (BreakPointHooks.SourceScopeAt(r.address, &scope)) r.scope = scope;
 }
 
 void RedrawCodeView() {
-  if (BreakPointHooks.RedrawCodeView != nullptr) BreakPointHooks.RedrawCodeView();
+  BreakPointHooks.RedrawCodeView();
 }
 
 // Asks the front end to refresh the breakpoint window (inside the engine only).
@@ -102,7 +102,7 @@ int DeleteBreakPointAt(uint32_t address) {
     r.state = kBreakDisabled;
   }
   uint32_t entry = 0;
-  if (BreakPointHooks.SystemCallEntry != nullptr && BreakPointHooks.SystemCallEntry(&entry) && entry == address)
+  if (BreakPointHooks.SystemCallEntry(&entry) && entry == address)
     SetHardwareBreak(address);
   RemoveBreakPointRecord(index);
   return 0;

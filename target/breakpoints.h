@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/hook.h"
 #include "target/run_control_engine.h"
 
 constexpr int kBreakPointLimit = 15;
@@ -39,13 +40,13 @@ struct BreakPointTableWords {
 };
 extern BreakPointTableWords BreakPoints;
 
-// Where breakpoints reach parts built elsewhere. A null hook does nothing or answers none.
+// Where breakpoints reach parts built elsewhere. A hook not installed does nothing or answers none.
 struct BreakPointHookTable {
   // The system-call entry's address, false when none is set.
-  bool (*SystemCallEntry)(uint32_t* address) = nullptr;
+  host::Hook<bool(uint32_t* address)> SystemCallEntry{"SystemCallEntry"};
   // The scope value of the source line at the address when the code view shows source.
-  bool (*SourceScopeAt)(uint32_t address, uint32_t* scope) = nullptr;
-  void (*RedrawCodeView)() = nullptr;
+  host::Hook<bool(uint32_t address, uint32_t* scope)> SourceScopeAt{"SourceScopeAt"};
+  host::Hook<void()> RedrawCodeView{"RedrawCodeView"};
 };
 extern BreakPointHookTable BreakPointHooks;
 

@@ -20,25 +20,25 @@ namespace {
 
 using enum host::MessageId;
 
-int ViewMode() { return ListingHooks.CodeViewMode ? ListingHooks.CodeViewMode() : kViewNothing; }
+int ViewMode() { return ListingHooks.CodeViewMode(); }
 
 uint32_t ViewAddress() {
-  return ListingHooks.CodeViewAddress ? ListingHooks.CodeViewAddress() : Listing.CodeAddress;
+  return ListingHooks.CodeViewAddress();
 }
 
 uint32_t ProgramCounter() {
   uint32_t pc = 0;
-  if (ListingHooks.ReadProgramCounter && !ListingHooks.ReadProgramCounter(&pc)) pc = 0;
+  if (!ListingHooks.ReadProgramCounter(&pc)) pc = 0;
   return pc;
 }
 
 bool IsMapped(uint32_t address) {
-  return !ListingHooks.IsMappedAddress || ListingHooks.IsMappedAddress(address);
+  return ListingHooks.IsMappedAddress(address);
 }
 
 void ShowDisassembly(uint32_t address) {
   Listing.CodeAddress = address;
-  if (ListingHooks.ShowDisassemblyAt) ListingHooks.ShowDisassemblyAt(address);
+  ListingHooks.ShowDisassemblyAt(address);
 }
 
 void ReportMapError() {
@@ -105,13 +105,13 @@ void UnassembleMixed() {
       ReportMapError();
       break;
     }
-    if (const char* name = ListingHooks.SymbolNameAt ? ListingHooks.SymbolNameAt(address) : nullptr) {
+    if (const char* name = ListingHooks.SymbolNameAt(address)) {
       engine::PutChar('\n');
       engine::PutString(name);
       engine::PutChar(':');
       ++lines;
     }
-    if (ListingHooks.HasSourceLineAt && ListingHooks.PrintSourceLineAt && ListingHooks.HasSourceLineAt(address)) {
+    if (ListingHooks.HasSourceLineAt(address)) {
       engine::PutChar('\n');
       ListingHooks.PrintSourceLineAt(address);
       ++lines;
@@ -172,15 +172,15 @@ void CmdView() {
   if (*Eng.ParsePointer == '.') ++Eng.ParsePointer;
   SkipBlanks();
   if (*Eng.ParsePointer) {
-    int message = ListingHooks.ShowSourceLocation ? ListingHooks.ShowSourceLocation(&Eng.ParsePointer) : kMsgBadData;
+    int message = ListingHooks.ShowSourceLocation(&Eng.ParsePointer);
     if (message != 0) CommandError(message);
     return;
   }
   if (ViewMode() == kViewSource) {
-    if (ListingHooks.ReshowCurrentSource) ListingHooks.ReshowCurrentSource();
+    ListingHooks.ReshowCurrentSource();
     return;
   }
-  if (!ListingHooks.SwitchToSourceAtPc || !ListingHooks.SwitchToSourceAtPc()) CommandError(kMsgBadData);
+  if (!ListingHooks.SwitchToSourceAtPc()) CommandError(kMsgBadData);
 }
 
 }  // namespace engine

@@ -3,6 +3,10 @@
 // UPUSH, UPOP and UEND keep.
 #include <cstdint>
 
+#include "host/hook.h"
+#include "host/messages.h"
+#include "target/disassembler_text.h"
+
 constexpr int kCodeAddressStackSize = 8;
 
 struct CodeAddressStackState {
@@ -17,34 +21,34 @@ constexpr int kViewDisassembly = 1;
 constexpr int kViewSource = 2;
 
 // Where the listing commands reach the code view, run control, the memory map, the symbols
-// and the sources. Each is null until it is wired up; a null hook acts as described.
+// and the sources. Until one is wired up it answers as described ("not built").
 struct ListingHookTable {
-  // The code view's mode (kView*). Null: nothing shown.
-  int (*CodeViewMode)() = nullptr;
-  // The address of the code view's first row. Null: the listing address.
-  uint32_t (*CodeViewAddress)() = nullptr;
-  // Shows disassembly from the address in the code view (disassembly mode, redraw). Null:
-  // only the listing address moves.
-  void (*ShowDisassemblyAt)(uint32_t address) = nullptr;
-  // The program counter; false when it is not known. Null: 0.
-  bool (*ReadProgramCounter)(uint32_t* pc) = nullptr;
+  // The code view's mode (kView*). Not built: nothing shown.
+  host::Hook<int()> CodeViewMode{"CodeViewMode", [] { return kViewNothing; }};
+  // The address of the code view's first row. Not built: the listing address.
+  host::Hook<uint32_t()> CodeViewAddress{"CodeViewAddress", [] { return Listing.CodeAddress; }};
+  // Shows disassembly from the address in the code view (disassembly mode, redraw). Not
+  // built: only the listing address moves.
+  host::Hook<void(uint32_t address)> ShowDisassemblyAt{"ShowDisassemblyAt"};
+  // The program counter; false when it is not known. Not built: 0.
+  host::Hook<bool(uint32_t* pc)> ReadProgramCounter{"ReadProgramCounter"};
   // False (and the memory error word set) when the address lies outside the memory map.
-  // Null: every address is mapped.
-  bool (*IsMappedAddress)(uint32_t address) = nullptr;
-  // The name of the symbol that starts exactly at the address, or null. Null: none.
-  const char* (*SymbolNameAt)(uint32_t address) = nullptr;
-  // True when a source line belongs to the address. Null: none does.
-  bool (*HasSourceLineAt)(uint32_t address) = nullptr;
+  // Not built: every address is mapped.
+  host::Hook<bool(uint32_t address)> IsMappedAddress{"IsMappedAddress", [](uint32_t) { return true; }};
+  // The name of the symbol that starts exactly at the address, or null. Not built: none.
+  host::Hook<const char*(uint32_t address)> SymbolNameAt{"SymbolNameAt"};
+  // True when a source line belongs to the address. Not built: none does.
+  host::Hook<bool(uint32_t address)> HasSourceLineAt{"HasSourceLineAt"};
   // Prints the source line that belongs to the address, without a line end.
-  void (*PrintSourceLineAt)(uint32_t address) = nullptr;
+  host::Hook<void(uint32_t address)> PrintSourceLineAt{"PrintSourceLineAt"};
   // V with a location: parses it at *text and shows that file and line in source mode.
-  // Returns 0, or the message number of the failure (1, 12 or 45). Null: message 1.
-  int (*ShowSourceLocation)(char** text) = nullptr;
+  // Returns 0, or the message number of the failure (1, 12 or 45). Not built: message 1.
+  host::Hook<int(char** text)> ShowSourceLocation{"ShowSourceLocation", [](char**) { return int{host::kMsgBadData}; }};
   // V without a location in disassembly mode: switches to source at the program counter's
-  // place; false when the program counter has no source. Null: false.
-  bool (*SwitchToSourceAtPc)() = nullptr;
+  // place; false when the program counter has no source. Not built: false.
+  host::Hook<bool()> SwitchToSourceAtPc{"SwitchToSourceAtPc"};
   // V without a location in source mode: shows the current module at its current line.
-  void (*ReshowCurrentSource)() = nullptr;
+  host::Hook<void()> ReshowCurrentSource{"ReshowCurrentSource"};
 };
 extern ListingHookTable ListingHooks;
 

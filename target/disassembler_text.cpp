@@ -69,7 +69,6 @@ void PutDecimal(TextSink& out, uint32_t value) {
 void PutRegister(TextSink& out, uint32_t reg, uint32_t address) {
   out.Put('r');
   PutDecimal(out, reg);
-  if (!DisasmHooks.RegisterVariableText) return;
   const char* variable = DisasmHooks.RegisterVariableText(static_cast<int>(reg), address);
   if (!variable || !variable[0]) return;
   out.Put(' ');
@@ -108,7 +107,7 @@ void FormatOperands(TextSink& out, const DecoderState& d) {
         // A displacement from the global pointer names the data it reaches.
         uint32_t base = 0;
         bool displaced = i >= 3 && std::strncmp(format + i - 3, "S[R", 3) == 0;
-        if (displaced && d.Operands[next - 1] == 4 && DisasmHooks.ReadGeneralRegister &&
+        if (displaced && d.Operands[next - 1] == 4 &&
             DisasmHooks.ReadGeneralRegister(4, &base)) {
           AppendAddressSymbol(out, d.Operands[next - 2] + base, false);
         }
@@ -122,7 +121,6 @@ void FormatOperands(TextSink& out, const DecoderState& d) {
 }  // namespace
 
 void AppendAddressSymbol(TextSink& out, uint32_t address, bool exactOnly) {
-  if (!DisasmHooks.AddressSymbolText) return;
   uint32_t distance = 0;
   const char* text = DisasmHooks.AddressSymbolText(address, &distance);
   if (!text || !text[0] || (exactOnly && distance != 0)) return;
@@ -136,7 +134,7 @@ void FetchOpcode(uint32_t address) {
   d.Address = address;
   d.FetchFailed = 0;
   auto read = [](uint32_t at, uint16_t* value) {
-    if (DisasmHooks.ReadCodeHalfword && DisasmHooks.ReadCodeHalfword(at, value)) return true;
+    if (DisasmHooks.ReadCodeHalfword(at, value)) return true;
     *value = 0xFFFF;
     return false;
   };

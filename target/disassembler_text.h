@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/hook.h"
+
 // Room for one instruction's text: the mnemonic, three register operands each followed by
 // a variable's text, and a symbol text.
 constexpr size_t kInstructionTextSize = 1024;
@@ -13,20 +15,20 @@ constexpr size_t kListingLineSize = kListingColumns + kInstructionTextSize;
 // Longest register-variable text printed after a register.
 constexpr size_t kRegisterVariableTextMax = 245;
 
-// Where the disassembler reaches the target and the program model. Each is null until it is
-// wired up; a null hook means no code can be read, no variable and no symbol is known.
+// Where the disassembler reaches the target and the program model. Until they are wired up
+// no code can be read and no variable or symbol is known.
 struct DisassemblerHookTable {
   // Reads the halfword of code at address; false when it cannot be read (outside the memory
   // map). Must leave the caller's memory error word as it found it.
-  bool (*ReadCodeHalfword)(uint32_t address, uint16_t* value) = nullptr;
+  host::Hook<bool(uint32_t address, uint16_t* value)> ReadCodeHalfword{"ReadCodeHalfword"};
   // The text of a program variable that lives in general register reg at the instruction
   // address, or null.
-  const char* (*RegisterVariableText)(int reg, uint32_t address) = nullptr;
+  host::Hook<const char*(int reg, uint32_t address)> RegisterVariableText{"RegisterVariableText"};
   // The symbol text (name and offset) of the nearest symbol or static variable at or below
   // the address, with its distance, or null when there is none.
-  const char* (*AddressSymbolText)(uint32_t address, uint32_t* distance) = nullptr;
+  host::Hook<const char*(uint32_t address, uint32_t* distance)> AddressSymbolText{"AddressSymbolText"};
   // The current value of a general register; false when it is not known.
-  bool (*ReadGeneralRegister)(int reg, uint32_t* value) = nullptr;
+  host::Hook<bool(int reg, uint32_t* value)> ReadGeneralRegister{"ReadGeneralRegister"};
 };
 extern DisassemblerHookTable DisasmHooks;
 

@@ -5,8 +5,8 @@
 
 MonitorLinkState MonitorLink;
 
-void (*LinkIdleHook)() = nullptr;
-int (*LinkStopRequestHook)() = nullptr;
+host::Hook<void()> LinkIdleHook{"LinkIdleHook"};
+host::Hook<int()> LinkStopRequestHook{"LinkStopRequestHook"};
 
 void ResetMonitorLinkState() {
   if (MonitorLink.log.logFile >= 0) host::CloseFile(MonitorLink.log.logFile);

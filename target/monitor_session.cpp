@@ -98,7 +98,7 @@ uint32_t& CachedRegister(int slot) {
 void VxoWait(uint32_t ms) {
   uint32_t start = host::Tick();
   for (uint32_t elapsed = 0; elapsed < ms; elapsed = host::Tick() - start) {
-    if (LinkIdleHook != nullptr) LinkIdleHook();
+    LinkIdleHook();
     host::SleepMs(std::min<uint32_t>(ms - elapsed, 10));
   }
 }
@@ -318,7 +318,7 @@ uint32_t VxoPollStop(uint32_t* status) {
   uint32_t& current = MonitorLink.VxeStatus;
   *status = current;
   if (Error() != 0) return Error();
-  if (current == kStatusRunning && LinkStopRequestHook != nullptr && LinkStopRequestHook() == 0xFF) return 0;
+  if (current == kStatusRunning && LinkStopRequestHook() == 0xFF) return 0;
   if (current != kStatusRunning && current != kStatusStepping && current != kStatusBreakRequested) return 0;
   if (VxeGetCheckCommonDriver() == 0) return 0;
 
@@ -381,7 +381,7 @@ uint32_t VxoRun(int mode) {
                        MonitorLink.VxeStatus);
       break;
     }
-    if (LinkIdleHook != nullptr) LinkIdleHook();
+    LinkIdleHook();
   }
   return Error();
 }

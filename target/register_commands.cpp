@@ -40,7 +40,7 @@ bool ParseHexText(const char* text, uint32_t& value) {
 }
 
 void ShowCodeAt(uint32_t address) {
-  if (RegisterHooks.ShowCodeAt != nullptr) RegisterHooks.ShowCodeAt(address);
+  RegisterHooks.ShowCodeAt(address);
 }
 
 // Writes a new value to the target and reads it back; moves the code view when PC changed.
@@ -122,9 +122,9 @@ int EditDialog(int window, int reg) {
   if (reg < 0 || reg >= kRegisterCount || IsReadOnly(reg)) return 0;
   char title[24];
   FormatRegisterLabel(reg, title, sizeof title);
-  if (RegisterHooks.EditRegisterDialog == nullptr || !RegisterHooks.EditRegisterDialog(window, reg, title)) return 0;
+  if (!RegisterHooks.EditRegisterDialog(window, reg, title)) return 0;
   if (WriteRegisters(reg) == 0) ReadRegisters(reg);
-  if (RegisterHooks.RefreshRegisterWindow != nullptr) RegisterHooks.RefreshRegisterWindow();
+  RegisterHooks.RefreshRegisterWindow();
   return 1;
 }
 
@@ -145,13 +145,13 @@ int RegisterOption(int window, int item, int operation, int reg) {
       if (!valid) return 0;
       char text[16];
       engine::FormatToBuffer(text, "%08lX", RegisterValues.Current[reg]);
-      if (RegisterHooks.SetDialogItemText != nullptr) RegisterHooks.SetDialogItemText(window, item, text);
+      RegisterHooks.SetDialogItemText(window, item, text);
       return 0;
     }
     case kRegOpFromDialog: {
       if (!valid) return 0;
       char text[kDialogTextSize + 1] = {};
-      if (RegisterHooks.GetDialogItemText != nullptr) RegisterHooks.GetDialogItemText(window, item, text, sizeof text);
+      RegisterHooks.GetDialogItemText(window, item, text, sizeof text);
       text[kDialogTextSize] = 0;
       uint32_t value = 0;
       if (ParseHexText(text, value))
@@ -202,13 +202,13 @@ bool FormatRegisterRow(int row, char* out, size_t size) {
     const uint16_t options = RegisterValues.DisplayOptions;
     size_t used = std::strlen(out);
     if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%11ld)", value));
-    if ((options & 2) && RegisterHooks.ReadDword != nullptr) {
+    if ((options & 2) && RegisterHooks.ReadDword.Installed()) {
       const uint32_t word = RegisterHooks.ReadDword(value);
       used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, " *[%08lx]", word));
       if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%ld)", word));
     }
-    const bool stopped = RegisterHooks.TargetStopped == nullptr || RegisterHooks.TargetStopped();
-    if ((options & 4) && stopped && RegisterHooks.SymbolAt != nullptr) {
+    const bool stopped = RegisterHooks.TargetStopped();
+    if ((options & 4) && stopped) {
       if (const char* symbol = RegisterHooks.SymbolAt(value))
         engine::FormatToBuffer(out + used, size - used, " %s", symbol);
     }

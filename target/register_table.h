@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/hook.h"
 #include "target/run_control_engine.h"
 
 constexpr int kRegisterCount = 44;
@@ -48,22 +49,23 @@ struct RegisterValueWords {
 };
 extern RegisterValueWords RegisterValues;
 
-// Where the register code reaches the dialogs of the front end and the code view. A null
-// hook does nothing (a null GetDialogItemText reads an empty text).
+// Where the register code reaches the dialogs of the front end and the code view. A hook not
+// installed does nothing (GetDialogItemText then reads an empty text).
 struct RegisterHookTable {
-  void (*SetDialogItemText)(int window, int item, const char* text) = nullptr;
-  void (*GetDialogItemText)(int window, int item, char* text, size_t size) = nullptr;
+  host::Hook<void(int window, int item, const char* text)> SetDialogItemText{"SetDialogItemText"};
+  host::Hook<void(int window, int item, char* text, size_t size)> GetDialogItemText{"GetDialogItemText"};
   // The edit dialog of one register with the title given; true when the user confirmed it.
-  bool (*EditRegisterDialog)(int window, int reg, const char* title) = nullptr;
-  void (*RefreshRegisterWindow)() = nullptr;
+  host::Hook<bool(int window, int reg, const char* title)> EditRegisterDialog{"EditRegisterDialog"};
+  host::Hook<void()> RefreshRegisterWindow{"RefreshRegisterWindow"};
   // Moves the code view to the address and redraws it.
-  void (*ShowCodeAt)(uint32_t address) = nullptr;
-  // Whether the target is stopped, for the register window's symbol column.
-  bool (*TargetStopped)() = nullptr;
+  host::Hook<void(uint32_t address)> ShowCodeAt{"ShowCodeAt"};
+  // Whether the target is stopped, for the register window's symbol column. Not built: stopped.
+  host::Hook<bool()> TargetStopped{"TargetStopped", [] { return true; }};
   // The symbol text at a value (the register window's symbol column), or null.
-  const char* (*SymbolAt)(uint32_t value) = nullptr;
-  // The dword at a target address (the register window's memory column).
-  uint32_t (*ReadDword)(uint32_t address) = nullptr;
+  host::Hook<const char*(uint32_t value)> SymbolAt{"SymbolAt"};
+  // The dword at a target address (the register window's memory column, shown only once this
+  // is installed).
+  host::Hook<uint32_t(uint32_t address)> ReadDword{"ReadDword"};
 };
 extern RegisterHookTable RegisterHooks;
 

@@ -87,7 +87,7 @@ class TemporaryBreak {
 
 bool SystemCallEntrySet() {
   uint32_t entry = 0;
-  return RunHooks.SystemCallEntry != nullptr && RunHooks.SystemCallEntry(&entry);
+  return RunHooks.SystemCallEntry(&entry);
 }
 
 bool AtSourceLineStart(uint32_t address) {
@@ -183,7 +183,7 @@ int StepSourceLine(bool over) {
 }
 
 int StepLoop(uint32_t count, bool over) {
-  const bool source = RunHooks.CodeViewShowsSource != nullptr && RunHooks.CodeViewShowsSource() &&
+  const bool source = RunHooks.CodeViewShowsSource() &&
                       program::Modules.Count > 0;
   int ended = 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -194,7 +194,7 @@ int StepLoop(uint32_t count, bool over) {
     engine::Eng.ErrorFlag = 0;
     const int result = source ? StepSourceLine(over) : StepInstruction(over);
     if (source) {
-      if (RunHooks.ShowCodeAt != nullptr) RunHooks.ShowCodeAt(RegisterValue(kRegisterPc) & ~1u);
+      RunHooks.ShowCodeAt(RegisterValue(kRegisterPc) & ~1u);
     } else {
       ShowStopLocation(0);
     }
@@ -209,7 +209,7 @@ int StepLoop(uint32_t count, bool over) {
 
 void ShowStopLocation(int flags) {
   const uint32_t pc = RegisterValue(kRegisterPc);
-  if (RunHooks.ShowCodeAt != nullptr) RunHooks.ShowCodeAt(pc & ~1u);
+  RunHooks.ShowCodeAt(pc & ~1u);
   if (!(flags & kFlagQuiet)) {
     PrintRegisterSet();
     engine::PutChar('\n');
@@ -269,7 +269,7 @@ void GoWithBreaks(int flags) {
   uint32_t stop = 0;
   if (toCaller) {
     if (*p == '@') ++p;
-    if (RunHooks.GetReturnAddress == nullptr || !RunHooks.GetReturnAddress(&stop)) {
+    if (!RunHooks.GetReturnAddress(&stop)) {
       if (flags & kFlagQuiet)
         engine::SetStatusCode(kStatusNoReturnAddress, 1);
       else
@@ -316,7 +316,7 @@ void GoWithBreaks(int flags) {
   const bool hitTemporary = temporaryHit > 0 && BreakPoints.HitNumber == temporaryHit;
   if (temporary) temporary->Release();
   const uint32_t pc = RegisterValue(kRegisterPc);
-  if (toCaller && hitTemporary && RunHooks.CodeViewShowsSource != nullptr && RunHooks.CodeViewShowsSource() &&
+  if (toCaller && hitTemporary && RunHooks.CodeViewShowsSource() &&
       !AtSourceLineStart(pc))
     StepSourceLine(true);
   if (!hasStop && !waiting && SystemCallEntrySet()) {

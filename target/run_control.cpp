@@ -19,10 +19,6 @@
 RunControlWords Run;
 RunControlHookTable RunHooks;
 
-// Run control plugs itself into the memory layer, the client and the link when the program
-// starts.
-const bool kRunControlHooksInstalled = (InstallRunControlHooks(), true);
-
 namespace {
 
 constexpr uint32_t kStopStatusBits = 0x00FFFC00;  // status bits 10 to 23
@@ -36,7 +32,7 @@ bool InSourceStep() { return Run.StepLoopState == 1 || Run.StepLoopState == 2; }
 
 bool AtSystemCallEntry() {
   uint32_t entry = 0;
-  return RunHooks.SystemCallEntry != nullptr && RunHooks.SystemCallEntry(&entry) &&
+  return RunHooks.SystemCallEntry(&entry) &&
          RegisterValue(kRegisterPc) == entry;
 }
 
@@ -78,7 +74,7 @@ uint32_t TargetGo(int mode) {
     WriteCallRegisters();
   else if (Run.StepLoopState != 2)
     WriteRegisters(-1);
-  if (Run.RunKind != kKindSystemCall && RunHooks.RunStarting != nullptr) RunHooks.RunStarting();
+  if (Run.RunKind != kKindSystemCall) RunHooks.RunStarting();
   const uint32_t code = mode == 1 ? VxeStep(TargetClient.Handle) : VxeRun(TargetClient.Handle);
   if (code == 0) {
     Run.TargetStarted = true;
@@ -136,7 +132,7 @@ void TargetBreak() { VxeBreak(TargetClient.Handle); }
 int PollTargetStop() {
   if (!CheckTargetStopped()) return 0;
   if (Run.RunKind >= kKindRun && Run.RunKind <= kKindSystemCall) {
-    const bool served = RunHooks.ServiceSystemCall != nullptr && RunHooks.ServiceSystemCall();
+    const bool served = RunHooks.ServiceSystemCall();
     if (served && !Run.StopRequested) {
       Run.RunKind = kKindSystemCall;
       TargetGo(kModeRun);

@@ -4,6 +4,7 @@
 // counts, pausing a running target for a memory access, and the stop report.
 #include <cstdint>
 
+#include "host/hook.h"
 #include "target/run_control_engine.h"
 
 // RunState values.
@@ -49,21 +50,21 @@ struct RunControlWords {
 };
 extern RunControlWords Run;
 
-// Where run control reaches parts built elsewhere. A null hook does nothing or answers no.
+// Where run control reaches parts built elsewhere. A hook not installed does nothing or answers no.
 struct RunControlHookTable {
   // Code view: shows the address (source form when it shows source and a line is known).
-  void (*ShowCodeAt)(uint32_t address) = nullptr;
+  host::Hook<void(uint32_t address)> ShowCodeAt{"ShowCodeAt"};
   // Code view: true while it shows source.
-  bool (*CodeViewShowsSource)() = nullptr;
+  host::Hook<bool()> CodeViewShowsSource{"CodeViewShowsSource"};
   // Target system calls: serves a call when the target stopped at the entry; true when one
   // was served.
-  bool (*ServiceSystemCall)() = nullptr;
+  host::Hook<bool()> ServiceSystemCall{"ServiceSystemCall"};
   // The system-call entry's address, false when none is set.
-  bool (*SystemCallEntry)(uint32_t* address) = nullptr;
+  host::Hook<bool(uint32_t* address)> SystemCallEntry{"SystemCallEntry"};
   // Back-trace: the return address of the current function, false when it is not found.
-  bool (*GetReturnAddress)(uint32_t* address) = nullptr;
+  host::Hook<bool(uint32_t* address)> GetReturnAddress{"GetReturnAddress"};
   // The register window is told that a run starts.
-  void (*RunStarting)() = nullptr;
+  host::Hook<void()> RunStarting{"RunStarting"};
 };
 extern RunControlHookTable RunHooks;
 
@@ -113,6 +114,6 @@ int StepSourceLine(bool over);
 // Runs to the address under a temporary target breakpoint (none when a record is there).
 void RunToAddress(uint32_t address);
 
-// Points the memory layer, the client, the link, the listing and the INIT sequence at run
-// control and the register table.
+// Points the memory layer, the client, the link and the INIT sequence at run control and the
+// register table (part of InstallTargetHooks).
 void InstallRunControlHooks();

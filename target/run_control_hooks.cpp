@@ -1,14 +1,12 @@
 // Plugs run control and the register table into the parts that call them through hooks:
-// the memory layer, the client, the link, the listing commands, the disassembler, the
-// INIT sequence, the program loader and the evaluator.
+// the memory layer, the client, the link, the INIT sequence, the program loader and the
+// evaluator.
 #include "engine/interpreter.h"
 #include "engine/standins.h"
 #include "program/evaluator.h"
 #include "program/load_command.h"
 #include "target/board_config.h"
 #include "target/breakpoints.h"
-#include "target/disassembler_commands.h"
-#include "target/disassembler_text.h"
 #include "target/link_hooks.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
@@ -20,26 +18,6 @@ namespace {
 bool TargetRunning() { return (Run.RunState & kRunRunning) != 0; }
 
 int StopRequestWord() { return engine::Interp.CommandPhase; }
-
-bool ProgramCounter(uint32_t* pc) {
-  *pc = RegisterValue(kRegisterPc);
-  return true;
-}
-
-bool GeneralRegister(int reg, uint32_t* value) {
-  if (reg < 0 || reg >= kRegisterPc) return false;
-  *value = RegisterValue(reg);
-  return true;
-}
-
-// Code for the disassembler through the memory layer, leaving its error word as it was.
-bool CodeHalfword(uint32_t address, uint16_t* value) {
-  const uint16_t saved = TargetMemory.AccessErrorKind;
-  const bool mapped = IsMappedAddress(address) != 0;
-  if (mapped) *value = ReadTargetWord(address);
-  TargetMemory.AccessErrorKind = saved;
-  return mapped;
-}
 
 void ClearBreakPoints() {
   const bool windowInUse = BreakPoints.WindowInUse;
@@ -55,9 +33,6 @@ void InstallRunControlHooks() {
   MemoryHooks.ResumeTarget = ResumeTarget;
   ClientHooks.RefreshRegisters = RefreshRegisters;
   LinkStopRequestHook = StopRequestWord;
-  ListingHooks.ReadProgramCounter = ProgramCounter;
-  DisasmHooks.ReadGeneralRegister = GeneralRegister;
-  if (DisasmHooks.ReadCodeHalfword == nullptr) DisasmHooks.ReadCodeHalfword = CodeHalfword;
   InitHooks.SetRegister = SetRegisterValue;
   InitHooks.ClearBreakPoints = ClearBreakPoints;
   program::LoadHooks.SetProgramCounter = [](uint32_t pc) { SetRegisterValue(kRegisterPc, pc); };

@@ -56,7 +56,7 @@ void BreakCall(uint32_t address, uint16_t kind, bool set) {
 
 }  // namespace
 
-bool TargetLoadCancelled() { return ClientHooks.LoadCancelled != nullptr && ClientHooks.LoadCancelled(); }
+bool TargetLoadCancelled() { return ClientHooks.LoadCancelled(); }
 
 uint32_t ReportTargetError(uint32_t code) { return ShowError(code, true); }
 uint32_t NoteTargetError(uint32_t code) { return ShowError(code, false); }
@@ -158,7 +158,7 @@ int ReinitTarget(int /*flag*/) {
   uint32_t code = 0;
   engine::RunOnGuiStack([&code] { code = VxeInit(TargetClient.Handle); });
   ReportTargetError(code);
-  if (ClientHooks.RefreshRegisters != nullptr) ClientHooks.RefreshRegisters();
+  ClientHooks.RefreshRegisters();
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // connection options and opens the link at start-up, and passes monitor lines through.
 #include <cstdint>
 
+#include "host/hook.h"
 #include "target/target_client_engine.h"
 #include "target/vxe_interface.h"
 
@@ -19,13 +20,13 @@ struct TargetClientWords {
 };
 extern TargetClientWords TargetClient;
 
-// Where the client reaches parts of the debugger built elsewhere. A null hook does nothing
-// (or answers false).
+// Where the client reaches parts of the debugger built elsewhere. A hook not installed does
+// nothing (or answers false).
 struct ClientHookTable {
   // Run control: reads the registers back from the link into the engine.
-  void (*RefreshRegisters)() = nullptr;
+  host::Hook<void()> RefreshRegisters{"RefreshRegisters"};
   // Load progress: true while the user is cancelling a load or an image transfer.
-  bool (*LoadCancelled)() = nullptr;
+  host::Hook<bool()> LoadCancelled{"LoadCancelled"};
 };
 extern ClientHookTable ClientHooks;
 

@@ -22,11 +22,11 @@ constexpr uint32_t kCopyBufferSize = 256;
 void EmptyReadCache() { TargetMemory.ReadCacheBase = kReadCacheEmpty; }
 
 void Pause() {
-  if (MemoryHooks.PauseTarget != nullptr) MemoryHooks.PauseTarget();
+  MemoryHooks.PauseTarget();
 }
 
 void Resume() {
-  if (MemoryHooks.ResumeTarget != nullptr) MemoryHooks.ResumeTarget();
+  MemoryHooks.ResumeTarget();
 }
 
 bool InsideRealTimeWindow(uint32_t address, uint16_t count) {
@@ -94,8 +94,7 @@ void WriteVerified(uint32_t address, uint32_t value, int size) {
 }  // namespace
 
 bool TargetIsRunning() {
-  if (MemoryHooks.TargetRunning != nullptr) return MemoryHooks.TargetRunning();
-  return (engine::TargetRunState() & 1) != 0;
+  return MemoryHooks.TargetRunning();
 }
 
 int IsMappedAddress(uint32_t address) {

@@ -4,6 +4,8 @@
 // inside the real-time window need no pause, and everything else pauses the target.
 #include <cstdint>
 
+#include "host/hook.h"
+#include "target/run_control_engine.h"
 #include "target/target_client_engine.h"
 
 constexpr uint16_t kAccessOutsideMap = 3;
@@ -19,14 +21,14 @@ struct TargetMemoryWords {
 };
 extern TargetMemoryWords TargetMemory;
 
-// Run control's part in memory access. Null hooks: the run state of the engine's stand-in,
-// and no pause.
+// Run control's part in memory access. Not built: the run state of the engine's stand-in, and
+// no pause.
 struct MemoryHookTable {
-  bool (*TargetRunning)() = nullptr;
+  host::Hook<bool()> TargetRunning{"TargetRunning", [] { return (engine::TargetRunState() & 1) != 0; }};
   // Stops a running target for an access; ResumeTarget starts it again only when
   // PauseTarget stopped it.
-  void (*PauseTarget)() = nullptr;
-  void (*ResumeTarget)() = nullptr;
+  host::Hook<void()> PauseTarget{"PauseTarget"};
+  host::Hook<void()> ResumeTarget{"ResumeTarget"};
 };
 extern MemoryHookTable MemoryHooks;
 

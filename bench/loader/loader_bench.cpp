@@ -20,12 +20,15 @@
 #include <vector>
 
 #include "engine/engine_words.h"
+#include "engine/install_hooks.h"
 #include "program/elf_reader.h"
+#include "program/install_hooks.h"
 #include "program/load_command.h"
 #include "program/module_lines.h"
 #include "program/scopes.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
+#include "target/install_hooks.h"
 #include "tests/fixtures/line_form.h"
 
 namespace {
@@ -64,6 +67,9 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::InstallEngineHooks();
+  InstallTargetHooks();
+  program::InstallProgramHooks();
   const bool given = argc > 2 && std::string(argv[1]) == "--file";
   const int functions = argc > 1 && !given ? std::atoi(argv[1]) : 30000;
   const fs::path dir = fs::temp_directory_path() / ("loader-bench-" + std::to_string(getpid()));

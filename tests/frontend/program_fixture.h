@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/install_hooks.h"
+#include "frontend/install_hooks.h"
 #include "frontend/mdi_app.h"
 #include "frontend/owl_main.h"
 #include "host/codepage.h"
+#include "program/install_hooks.h"
+#include "target/install_hooks.h"
 #include "ui/testing.h"
 #include "ui/ui.h"
 
@@ -36,6 +40,10 @@ class ProgramFixture : public ::testing::Test {
   std::function<int(const ui::testing::OpenBox&)> answer;
 
   void SetUp() override {
+    engine::InstallEngineHooks();
+    InstallTargetHooks();
+    program::InstallProgramHooks();
+    InstallFrontendHooks();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
   }

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/codepage.h"
 #include "host/files.h"
+#include "host/hook.h"
 #include "host/messages.h"
 #include "host/paths.h"
 #include "host/tick.h"
@@ -95,6 +97,44 @@ TEST(Tick, FakeClockMovesOnlyWhenTold) {
   EXPECT_EQ(host::Tick() - start, 0x25u);
   host::UseRealClock();
   EXPECT_FALSE(host::FakeClockActive());
+}
+
+// A hook answers through what is installed, else through its own not-built answer, else with
+// a zero result; taking the function out brings the not-built answer back.
+TEST(Hook, AnswersThroughTheInstalledFunctionElseItsNotBuiltAnswer) {
+  host::Hook<int(int)> plain{"Plain"};
+  host::Hook<int(int)> answering{"Answering", [](int n) { return -n; }};
+  EXPECT_EQ(plain(5), 0);
+  EXPECT_EQ(answering(5), -5);
+  EXPECT_FALSE(plain.Installed());
+  plain = [](int n) { return n * 2; };
+  answering = [](int n) { return n * 2; };
+  EXPECT_TRUE(plain.Installed());
+  EXPECT_EQ(plain(5), 10);
+  EXPECT_EQ(answering(5), 10);
+  answering = nullptr;
+  EXPECT_EQ(answering(5), -5);
+
+  host::Hook<void(int&)> store{"Store"};
+  int value = 1;
+  store(value);
+  EXPECT_EQ(value, 1);
+  store = [](int& v) { v = 7; };
+  store(value);
+  EXPECT_EQ(value, 7);
+}
+
+TEST(Hook, UnsetHooksAreNamedByTableAndMember) {
+  struct Table {
+    host::Hook<void()> First{"First"};
+    host::Hook<int()> Second{"Second"};
+  } table;
+  table.Second = [] { return 1; };
+  host::Hook<bool()> single{"Single"};
+  host::UnsetHooks unset;
+  unset.AddTable("Table", table, table.First, table.Second);
+  unset.AddHook(single);
+  EXPECT_EQ(unset.names, (std::vector<std::string>{"Table.First", "Single"}));
 }
 
 }  // namespace

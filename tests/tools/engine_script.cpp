@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/install_hooks.h"
 #include "host/files.h"
+#include "program/install_hooks.h"
 #include "target/board_config.h"
+#include "target/install_hooks.h"
 #include "target/target_client.h"
 #include "tests/tools/engine_driver.h"
 #include "tests/tools/script_bus.h"
@@ -163,6 +166,9 @@ bool StartScriptBoard(ScriptOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::InstallEngineHooks();
+  InstallTargetHooks();
+  program::InstallProgramHooks();
   ScriptOptions options;
   if (!ParseArguments(argc, argv, options)) {
     std::fprintf(stderr, "usage: engine-script [--workdir DIR] [--screen] [--events] [--keys FILE] [--board [--board-args ARGS] | --bus isa|pci|ecp] [-- ENGINE-OPTIONS...]\n");

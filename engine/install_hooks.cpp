@@ -1,0 +1,16 @@
+#include "engine/install_hooks.h"
+
+#include "engine/code_view.h"
+#include "engine/code_view_wiring.h"
+#include "engine/standins.h"
+
+namespace engine {
+
+void InstallEngineHooks() { InstallCodeViewHooks(); }
+
+void CheckEngineHooks(host::UnsetHooks& unset) {
+  unset.AddTable("CodeViewHooks", CodeViewHooks, CodeViewHooks.StopDisplayWord);
+  unset.AddHook(ReadTargetByteHook);
+}
+
+}  // namespace engine

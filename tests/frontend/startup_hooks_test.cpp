@@ -1,0 +1,71 @@
+// The hooks after the debugger's start-up: every one is installed except those whose part is
+// not built yet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/install_hooks.h"
+#include "frontend/install_hooks.h"
+#include "host/hook.h"
+#include "program/install_hooks.h"
+#include "target/install_hooks.h"
+#include "target/link_hooks.h"
+
+namespace {
+
+TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
+  engine::InstallEngineHooks();
+  InstallTargetHooks();
+  program::InstallProgramHooks();
+  frontend::InstallFrontendHooks();
+  host::UnsetHooks unset;
+  CheckLinkHooks(unset);
+  CheckTargetHooks(unset);
+  engine::CheckEngineHooks(unset);
+  program::CheckProgramHooks(unset);
+  frontend::CheckFrontendHooks(unset);
+  for (const std::string& name : unset.names) std::printf("unset: %s\n", name.c_str());
+
+  std::vector<std::string> notBuilt = {
+      // System calls (SYSC) and their host files.
+      "BreakPointHooks.SystemCallEntry", "RunHooks.SystemCallEntry", "RunHooks.ServiceSystemCall",
+      "InitHooks.CloseAllHostFiles", "InitHooks.ForgetSystemCallEntry", "LoadHooks.SystemCallOff",
+      // Watches.
+      "InitHooks.DeleteAllWatches", "LoadHooks.DeleteWatches",
+      // The back-trace and the frames it walks.
+      "RunHooks.GetReturnAddress", "FindActiveFrameHook", "EvaluatorHooks.FrameRegister",
+      "EvaluatorHooks.FrameSaveSlot", "EvaluatorHooks.ArgumentWord",
+      // The register window and its dialogs.
+      "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
+      "RegisterHooks.RefreshRegisterWindow", "RegisterHooks.TargetStopped", "RegisterHooks.SymbolAt",
+      "RegisterHooks.ReadDword", "RunHooks.RunStarting",
+      // The load progress dialog.
+      "ClientHooks.LoadCancelled", "LoadHooks.ProgressOpen", "LoadHooks.ProgressPercent", "LoadHooks.ProgressClose",
+      // COFF programs, DWARF 1 and vendor debug sections.
+      "LoadHooks.ReadCoffFile", "LoadHooks.ReadDwarf1", "LoadHooks.ReadVendorDebugInfo", "LoadHooks.ReadVendorLines",
+      "LoadHooks.ReadSourceInfo",
+      // The tool interface.
+      "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
+      // The status bar.
+      "HeartbeatHook.SetStatusText", "HeartbeatHook.SetAddressText", "HeartbeatHook.RemoveMenuHint",
+      // The list windows other than code and command; the environment settings run at the end.
+      "FrameHook.CreateWindow", "FrameHook.SetRunSetupOnExit",
+      // File Lock and Function Lock of the code window.
+      "CodeWindowHook.GetFunctionRange",
+      // Run control's stop-display word for the second code window.
+      "CodeViewHooks.StopDisplayWord",
+      // No part answers these yet: yielding while the link waits, the breakpoint's scope in
+      // source view, and INIT's reset of the evaluator mode.
+      "LinkIdleHook", "BreakPointHooks.SourceScopeAt", "InitHooks.ResetEvaluatorMode",
+      // engine-script stops its board here; the debugger just exits.
+      "InitHooks.EndProgram",
+  };
+  std::sort(notBuilt.begin(), notBuilt.end());
+  std::sort(unset.names.begin(), unset.names.end());
+  EXPECT_EQ(unset.names, notBuilt);
+}
+
+}  // namespace
