@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -77,11 +78,7 @@ void PutPaddedText(const char* text) {
   PutString(text);
 }
 
-void PrintHex32(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08lx ", static_cast<unsigned long>(value));
-  PutString(buf);
-}
+void PrintHex32(uint32_t value) { ConsolePrintf("%08lX ", value); }
 
 void PrintNewlineHex32(uint32_t value) {
   PutChar('\n');

@@ -1,10 +1,10 @@
 // The console command X: the symbols in address order (optionally by name pattern), and the
 // scope list, type slots and line tables for inspection.
-#include <cstdio>
 #include <cstring>
 
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
+#include "engine/console_printf.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "host/messages.h"
@@ -20,21 +20,10 @@ namespace program {
 
 namespace {
 
-template <typename... Args>
-void Print(const char* format, Args... args) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, args...);
-  engine::PutString(text);
-}
+using engine::ConsolePrintf;
 
 void PrintText(TextHandle handle) {
-  uint32_t length = 0;
-  const uint8_t* bytes = StoredTextBytes(handle, length);
-  if (bytes) {
-    engine::PutStringN(reinterpret_cast<const char*>(bytes), static_cast<int>(strnlen(reinterpret_cast<const char*>(bytes), length)));
-    return;
-  }
-  char name[8];
+  char name[kFileNameSize];
   FetchText(handle, name, sizeof name);
   engine::PutString(name);
 }
@@ -55,9 +44,9 @@ void ListSymbols(const char* pattern, bool global) {
     const char* name = reinterpret_cast<const char*>(bytes);
     if (pattern && !MatchWildcard(pattern, name)) continue;
     if (NextListingLine()) return;
-    Print("%08x ", e->value);
+    ConsolePrintf("%08x ", e->value);
     engine::PutString(name);
-    if (global) Print(" CHAIN=%d(%08x)", static_cast<int32_t>(e->chain), e->chain);
+    if (global) ConsolePrintf(" CHAIN=%d(%08x)", static_cast<int32_t>(e->chain), e->chain);
   }
 }
 
@@ -66,7 +55,7 @@ void ListScopes() {
   for (uint32_t i = 0; i < Scopes.Count; ++i) {
     ScopeEntry e = *ScopeRecord(i);
     if (NextListingLine()) return;
-    Print("%4u ", i);
+    ConsolePrintf("%4u ", i);
     char name[256] = {};
     switch (e.kind) {
       case kScopeUnit:
@@ -80,13 +69,13 @@ void ListScopes() {
         e = ScopeEntry{kScopeEnd, 0, 0, 0, 0, 0, 0};
         break;
       default:
-        Print("       t:%d ", e.kind);
+        ConsolePrintf("       t:%d ", e.kind);
         break;
     }
     if (e.kind != kScopeEnd) ScopeEntryName(e, name, sizeof name);
     uint32_t type = e.kind == kScopeUnit || e.kind == kScopeBlock ? 0 : e.type;
-    Print("c:%-8x s:%-4x n:%-5u ", type, e.length, e.link);
-    Print("%08x ", static_cast<uint32_t>(e.value));
+    ConsolePrintf("c:%-8x s:%-4x n:%-5u ", type, e.length, e.link);
+    ConsolePrintf("%08x ", static_cast<uint32_t>(e.value));
     engine::PutString(name);
   }
 }
@@ -98,11 +87,11 @@ void ListTypeSlots() {
     uint32_t length = 0;
     const uint8_t* bytes = StoredTextBytes(TypeRecordHandle(t), length);
     if (!bytes) {
-      Print("%08x NULL", t);
+      ConsolePrintf("%08x NULL", t);
       continue;
     }
-    Print("%08x %5d", t, static_cast<int>(length));
-    for (uint32_t i = 0; i < length && i < 32; ++i) Print(" %02x", bytes[i]);
+    ConsolePrintf("%08x %5d", t, static_cast<int>(length));
+    for (uint32_t i = 0; i < length && i < 32; ++i) ConsolePrintf(" %02x", bytes[i]);
     if (length > 32) engine::PutString(" ..");
   }
 }
@@ -117,7 +106,7 @@ void ListModuleLines() {
     for (uint32_t i = 0; i < m->lineCount; ++i) {
       const LineEntry& e = m->linePages[i / kLinesPerPage][i % kLinesPerPage];
       if (NextListingLine()) return;
-      Print("\t%08x %u", e.address, e.line);
+      ConsolePrintf("\t%08x %u", e.address, e.line);
     }
   }
 }

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "engine/console_output.h"
 #include "engine/console_printf.h"
+#include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/standins.h"
 
@@ -56,6 +58,13 @@ TEST(ConsolePrintf, TextsAndTheBufferForm) {
   char small[5];
   EXPECT_EQ(engine::FormatToBuffer(small, "%s", "abcdefgh"), 4);
   EXPECT_STREQ(small, "abcd");
+}
+
+TEST(ConsolePrintf, ConsoleHexIsUpperCase) {
+  engine::Hs.HostCapture.clear();
+  engine::PrintNewlineHex32(0xFE00ABCD);
+  engine::ConsolePrintf("%08x|%x", 0xfffffffcu, 0xbeefu);
+  EXPECT_EQ(engine::Hs.HostCapture, "\nFE00ABCD FFFFFFFC|BEEF");
 }
 
 const char kTargetText[] = "target";

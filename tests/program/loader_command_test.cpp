@@ -79,7 +79,7 @@ class LoadCommand : public clienttest::TargetTest {
 // "\tADDR LINE" rows of X %%LINE%%, and "ADDR NAME CHAIN=" rows of X %%GLOBAL%%.
 std::vector<std::pair<uint32_t, uint32_t>> ListedLines(const std::string& text) {
   std::vector<std::pair<uint32_t, uint32_t>> out;
-  std::regex row(R"(\t([0-9a-f]{8}) (\d+))");
+  std::regex row(R"(\t([0-9A-F]{8}) (\d+))");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
     out.push_back({static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), static_cast<uint32_t>(std::stoul((*it)[2].str()))});
   std::sort(out.begin(), out.end());
@@ -87,7 +87,7 @@ std::vector<std::pair<uint32_t, uint32_t>> ListedLines(const std::string& text) 
 }
 std::set<std::pair<uint32_t, std::string>> ListedGlobals(const std::string& text) {
   std::set<std::pair<uint32_t, std::string>> out;
-  std::regex row(R"(([0-9a-f]{8}) (\S+) CHAIN=)");
+  std::regex row(R"(([0-9A-F]{8}) (\S+) CHAIN=)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
     out.insert({static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), (*it)[2].str()});
   return out;
@@ -97,8 +97,12 @@ TEST_F(LoadCommand, LoadMatchesReadelfAndObjcopy) {
   for (const std::string file : {"sample.elf", "boardprog.elf"}) {
     const std::string out = Command("L " + file);
     EXPECT_NE(out.find("Load "), std::string::npos) << out;
-    const auto lines = ListedLines(Command("X %%LINE%%"));
+    const std::string lineListing = Command("X %%LINE%%");
+    const auto lines = ListedLines(lineListing);
     EXPECT_FALSE(lines.empty()) << file;
+    if (file == "sample.elf") {
+      EXPECT_NE(lineListing.find("\n SAMPLE_MAIN.C\n"), std::string::npos) << lineListing;
+    }
     EXPECT_EQ(lines, ReadelfLines(file)) << file;
     const auto globals = ListedGlobals(Command("X %%GLOBAL%%"));
     EXPECT_EQ(globals, ReadelfGlobals(file)) << file;

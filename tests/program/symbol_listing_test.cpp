@@ -51,6 +51,9 @@ TEST_F(StoreTest, InspectionListingsShowScopesSlotsAndLines) {
   AddLineEntry(3, 0x1000);
   AddLineEntry(4, 0x1008);
   EndModule();
+  BeginModule("src/sample_main.c", "");  // a name too long to be packed into its handle
+  AddLineEntry(9, 0x2000);
+  EndModule();
   SortSymbolsIfDirty();
   AddScopeEntry(ScopeEntry{kScopeUnit, 0x1000, 0, 0x100, 0, StoreName("m.c"), 0});
   AddScopeEntry(ScopeEntry{kScopeBlock, 0x1000, 9, 0x10, 0, StoreName("main"), 0});
@@ -61,11 +64,11 @@ TEST_F(StoreTest, InspectionListingsShowScopesSlotsAndLines) {
   const uint8_t record[40] = {0x79, 0x20, 1};
   *TypeSlot(513) = StoreText(sizeof record, record);
 
-  EXPECT_EQ(ListX("%%LINE%%"), "\n M.C\n\t00001000 3\n\t00001008 4");
+  EXPECT_EQ(ListX("%%LINE%%"), "\n M.C\n\t00001000 3\n\t00001008 4\n SAMPLE_MAIN.C\n\t00002000 9");
   EXPECT_EQ(ListX("%%LOCAL%%"),
             "\n   0 t:1        c:0        s:100  n:0     00001000 m.c"
             "\n   1    t:2     c:0        s:10   n:0     00001000 main"
-            "\n   2        t:4 c:82       s:0    n:0     fffffffc i"
+            "\n   2        t:4 c:82       s:0    n:0     FFFFFFFC i"
             "\n   3    t:ff    c:0        s:0    n:0     00000000 ");
   std::string chain = ListX("%%CHAIN%%");
   EXPECT_EQ(chain.substr(0, 14), "\n00000200 NULL");
