@@ -120,7 +120,7 @@ int PublishCodeScrollPos() {
     }
   }
   if (pos > 1000) pos = 1000;
-  SetScrollBarPos(kCommandWindow + 1, static_cast<int>(pos));
+  SetScrollBarPos(kScrollBarCodeWindow, static_cast<int>(pos));
   return static_cast<int>(pos);
 }
 

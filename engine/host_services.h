@@ -106,6 +106,8 @@ void ArmHangTimer();
 int CheckTargetHang();
 void RetryTargetInit();
 
+// The scroll bar that request 22 sets: the current code window's, or the command window's.
+enum : int { kScrollBarCodeWindow = 0, kScrollBarCommandWindow = 1 };
 void SetScrollBarPos(int window, int pos);
 void RunDeferredAction();
 

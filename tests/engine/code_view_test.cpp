@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/code_view.h"
 #include "engine/console_output.h"
@@ -315,3 +316,35 @@ TEST_F(CodeViewTest, LineReaderWalksBeyondTheVisibleRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine side of the scroll-bar test: a disassembly, then a source file, each redrawn on
+// the engine's stack, where the scroll-bar position is posted to the front end.
+void ShowBothModesInEngine() {
+  Listing.CodeAddress = 0x1000;
+  SetViewMode(kViewModeDisassembly);
+  RedrawCodeView(0);
+  CodeView.PreferredMode = kViewModeSource;
+  ShowCodeAt("T.C", 5);
+  for (;;) YieldToGui();
+}
+
+}  // namespace
+
+TEST_F(CodeViewTest, ScrollBarPositionGoesToTheCodeWindow) {
+  PrepareEngine(ShowBothModesInEngine);
+  std::vector<uint16_t> modes;
+  for (int i = 0; i < 50; ++i) {
+    ResumeEngine();
+    if (Hs.EngineRequest.Code == kReqScrollBarPos) {
+      EXPECT_EQ(Hs.EngineRequest.Param[0], kScrollBarCodeWindow) << "in view mode " << CodeView.Mode;
+      modes.push_back(CodeView.Mode);
+    }
+    Hs.EngineRequest.Code = 0;
+  }
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front(), kViewModeDisassembly);
+  EXPECT_EQ(modes.back(), kViewModeSource);
+  FreeEngine();
+}
