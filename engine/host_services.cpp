@@ -5,12 +5,15 @@
 #include <cstring>
 #include <new>
 
+#include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/standins.h"
+#include "host/codepage.h"
 #include "host/dialogs.h"
 #include "host/files.h"
 #include "host/messages.h"
+#include "host/paths.h"
 #include "host/tick.h"
 
 extern char** environ;
@@ -37,13 +40,30 @@ void* AllocMem(size_t bytes) {
 
 void FreeMem(void* block) { std::free(block); }
 
+namespace {
+
+// A file name that does not convert to the system's spelling fails its call, and the console
+// names it: once per command, as the same name is often tried in several places.
+template <typename T>
+T NamingBadName(T result) {
+  const std::string& bad = host::NameErrors.badName;
+  if (result < 0 && !bad.empty() && Co.EngineEntered && bad != Hs.BadFileNameShown) {
+    Hs.BadFileNameShown = bad;
+    PutString(host::Utf8ToCp932("\n ファイル名を変換できません : ").c_str());
+    PutString(bad.c_str());
+  }
+  return result;
+}
+
+}  // namespace
+
 intptr_t SysOpenFile(const char* name, int mode) {
   if (!name || mode < 0 || mode > 2) return -1;
-  return host::OpenFile(name, static_cast<host::OpenMode>(mode));
+  return NamingBadName(host::OpenFile(name, static_cast<host::OpenMode>(mode)));
 }
-intptr_t SysCreateFile(const char* name) { return name ? host::CreateFile(name) : -1; }
+intptr_t SysCreateFile(const char* name) { return name ? NamingBadName(host::CreateFile(name)) : -1; }
 int SysCloseFile(intptr_t handle) { return host::CloseFile(handle); }
-int SysDeleteFile(const char* name) { return name ? host::DeleteFile(name) : -1; }
+int SysDeleteFile(const char* name) { return name ? NamingBadName(host::DeleteFile(name)) : -1; }
 long SysReadFile(intptr_t handle, void* buffer, long count) {
   if (count < 0) return -1;
   return host::ReadFile(handle, buffer, static_cast<size_t>(count));
@@ -52,10 +72,11 @@ long SysWriteFile(intptr_t handle, const void* buffer, uint16_t count) {
   return host::WriteFile(handle, buffer, count);
 }
 long SysSeekFile(intptr_t handle, long distance, int origin) { return host::SeekFile(handle, distance, origin); }
-int SysSetCurrentDirectory(const char* path) { return path ? host::SetCurrentDirectory(path) : -1; }
+int SysSetCurrentDirectory(const char* path) { return path ? NamingBadName(host::SetCurrentDirectory(path)) : -1; }
 int SysGetCurrentDirectory(char* buffer256) {
   std::string dir = host::GetCurrentDirectory();
-  if (dir.empty() || dir.size() >= 256) return -1;
+  if (dir.empty()) return NamingBadName(-1);
+  if (dir.size() >= 256) return -1;
   std::memcpy(buffer256, dir.c_str(), dir.size() + 1);
   return 0;
 }

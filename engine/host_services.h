@@ -63,6 +63,8 @@ struct HostServiceWords {
   uint16_t MemoFileUnavailable = 0;
   // Set when a window event (key word 0x100 and above) waits for the event dispatch.
   uint16_t EventWaiting = 0;
+  // The file name that did not convert that the console has named in this command.
+  std::string BadFileNameShown;
 };
 extern HostServiceWords Hs;
 

@@ -7,10 +7,25 @@
 namespace host {
 namespace {
 
-std::string Convert(const char* to, const char* from, std::string_view in) {
+// The length of the UTF-8 character at p when it is whole and well formed, else 1.
+size_t Utf8CharLength(const unsigned char* p, size_t left) {
+  const size_t n = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 && p[0] <= 0xDF ? 2 : 1;
+  if (p[0] > 0xF4 || n > left) return 1;
+  for (size_t i = 1; i < n; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 1;
+  return n;
+}
+
+// Converts in; a sequence that does not convert becomes '?' unless exact is set, which
+// makes the conversion fail (false) instead.
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool exact) {
+  const bool fromUtf8 = std::string_view(from) == "UTF-8";
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    out.assign(in);
+    return !exact;
+  }
+  out.clear();
   out.resize(in.size() * 4 + 8);
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
@@ -26,7 +41,12 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
       dstLeft = out.size() - used;
       continue;
     }
-    // Invalid or cut-off sequence: emit '?' and skip one byte.
+    // Invalid or cut-off sequence: emit '?' and skip it (a whole UTF-8 character, else one
+    // byte).
+    if (exact) {
+      iconv_close(cd);
+      return false;
+    }
     if (dstLeft == 0) {
       size_t used = static_cast<size_t>(dst - out.data());
       out.resize(out.size() * 2);
@@ -35,18 +55,28 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
     }
     *dst++ = '?';
     --dstLeft;
-    ++src;
-    --srcLeft;
+    const size_t skip = fromUtf8 ? Utf8CharLength(reinterpret_cast<unsigned char*>(src), srcLeft) : 1;
+    src += skip;
+    srcLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   out.resize(static_cast<size_t>(dst - out.data()));
   iconv_close(cd);
+  return true;
+}
+
+std::string Lenient(const char* to, const char* from, std::string_view in) {
+  std::string out;
+  Convert(to, from, in, out, false);
   return out;
 }
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8); }
-std::string Cp932ToUtf8(std::string_view cp932) { return Convert("UTF-8", "CP932", cp932); }
+std::string Utf8ToCp932(std::string_view utf8) { return Lenient("CP932", "UTF-8", utf8); }
+std::string Cp932ToUtf8(std::string_view cp932) { return Lenient("UTF-8", "CP932", cp932); }
+
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& out) { return Convert("CP932", "UTF-8", utf8, out, true); }
+bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out) { return Convert("UTF-8", "CP932", cp932, out, true); }
 
 }  // namespace host

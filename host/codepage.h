@@ -12,4 +12,9 @@ inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c 
 std::string Utf8ToCp932(std::string_view utf8);
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// Conversions for names, where a '?' would name another file: false (out unspecified) when
+// any byte sequence does not convert.
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& out);
+bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out);
+
 }  // namespace host

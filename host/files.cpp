@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,13 @@ intptr_t OpenFile(std::string_view name, OpenMode mode) {
   if (path.empty()) return -1;
   int fd = open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return -1;
+  // A folder opens for reading but is no file: it counts as missing.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = ENOENT;
+    return -1;
+  }
   return KeepNonZero(fd);
 }
 
@@ -53,6 +61,7 @@ int CloseFile(intptr_t handle) {
 
 int DeleteFile(std::string_view name) {
   std::string path = ResolvePath(name);
+  if (path.empty()) return -1;
   return unlink(path.c_str()) == 0 ? 0 : -1;
 }
 
@@ -91,13 +100,16 @@ long SeekFile(intptr_t handle, long distance, int origin) {
 
 int SetCurrentDirectory(std::string_view path) {
   std::string resolved = ResolvePath(path);
+  if (resolved.empty()) return -1;
   return chdir(resolved.c_str()) == 0 ? 0 : -1;
 }
 
 std::string GetCurrentDirectory() {
+  NameErrors.badName.clear();
   char buf[4096];
-  if (!getcwd(buf, sizeof buf)) return std::string();
-  return buf;
+  std::string name;
+  if (!getcwd(buf, sizeof buf) || !NameFromSystem(buf, name)) return std::string();
+  return name;
 }
 
 bool ReadWholeFile(std::string_view name, std::string& contents) {
@@ -120,6 +132,7 @@ bool ReadWholeFile(std::string_view name, std::string& contents) {
 
 bool WriteFileReplacing(std::string_view name, std::string_view contents) {
   std::string path = ResolvePath(name);
+  if (path.empty()) return false;
   std::string temp = path + ".tmp~";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -1,5 +1,7 @@
 #pragma once
 // Host file services. Handles are small positive numbers (never 0); every failure is -1.
+// Names are CP932, as everywhere inside the program (see paths.h); a folder opened for
+// reading counts as missing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@ long ReadFile(intptr_t handle, void* buffer, size_t count);
 long WriteFile(intptr_t handle, const void* buffer, size_t count);
 long SeekFile(intptr_t handle, long distance, int origin);  // origin 0 start, 1 current, 2 end
 int SetCurrentDirectory(std::string_view path);
+// In CP932; empty when it cannot be read or does not convert.
 std::string GetCurrentDirectory();
 
 // Reads a whole file; false when it cannot be opened or read.

@@ -6,7 +6,12 @@
 
 #include <cctype>
 
+#include "host/codepage.h"
+
 namespace host {
+
+NameErrorWords NameErrors;
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -33,7 +38,13 @@ bool FindCaseless(const std::string& folder, const std::string& part, std::strin
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
-  std::string path(name);
+  NameErrors.badName.clear();
+  std::string path;
+  if (!Cp932ToUtf8Exact(name, path)) {
+    NameErrors.badName.assign(name);
+    return std::string();
+  }
+  // In UTF-8 a '\\' byte is always the separator, never the second byte of a character.
   for (char& c : path)
     if (c == '\\') c = '/';
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
@@ -71,6 +82,17 @@ std::string DirectoryOf(std::string_view path) {
   return std::string(path.substr(0, cut + 1));
 }
 
-bool FileExists(std::string_view name) { return Exists(ResolvePath(name)); }
+bool NameFromSystem(std::string_view utf8, std::string& cp932) {
+  NameErrors.badName.clear();
+  if (Utf8ToCp932Exact(utf8, cp932)) return true;
+  NameErrors.badName = Utf8ToCp932(utf8);
+  return false;
+}
+
+bool FileExists(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
 }  // namespace host

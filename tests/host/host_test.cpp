@@ -70,6 +70,73 @@ TEST_F(TempDir, ReplacingWriteKeepsNoTemporaryBehind) {
   EXPECT_FALSE(host::FileExists("p.opj.tmp~"));
 }
 
+// Names are CP932 inside; the system sees them in UTF-8. The second byte of 表 is a '\\'.
+TEST_F(TempDir, Cp932NamesReachTheSystemInUtf8) {
+  for (const char* utf8 : {"プログラム.elf", "表示.c", "ｶﾅ.TXT"}) {
+    SCOPED_TRACE(utf8);
+    const std::string name = host::Utf8ToCp932(utf8);
+    ASSERT_NE(name, utf8);
+    intptr_t h = host::CreateFile(name);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(host::WriteFile(h, "x", 1), 1);
+    host::CloseFile(h);
+    struct stat st;
+    EXPECT_EQ(stat(utf8, &st), 0) << "created under its UTF-8 name";
+    EXPECT_EQ(host::ResolvePath(name), utf8);
+    EXPECT_TRUE(host::FileExists(name));
+    std::string contents;
+    EXPECT_TRUE(host::ReadWholeFile(name, contents));
+    EXPECT_EQ(contents, "x");
+    EXPECT_EQ(host::DeleteFile(name), 0);
+    EXPECT_FALSE(host::FileExists(name));
+  }
+  // The current folder comes back in CP932.
+  ASSERT_EQ(mkdir("作業", 0755), 0);
+  ASSERT_EQ(host::SetCurrentDirectory(host::Utf8ToCp932("作業")), 0);
+  const std::string here = host::GetCurrentDirectory();
+  EXPECT_EQ(here, host::Utf8ToCp932(dir_ + "/作業"));
+}
+
+// A name that does not convert fails its call and is kept for the error message; it never
+// opens another file (such as the one its '?' form would name).
+TEST_F(TempDir, NamesThatDoNotConvertFailAndAreKept) {
+  ASSERT_TRUE(host::WriteFileReplacing("?.elf", "other"));
+  const std::string bad = "\x82.elf";  // a lead byte without its second byte
+  struct Call {
+    const char* what;
+    bool failed;
+  };
+  const Call calls[] = {
+      {"open", host::OpenFile(bad, host::OpenMode::Read) == -1},
+      {"create", host::CreateFile(bad) == -1},
+      {"delete", host::DeleteFile(bad) == -1},
+      {"folder", host::SetCurrentDirectory(bad) == -1},
+      {"exists", !host::FileExists(bad)},
+      {"replace", !host::WriteFileReplacing(bad, "x")},
+  };
+  for (const Call& c : calls) EXPECT_TRUE(c.failed) << c.what;
+  EXPECT_EQ(host::NameErrors.badName, bad);
+  EXPECT_TRUE(host::FileExists("?.elf"));
+  EXPECT_EQ(host::OpenFile("x.elf", host::OpenMode::Read), -1);
+  EXPECT_EQ(host::NameErrors.badName, "") << "a later call clears it";
+
+  // A folder name with no CP932 form: the current folder cannot be given.
+  ASSERT_EQ(mkdir("\xF0\x9F\x98\x80", 0755), 0);
+  ASSERT_EQ(chdir("\xF0\x9F\x98\x80"), 0);
+  EXPECT_EQ(host::GetCurrentDirectory(), "");
+  EXPECT_EQ(host::NameErrors.badName, dir_ + "/?");
+}
+
+// A folder where a file is expected is no file: it reads as missing.
+TEST_F(TempDir, AFolderIsNoFile) {
+  ASSERT_EQ(mkdir("VXODEBUG.CFG", 0755), 0);
+  std::string contents = "kept";
+  EXPECT_EQ(host::OpenFile("vxodebug.cfg", host::OpenMode::Read), -1);
+  EXPECT_EQ(host::OpenFile("VXODEBUG.CFG", host::OpenMode::ReadWrite), -1);
+  EXPECT_FALSE(host::ReadWholeFile("VXODEBUG.CFG", contents));
+  EXPECT_FALSE(host::FileExists("VXODEBUG.CFG"));
+}
+
 TEST(Codepage, RoundTripsJapaneseThroughCp932) {
   std::string cp = host::Utf8ToCp932("コマンド～ｱ");
   // Full-width characters are two bytes, half-width katakana one.
@@ -79,6 +146,13 @@ TEST(Codepage, RoundTripsJapaneseThroughCp932) {
   EXPECT_TRUE(host::IsLeadByte(static_cast<unsigned char>(cp[0])));
   EXPECT_EQ(host::Cp932ToUtf8(cp), "コマンド～ｱ");
   EXPECT_EQ(host::Cp932ToUtf8("\x82"), "?");
+  std::string out;
+  EXPECT_TRUE(host::Cp932ToUtf8Exact(cp, out));
+  EXPECT_EQ(out, "コマンド～ｱ");
+  EXPECT_FALSE(host::Cp932ToUtf8Exact("a\x82", out));
+  EXPECT_FALSE(host::Utf8ToCp932Exact("\xF0\x9F\x98\x80", out));  // no CP932 form
+  EXPECT_FALSE(host::Utf8ToCp932Exact("\xE3\x83", out));          // cut off
+  EXPECT_EQ(host::Utf8ToCp932("a\xF0\x9F\x98\x80" "b\xE3"), "a?b?");     // one '?' a character
 }
 
 TEST(Messages, MessageNIsStringNPlusOne) {
