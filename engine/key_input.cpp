@@ -11,6 +11,8 @@
 #include "engine/line_editor.h"
 #include "engine/standins.h"
 #include "engine/text_screen.h"
+#include "target/run_control.h"
+#include "target/target_memory.h"
 
 namespace engine {
 
@@ -103,7 +105,7 @@ int KeyCodeToIndex(int code) {
 int ReadKeyEvent() {
   if (PlaybackActive()) return PlaybackKeyEvent();
   if (!YieldForInput(kStatusWaiting)) {
-    ReportMemoryAccessError();
+    if (const uint16_t kind = ::TakePendingAccessError()) ::ReportMemoryAccessError(kind);
     PollRunWhileWaiting();
     return 0;
   }

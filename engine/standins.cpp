@@ -16,7 +16,6 @@ void PostStatusLegend() {}
 void CaptureLineChar(int) {}
 
 host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
-void ReportMemoryAccessError() {}
 
 bool SymbolNameAt(uint32_t, char*, size_t) { return false; }
 bool SymbolNameMatches(const char* pattern, const char* name) {

@@ -22,8 +22,6 @@ void CaptureLineChar(int ch);
 
 // Target memory read used by PRINTF's "&s": false when the byte cannot be read (no target yet).
 extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
-// A memory access error noticed while the engine waited for a key, reported at the next key-in.
-void ReportMemoryAccessError();
 
 // Symbols in address order for the line editor's symbol list: false past the last one.
 bool SymbolNameAt(uint32_t index, char* out, size_t size);

@@ -108,7 +108,14 @@ int IsMappedAddress(uint32_t address) {
     if (low <= address && address <= high) return i + 1;
   }
   TargetMemory.AccessErrorKind = kAccessOutsideMap;
+  if (!engine::Co.EngineEntered) TargetMemory.PendingAccessError = kAccessOutsideMap;
   return 0;
+}
+
+uint16_t TakePendingAccessError() {
+  const uint16_t kind = TargetMemory.PendingAccessError;
+  TargetMemory.PendingAccessError = 0;
+  return kind;
 }
 
 uint8_t ReadTargetByte(uint32_t address) {

@@ -18,6 +18,9 @@ struct TargetMemoryWords {
   uint32_t ReadCacheBase = kReadCacheEmpty;
   uint8_t ReadCacheBytes[kReadCacheLineSize] = {};
   uint32_t RealTimeWindowBase = 0;
+  // A map error of an access made outside engine code (a window drawn while the engine
+  // waits), reported at the engine's next wait for a key.
+  uint16_t PendingAccessError = 0;
 };
 extern TargetMemoryWords TargetMemory;
 
@@ -37,6 +40,8 @@ bool TargetIsRunning();
 // Non-zero (the range's number from 1) when the address lies in a map range or the map is
 // empty; 0 with AccessErrorKind 3 otherwise.
 int IsMappedAddress(uint32_t address);
+// The pending access error (0 when none), which is cleared.
+uint16_t TakePendingAccessError();
 
 uint8_t ReadTargetByte(uint32_t address);
 uint16_t ReadTargetWord(uint32_t address);

@@ -6,8 +6,11 @@
 #include <random>
 
 #include "engine/engine_words.h"
+#include "engine/host_services.h"
 #include "engine/key_input.h"
 #include "engine/key_maps.h"
+#include "target/board_config.h"
+#include "target/target_memory.h"
 #include "tests/engine/lang_session.h"
 #include "tests/tools/script_keys.h"
 
@@ -128,6 +131,24 @@ TEST(KeyFiles, PlaybackTypesLinesAndReadsCodesInHexadecimal) {
   std::string out = AfterBanner(RunLines({}, "-KEY play.txt"));
   EXPECT_EQ(out, ">N 10\n>abc\n コマンド エラー\n>abc\n コマンド エラー\n>VER\nORVALE-V831 Source Level Debugger  Version 1.00\n>")
       << out;
+}
+
+// A window drawn while the engine waits reads outside the memory map: the engine reports the
+// map error once, at its next wait for a key.
+TEST(KeyInput, AMapErrorOfAWindowIsReportedAtTheNextKeyWait) {
+  EngineDriver driver(EngineDriver::Options{});
+  ASSERT_TRUE(driver.Start());
+  BoardConfig.MemoryMap[0] = 0x1000;
+  BoardConfig.MemoryMap[1] = 0x1FFF;
+  driver.RunFor(20);
+  const size_t mark = driver.StatusCodes().size();  // start-up's own reports (no board here)
+  EXPECT_EQ(ReadTargetByte(0x5000), 0xFF);
+  driver.RunFor(20);
+  driver.RunFor(20);
+  const std::vector<uint16_t> after(driver.StatusCodes().begin() + static_cast<long>(mark), driver.StatusCodes().end());
+  EXPECT_EQ(after, std::vector<uint16_t>{108 + 1});  // "バス／アドレス／マップエラー"
+  BoardConfig = BoardConfigWords{};
+  EXPECT_TRUE(driver.Quit());
 }
 
 // Damaged key files end playback cleanly: every run reaches the prompt and quits.
