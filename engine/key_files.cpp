@@ -24,19 +24,21 @@ void AdvanceCounter() {
   }
 }
 
-// Lets the front end run while playback waits; the quit event is honoured here too.
-void PlaybackYield() {
-  YieldForInput(kStatusRunningPoll);
-  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
-  Hs.KeyChar = 0;
-  Hs.KeyCode = 0;
-  Hs.KeyModifiers = 0;
-}
-
 void EndPlayback() {
   if (Eng.KeyPlaybackFlag) SysCloseFile(Eng.KeyPlaybackFlag);
   Eng.KeyPlaybackFlag = 0;
   KeyFiles.Typing = 0;
+}
+
+// Lets the front end run while playback waits. Keys typed meanwhile are not the file's: Esc
+// ends the playback, others are dropped; the quit event (the window closing) is honoured.
+void PlaybackYield(uint16_t status) {
+  YieldForInput(status);
+  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+  if (Hs.KeyChar == 27 && Hs.KeyCode == 0) EndPlayback();
+  Hs.KeyChar = 0;
+  Hs.KeyCode = 0;
+  Hs.KeyModifiers = 0;
 }
 
 // Reads the next line (bytes up to a carriage return, line feeds skipped); false at the end.
@@ -64,6 +66,8 @@ void Deliver(uint8_t modifiers, uint8_t code, uint8_t character) {
   Hs.EventWaiting = 0;
 }
 
+// A pacing value counts ticks in 16 bits: a wait is at most 65535 ticks, however large the
+// number the file gives.
 int32_t DecimalAfter(const char* p) {
   while (*p == ' ' || *p == '\t') ++p;
   long value = std::strtol(p, nullptr, 10);
@@ -105,7 +109,9 @@ bool PlaybackActive() { return Eng.KeyPlaybackFlag != 0; }
 int PlaybackKeyEvent() {
   AdvanceCounter();
   if (KeyFiles.Counter < KeyFiles.TmMax) {
-    PlaybackYield();
+    // The engine waits for input as far as the front end is concerned: it draws its frame
+    // and windows and resumes the engine at its own pace, which advances the counter.
+    PlaybackYield(kStatusWaiting);
     return 0;
   }
   if (KeyFiles.Typing) return TypeNextChar();
@@ -132,7 +138,7 @@ int PlaybackKeyEvent() {
 }
 
 int PlaybackPoll() {
-  PlaybackYield();
+  PlaybackYield(kStatusRunningPoll);
   AdvanceCounter();
   if (KeyFiles.Counter < 15) return 0;
   KeyFiles.Counter = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/key_files.h"
 #include "engine/key_input.h"
 #include "engine/key_maps.h"
 #include "target/board_config.h"
@@ -132,6 +133,52 @@ TEST(KeyFiles, PlaybackTypesLinesAndReadsCodesInHexadecimal) {
   EXPECT_EQ(out, ">N 10\n>abc\n コマンド エラー\n>abc\n コマンド エラー\n>VER\nORVALE-V831 Source Level Debugger  Version 1.00\n>")
       << out;
 }
+
+// A pacing wait is a wait for input (the front end draws its frame meanwhile and resumes the
+// engine at its own pace); a wait longer than 16 bits of ticks is cut to 65535; Esc from the
+// front end or the window closing ends the playback. One engine per process: one case each.
+struct PacedCase {
+  const char* name;
+  const char* file;
+  int32_t tmMax;
+  const char* ending;  // "" lets the playback finish; else the key that ends it, or "quit"
+};
+
+class PacedPlayback : public testing::TestWithParam<PacedCase> {};
+
+TEST_P(PacedPlayback, WaitsForInputAndEndsOnEscOrQuit) {
+  const PacedCase& c = GetParam();
+  ScratchDir dir;
+  dir.Write("play.txt", c.file);
+  EngineDriver::Options o;
+  o.engineOptions = "-KEY play.txt";
+  EngineDriver driver(o);
+  ASSERT_TRUE(driver.Start());
+  EXPECT_EQ(engine::Hs.EngineStatus, engine::kStatusWaiting);
+  EXPECT_TRUE(engine::PlaybackActive());
+  EXPECT_EQ(engine::KeyFiles.TmMax, c.tmMax);
+  EXPECT_EQ(driver.TranscriptUtf8().find(">VER"), std::string::npos);
+  const std::string ending = c.ending;
+  if (ending == "quit") {
+    EXPECT_TRUE(driver.Quit());
+    return;
+  }
+  if (!ending.empty()) {
+    ASSERT_TRUE(Send(driver, c.ending));
+  }
+  ASSERT_TRUE(driver.RunUntilWaiting(false));
+  EXPECT_FALSE(engine::PlaybackActive());
+  ASSERT_TRUE(driver.TypeLine("N 10"));
+  EXPECT_TRUE(driver.Quit());
+  const std::string out = AfterBanner(driver.TranscriptUtf8());
+  EXPECT_EQ(out, ending.empty() ? ">VER\nORVALE-V831 Source Level Debugger  Version 1.00\n>N 10\n>" : ">N 10\n>") << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyFiles, PacedPlayback,
+                         testing::Values(PacedCase{"Finished", "*TM_MAX 3\r\nVER\r\n", 3, ""},
+                                         PacedCase{"EndedByEsc", "*TM_MAX 4294967296\r\nVER\r\n", 65535, "Esc"},
+                                         PacedCase{"EndedByQuit", "*TM_MAX 200\r\nVER\r\n", 200, "quit"}),
+                         [](const testing::TestParamInfo<PacedCase>& info) { return std::string(info.param.name); });
 
 // A window drawn while the engine waits reads outside the memory map: the engine reports the
 // map error once, at its next wait for a key.
