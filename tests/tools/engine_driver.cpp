@@ -11,6 +11,7 @@
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/key_files.h"
 #include "engine/key_input.h"
 #include "engine/line_editor.h"
 #include "engine/startup.h"
@@ -21,8 +22,6 @@
 #include "target/target_client.h"
 
 namespace {
-
-constexpr uint32_t kIdleLimitMs = 60000;
 
 // Console bytes as the console received them (CP932), for the transcript.
 std::string* transcriptSink = nullptr;
@@ -66,9 +65,28 @@ EngineDriver::~EngineDriver() {
   if (quitSeen_) engine::FreeEngine();
 }
 
+namespace {
+
+// Text from outside (UTF-8) as the engine reads it (CP932); bytes that are no UTF-8 stay.
+std::string EngineText(const std::string& utf8) {
+  std::string cp932;
+  return host::Utf8ToCp932Exact(utf8, cp932) ? cp932 : utf8;
+}
+
+// Upper-cases the single-byte letters, stepping over double-byte characters whole.
+std::string UpperCase(std::string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (host::IsLeadByte(c)) ++i;
+    else text[i] = static_cast<char>(std::toupper(c));
+  }
+  return text;
+}
+
+}  // namespace
+
 bool EngineDriver::Start() {
-  std::string optionText = options_.engineOptions;
-  for (char& c : optionText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string optionText = UpperCase(EngineText(options_.engineOptions));
   std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s ", optionText.c_str());
   if (options_.board && ConnectTarget() != 0) {
     connectFailed_ = true;
@@ -80,7 +98,7 @@ bool EngineDriver::Start() {
   engine::Scr.CodeRows = options_.codeRows;
   engine::KeyInput.WindowsCreated = 1;  // as the front end once its windows exist
   engine::PrepareEngine(engine::EngineMain);
-  return RunUntilWaiting(false);
+  return RunUntil(Until::Input);
 }
 
 void EngineDriver::ServeRequest() {
@@ -136,21 +154,27 @@ void EngineDriver::Step() {
   engine::ResumeEngine();
   ServeRequest();
   if (engine::Hs.StatusCode != 0) {
+    statusCodes_.push_back(engine::Hs.StatusCode);
     if (options_.events) std::fprintf(stderr, "status 0x%04X\n", engine::Hs.StatusCode);
     engine::Hs.StatusCode = 0;  // the status line has taken it
   }
 }
 
-bool EngineDriver::RunUntilWaiting(bool polls) {
+bool EngineDriver::RunUntilWaiting(bool polls) { return RunUntil(polls ? Until::InputOrPoll : Until::Prompt); }
+
+bool EngineDriver::RunUntil(Until until) {
   uint32_t start = host::Tick();
   for (;;) {
     if (quitSeen_) return true;
     uint16_t st = engine::Hs.EngineStatus;
-    bool waiting = polls ? (st & 1) != 0 : ((st & 1) && !(st & 8));
+    bool waiting = until == Until::InputOrPoll ? (st & 1) != 0 : ((st & 1) && !(st & 8));
+    // A key file that plays back paces its lines while the engine waits.
+    const bool pacing = waiting && engine::PlaybackActive();
+    if (until == Until::Prompt && pacing) waiting = false;
     if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
     Step();
-    if (host::Tick() - start > kIdleLimitMs) return false;
-    if (engine::Hs.EngineStatus & 8) usleep(1000);
+    if (host::Tick() - start > options_.timeoutMs) return false;
+    if ((engine::Hs.EngineStatus & 8) || pacing) usleep(1000);
   }
 }
 
@@ -162,7 +186,7 @@ void EngineDriver::Deliver(uint16_t character, uint16_t key, uint16_t modifiers)
 }
 
 bool EngineDriver::TypeLine(const std::string& line) {
-  for (unsigned char c : line) {
+  for (unsigned char c : EngineText(line)) {
     if (!RunUntilWaiting(false)) return false;
     if (quitSeen_) return true;
     Deliver(c, 0, 0);

@@ -16,6 +16,8 @@ class EngineDriver {
     // Connect to the board first (ConnectTarget), as the front end does; without it the engine
     // runs with no board behind it.
     bool board = false;
+    // How long a wait for the engine may take before the driver gives up.
+    uint32_t timeoutMs = 60000;
   };
 
   explicit EngineDriver(const Options& options);
@@ -23,7 +25,9 @@ class EngineDriver {
 
   // Starts the engine and runs it until it first waits for input. False on time-out.
   bool Start();
-  // Types a line followed by Enter. False on time-out.
+  // Types a line (UTF-8, typed as CP932; bytes that are not UTF-8 are typed as they are)
+  // followed by Enter, once the engine waits for a command and no key file plays back.
+  // False on time-out.
   bool TypeLine(const std::string& line);
   // Sends one key as soon as the engine waits or polls. False on time-out.
   bool SendKey(uint16_t character, uint16_t key, uint16_t modifiers);
@@ -53,10 +57,15 @@ class EngineDriver {
   // The entries the engine offered in its last history / symbol list.
   const std::vector<std::string>& ListEntries() const { return listEntries_; }
 
-  // Resumes until the engine waits for input (or polls, when polls is set). False on time-out.
+  // Resumes until the engine waits for a command with no key file playing back (or, when
+  // polls is set, until it waits for any input or polls). False on time-out.
   bool RunUntilWaiting(bool polls);
+  // Status reports the engine made, in order.
+  const std::vector<uint16_t>& StatusCodes() const { return statusCodes_; }
 
  private:
+  enum class Until { Prompt, Input, InputOrPoll };
+  bool RunUntil(Until until);
   void Step();
   void ServeRequest();
   void Deliver(uint16_t character, uint16_t key, uint16_t modifiers);
@@ -67,4 +76,5 @@ class EngineDriver {
   bool connectFailed_ = false;
   std::string boxes_;
   std::vector<std::string> listEntries_;
+  std::vector<uint16_t> statusCodes_;
 };

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/install_hooks.h"
-#include "host/files.h"
+#include "engine/key_files.h"
 #include "program/install_hooks.h"
 #include "target/board_config.h"
 #include "target/install_hooks.h"
@@ -33,8 +33,11 @@ struct ScriptOptions {
   bool board = false;
   std::string boardArgs;
   std::string bus;  // --bus: isa, pci or ecp
+  std::string port;  // a board that already runs, instead of one of our own
   EngineDriver::Options engine;
 };
+
+constexpr uint32_t kDefaultTimeoutSeconds = 600;
 
 bool ParseArguments(int argc, char** argv, ScriptOptions& options) {
   std::string keyFile;
@@ -51,6 +54,13 @@ bool ParseArguments(int argc, char** argv, ScriptOptions& options) {
       options.boardArgs = argv[++i];
     } else if (a == "--bus" && i + 1 < argc) {
       options.bus = argv[++i];
+    } else if (a == "--port" && i + 1 < argc) {
+      options.port = argv[++i];
+    } else if (a == "--timeout" && i + 1 < argc) {
+      char* end = nullptr;
+      const unsigned long seconds = std::strtoul(argv[++i], &end, 10);
+      if (end == argv[i] || *end != 0 || seconds == 0 || seconds > 24 * 3600) return false;
+      options.engine.timeoutMs = static_cast<uint32_t>(seconds * 1000);
     } else if (a == "--keys" && i + 1 < argc) {
       keyFile = argv[++i];
     } else if (a == "--events") {
@@ -64,6 +74,7 @@ bool ParseArguments(int argc, char** argv, ScriptOptions& options) {
       return false;
     }
   }
+  if (options.board && !options.port.empty()) return false;
   // A key file recorded with -LOG plays back through the engine's own -KEY option.
   if (!keyFile.empty()) {
     if (!options.engine.engineOptions.empty()) options.engine.engineOptions += ' ';
@@ -75,14 +86,19 @@ bool ParseArguments(int argc, char** argv, ScriptOptions& options) {
 constexpr int kTimedOut = 2;
 constexpr int kNoBoard = 1;
 
-// The simulated board that --board starts: vxoboard from this program's own folder on a fresh
-// pseudo-terminal, and a private folder for its link file (and the work directory when
-// --workdir is not given). Stopped and removed at exit, also when the engine ends the program.
+// The simulated board that --board starts (vxoboard from this program's own folder on a fresh
+// pseudo-terminal), and a private folder for its link file and for the work directory when
+// --workdir is not given (with --port too). Stopped and removed at exit, also when the engine
+// ends the program.
 struct ScriptBoard {
   pid_t pid = -1;
   std::string folder;
 };
 ScriptBoard scriptBoard;
+
+// The driver whose transcript is printed however the script ends.
+EngineDriver* scriptDriver = nullptr;
+bool scriptScreen = false;
 
 void StopScriptBoard() {
   if (scriptBoard.pid > 0) {
@@ -97,9 +113,25 @@ void StopScriptBoard() {
   }
 }
 
+void PrintTranscript() {
+  if (!scriptDriver) return;
+  if (scriptScreen) {
+    std::fputs(scriptDriver->CodeViewUtf8().c_str(), stdout);
+    std::fputs("== console\n", stdout);
+    std::fputs(scriptDriver->ConsoleScreenUtf8().c_str(), stdout);
+  } else {
+    std::string text = scriptDriver->TranscriptUtf8();
+    std::fputs(text.c_str(), stdout);
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+}
+
 // The engine ends the program from its own stack when the board's configuration fails at
-// start-up: the board is stopped and the process leaves at once.
+// start-up: the transcript so far is printed, the board stopped, and the process leaves.
 void EndProgramOnBoard(int code) {
+  PrintTranscript();
+  std::fprintf(stderr, "engine-script: the engine ended the program (status %d)\n", code);
   StopScriptBoard();
   std::fflush(nullptr);
   std::_Exit(code);
@@ -110,26 +142,33 @@ std::filesystem::path ProgramFolder() {
   return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
 }
 
-// Starts the board and points VXO_COM1 at it; without --workdir the work directory becomes
-// the private folder with a copy of the board's VXODEBUG.CFG.
-bool StartScriptBoard(ScriptOptions& options) {
+// The private folder; without --workdir it becomes the work directory, with a copy of the
+// board's VXODEBUG.CFG.
+bool MakeScriptFolder(ScriptOptions& options) {
   namespace fs = std::filesystem;
-  const fs::path bin = ProgramFolder();
   char pattern[] = "/tmp/vxoscriptXXXXXX";
   if (mkdtemp(pattern) == nullptr) return false;
   scriptBoard.folder = pattern;
   std::atexit(StopScriptBoard);
   InitHooks.EndProgram = EndProgramOnBoard;
   if (options.workdir.empty()) {
+    const fs::path config = ProgramFolder() / "VXODEBUG.CFG";
     std::error_code error;
-    fs::copy_file(bin / "VXODEBUG.CFG", fs::path(scriptBoard.folder) / "VXODEBUG.CFG", error);
+    fs::copy_file(config, fs::path(scriptBoard.folder) / "VXODEBUG.CFG", error);
     if (error) {
-      std::fprintf(stderr, "engine-script: no %s\n", (bin / "VXODEBUG.CFG").c_str());
+      std::fprintf(stderr, "engine-script: no %s\n", config.c_str());
       return false;
     }
     options.workdir = scriptBoard.folder;
   }
-  const std::string program = (bin / "vxoboard").string();
+  return true;
+}
+
+// Starts the board and points VXO_COM1 at it.
+bool StartScriptBoard(ScriptOptions& options) {
+  namespace fs = std::filesystem;
+  if (!MakeScriptFolder(options)) return false;
+  const std::string program = (ProgramFolder() / "vxoboard").string();
   const std::string linkFile = scriptBoard.folder + "/board.link";
   std::vector<std::string> args = {program, "--link", linkFile};
   std::istringstream words(options.boardArgs);
@@ -163,6 +202,20 @@ bool StartScriptBoard(ScriptOptions& options) {
   return false;
 }
 
+// Joins a board that already runs on the given device; it keeps running afterwards.
+bool JoinScriptBoard(ScriptOptions& options) {
+  if (!MakeScriptFolder(options)) return false;
+  setenv("VXO_COM1", options.port.c_str(), 1);
+  return true;
+}
+
+int GiveUp(const char* what, uint32_t timeoutMs) {
+  PrintTranscript();
+  std::fprintf(stderr, "engine-script: gave up after %u s (--timeout) waiting for %s%s\n", timeoutMs / 1000, what,
+               engine::PlaybackActive() ? " while the key file still played back" : "");
+  return kTimedOut;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,32 +223,48 @@ int main(int argc, char** argv) {
   InstallTargetHooks();
   program::InstallProgramHooks();
   ScriptOptions options;
+  options.engine.timeoutMs = kDefaultTimeoutSeconds * 1000;
   if (!ParseArguments(argc, argv, options)) {
-    std::fprintf(stderr, "usage: engine-script [--workdir DIR] [--screen] [--events] [--keys FILE] [--board [--board-args ARGS] | --bus isa|pci|ecp] [-- ENGINE-OPTIONS...]\n");
+    std::fprintf(stderr,
+                 "usage: engine-script [--workdir DIR] [--screen] [--events] [--keys FILE] [--timeout SECONDS]\n"
+                 "                     [--board [--board-args ARGS] | --port DEVICE | --bus isa|pci|ecp] [-- ENGINE-OPTIONS...]\n");
     return 64;
   }
-  if (options.board) {
-    if (!StartScriptBoard(options)) return kNoBoard;
+  if (options.board || !options.port.empty()) {
+    if (!(options.board ? StartScriptBoard(options) : JoinScriptBoard(options))) return kNoBoard;
     options.engine.board = true;
     std::string com = "-COM1:1152";
     options.engine.engineOptions = options.engine.engineOptions.empty() ? com : com + " " + options.engine.engineOptions;
   }
   if (!options.bus.empty()) {
     std::string channel;
-    if (options.board) {
-      std::fprintf(stderr, "engine-script: --bus goes without --board\n");
+    if (options.board || !options.port.empty()) {
+      std::fprintf(stderr, "engine-script: --bus goes without --board or --port\n");
       return 64;
     }
     if (!StartScriptBus(options.bus, options.workdir, channel)) return 64;
     options.engine.board = true;
     options.engine.engineOptions = options.engine.engineOptions.empty() ? channel : channel + " " + options.engine.engineOptions;
   }
-  if (!options.workdir.empty() && host::SetCurrentDirectory(options.workdir) != 0) {
+  // The folder comes from outside, spelt as this system spells it.
+  std::error_code entered;
+  if (!options.workdir.empty()) std::filesystem::current_path(options.workdir, entered);
+  if (entered) {
     std::fprintf(stderr, "engine-script: cannot enter %s\n", options.workdir.c_str());
     return 64;
   }
   EngineDriver driver(options.engine);
-  if (!driver.Start()) return driver.ConnectFailed() ? kNoBoard : kTimedOut;
+  scriptDriver = &driver;
+  scriptScreen = options.screen;
+  const uint32_t timeoutMs = options.engine.timeoutMs;
+  if (!driver.Start()) {
+    if (driver.ConnectFailed()) {
+      PrintTranscript();
+      std::fprintf(stderr, "engine-script: the board did not answer\n");
+      return kNoBoard;
+    }
+    return GiveUp("the engine to start", timeoutMs);
+  }
 
   std::string line;
   while (!driver.QuitSeen() && std::getline(std::cin, line)) {
@@ -206,23 +275,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "engine-script: unknown key %s\n", line.substr(6).c_str());
         continue;
       }
-      if (!driver.SendKey(k.character, k.key, k.modifiers)) return kTimedOut;
+      if (!driver.SendKey(k.character, k.key, k.modifiers)) return GiveUp("the engine to take a key", timeoutMs);
     } else if (line.rfind("#!sleep ", 0) == 0) {
       driver.RunFor(static_cast<uint32_t>(std::strtoul(line.c_str() + 8, nullptr, 10)));
     } else if (!driver.TypeLine(line)) {
-      return kTimedOut;
+      return GiveUp("the prompt", timeoutMs);
     }
   }
-  if (!driver.Quit()) return kTimedOut;
+  // The last command runs to its end: the engine waits for the next one.
+  if (!driver.RunUntilWaiting(false)) return GiveUp("the prompt after the last line", timeoutMs);
+  if (!driver.Quit()) return GiveUp("the engine to quit", timeoutMs);
   if (options.engine.board) DisconnectTarget();
-  if (options.screen) {
-    std::fputs(driver.CodeViewUtf8().c_str(), stdout);
-    std::fputs("== console\n", stdout);
-    std::fputs(driver.ConsoleScreenUtf8().c_str(), stdout);
-  } else {
-    std::string text = driver.TranscriptUtf8();
-    std::fputs(text.c_str(), stdout);
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
-  }
+  PrintTranscript();
   return 0;
 }
