@@ -35,11 +35,17 @@ bool InsideRealTimeWindow(uint32_t address, uint16_t count) {
   return address >= base && last < base + kRealTimeWindowSize;
 }
 
+// A read of a running target that needs no pause: inside the real-time window, when the
+// target access can read while the target runs.
+bool ReadsAtOnce(uint32_t address, uint16_t count) {
+  return InsideRealTimeWindow(address, count) && TargetMemory.ReadsWhileRunning;
+}
+
 // The block read; true when the buffer now holds bytes read from the target.
 bool ReadBlock(void* buffer, uint32_t address, uint16_t count) {
   if (count == 0) return false;
   bool paused = false;
-  if (TargetIsRunning() && !InsideRealTimeWindow(address, count)) {
+  if (TargetIsRunning() && !ReadsAtOnce(address, count)) {
     if (!engine::Co.EngineEntered) {
       // The front end draws its windows while the target runs: it never pauses it.
       std::memset(buffer, 0xFF, count);

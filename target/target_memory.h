@@ -1,7 +1,8 @@
 #pragma once
 // Target memory and I/O space for the whole debugger: every access is tested against the
 // memory map; while the target runs, byte reads go through a 16-byte cache line, block reads
-// inside the real-time window need no pause, and everything else pauses the target.
+// inside the real-time window need no pause (where the target access can read a running
+// target), and everything else pauses the target.
 #include <cstdint>
 
 #include "host/hook.h"
@@ -21,6 +22,10 @@ struct TargetMemoryWords {
   // A map error of an access made outside engine code (a window drawn while the engine
   // waits), reported at the engine's next wait for a key.
   uint16_t PendingAccessError = 0;
+  // Set where the target access below can read memory while the target runs. The monitor
+  // link cannot (it answers nothing but the break and the sync while the target runs), so
+  // with it the real-time window is read like any other memory.
+  bool ReadsWhileRunning = false;
 };
 extern TargetMemoryWords TargetMemory;
 

@@ -125,10 +125,18 @@ TEST_F(Memory, WhileRunningTheFrontEndNeverPausesTheTarget) {
   size_t mark = LogMark();
   ReadTargetBlock(bytes, 0x2000, 16);  // the front end drawing a window
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 16), std::vector<uint8_t>(16, 0xFF));
+  // The monitor link cannot read a running target: inside the real-time window too.
+  ReadTargetBlock(bytes, 0x100, 16);
+  EXPECT_EQ(bytes[3], 0xFF);
   EXPECT_TRUE(LogSince(mark).empty());
-  ReadTargetBlock(bytes, 0x100, 16);  // inside the real-time window: read at once
+  // A target access that can: inside the window the front end reads at once.
+  TargetMemory.ReadsWhileRunning = true;
+  ReadTargetBlock(bytes, 0x100, 16);
   EXPECT_EQ(bytes[3], 4);
+  ReadTargetBlock(bytes, 0x3F8, 16);  // past the window's end: 0xFF again
+  EXPECT_EQ(bytes[0], 0xFF);
   EXPECT_EQ(fakeRun.pauses, 0);
+  TargetMemory.ReadsWhileRunning = false;
 
   // The 0xFF placeholder of a front-end byte read is not kept for the engine.
   EXPECT_EQ(ReadTargetByte(0x2001), 0xFF);
@@ -141,6 +149,10 @@ TEST_F(Memory, WhileRunningTheFrontEndNeverPausesTheTarget) {
   EXPECT_EQ(bytes[0], 9);
   EXPECT_EQ(fakeRun.pauses, 2);
   EXPECT_EQ(fakeRun.resumes, 2);
+  ReadTargetBlock(bytes, 0x100, 4);  // the window, on the monitor link: paused as well
+  EXPECT_EQ(bytes[3], 4);
+  EXPECT_EQ(fakeRun.pauses, 3);
+  EXPECT_EQ(fakeRun.resumes, 3);
 }
 
 TEST_F(Memory, WhileRunningAWriteIsOnePauseAndOneWrite) {
