@@ -38,7 +38,7 @@ void AnswerBoxesForDemo() {
 
 int RunDemo(TMDIApp& app) {
   std::string script;
-  if (!host::ReadWholeFile(std::getenv("VXODEBUG_DEMO"), script)) {
+  if (!host::ReadWholeFile(host::Utf8ToCp932(std::getenv("VXODEBUG_DEMO")), script)) {
     std::fprintf(stderr, "vxodebug: cannot read the demo script %s\n", std::getenv("VXODEBUG_DEMO"));
     return 1;
   }

@@ -57,7 +57,7 @@ int RunProgram(TMDIApp& app, int argc, char** argv) {
   }
   engine::Shared.SharedText[0] = 0;
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i) args.emplace_back(host::Utf8ToCp932(argv[i]));  // text is CP932 inside
   CommandLine cl = ParseCommandLine(JoinArguments(args));
   if (!cl.ok) {
     ui::MessageBox(nullptr, cl.upper.c_str(), "OPTION ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);
