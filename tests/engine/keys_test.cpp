@@ -10,6 +10,7 @@
 #include "engine/key_files.h"
 #include "engine/key_input.h"
 #include "engine/key_maps.h"
+#include "host/messages.h"
 #include "target/board_config.h"
 #include "target/target_memory.h"
 #include "tests/engine/lang_session.h"
@@ -193,7 +194,7 @@ TEST(KeyInput, AMapErrorOfAWindowIsReportedAtTheNextKeyWait) {
   driver.RunFor(20);
   driver.RunFor(20);
   const std::vector<uint16_t> after(driver.StatusCodes().begin() + static_cast<long>(mark), driver.StatusCodes().end());
-  EXPECT_EQ(after, std::vector<uint16_t>{108 + 1});  // "バス／アドレス／マップエラー"
+  EXPECT_EQ(after, std::vector<uint16_t>{host::kMsgMapError + 1});
   BoardConfig = BoardConfigWords{};
   EXPECT_TRUE(driver.Quit());
 }
