@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/engine_words.h"
+#include "program/dwarf1.h"
 #include "program/dwarf2.h"
 #include "program/elf_reader_bytes.h"
 #include "program/load_command.h"
@@ -14,6 +15,7 @@
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
+#include "program/vendor_debug.h"
 #include "target/target_memory.h"
 
 namespace program {
@@ -167,8 +169,8 @@ int ReadSymbolsAndDebug(const char* name) {
   if (LoaderFile.Cancelled) return kLoadOk;
   if (kind == kObjectVendor) {
     Types.DebugFormat = kFormatVendor;
-    if (int r = LoadHooks.ReadVendorDebugInfo(); r != 0) return r;
-    LoadHooks.ReadVendorLines();
+    if (int r = ReadVendorDebugInfo(); r != 0) return r;
+    if (int r = ReadVendorLines(); r != 0) return r;
   } else if (dwarf2) {
     if (!ReadDwarfSections()) return LoaderFile.Cancelled ? kLoadOk : kLoadFormatError;
     if (int r = ReadDwarf2(); r != 0) return r;
@@ -176,8 +178,8 @@ int ReadSymbolsAndDebug(const char* name) {
       if (int r = ReadElfSymbols(); r != 0) return r;
       SortSymbolsIfDirty();
     }
-  } else if (int r = LoadHooks.ReadDwarf1(); r != 0) {
-    return r;
+  } else {
+    if (int r = ReadDwarf1(); r != 0) return r;
   }
   if (Elf.Sections.flags & kHasDebugLine) {
     if (Dwarf.Line.empty() && !LoaderReadRange(kHandleDebug, Elf.Sections.line, Dwarf.Line))
@@ -185,7 +187,7 @@ int ReadSymbolsAndDebug(const char* name) {
     ReadDwarf2Lines();
     if (kind == kObjectXC) Store.NoUnderscoreNames = 1;
   }
-  if (kind == kObjectGcc && Elf.Sections.srcinfo.size && Elf.Sections.sfnames.size) LoadHooks.ReadSourceInfo();
+  if (kind == kObjectGcc && Elf.Sections.srcinfo.size && Elf.Sections.sfnames.size) ReadSourceInfo();
   return kLoadOk;
 }
 

@@ -13,8 +13,7 @@ void CheckProgramHooks(host::UnsetHooks& unset) {
   const EvaluatorHookTable& e = EvaluatorHooks;
   unset.AddTable("EvaluatorHooks", e, e.FrameRegister, e.FrameSaveSlot, e.RunState, e.ArgumentWord);
   const LoadHookTable& l = LoadHooks;
-  unset.AddTable("LoadHooks", l, l.ReadCoffFile, l.ReadDwarf1, l.ReadVendorDebugInfo, l.ReadVendorLines,
-                 l.ReadSourceInfo, l.ProgressOpen, l.ProgressPercent, l.ProgressClose, l.SetProgramCounter,
+  unset.AddTable("LoadHooks", l, l.ProgressOpen, l.ProgressPercent, l.ProgressClose, l.SetProgramCounter,
                  l.ReadProgramCounter, l.SaveBreakPoints, l.ClearBreakPoints, l.SystemCallOff, l.DeleteWatches,
                  l.NotifyToolLoad, l.CodeViewInSource, l.SetCodeViewSource, l.ShowCodeAt, l.ShowSourceFileLine);
   unset.AddHook(FindActiveFrameHook);

@@ -16,6 +16,7 @@
 #include "engine/interpreter.h"
 #include "engine/standins.h"
 #include "host/messages.h"
+#include "program/coff_reader.h"
 #include "program/elf_reader.h"
 #include "program/module_lines.h"
 #include "program/scopes.h"
@@ -48,7 +49,7 @@ void ShowCodeAtPc() {
 }
 
 int ReadProgramFile(const char* name, uint32_t flags) {
-  if (engine::Eng.ObjectKind != kObjectVendor) return LoadHooks.ReadCoffFile(name, flags);
+  if (engine::Eng.ObjectKind != kObjectVendor) return ReadCoffFile(name, flags);
   return ReadElfFile(name, flags);
 }
 

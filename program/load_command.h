@@ -33,12 +33,6 @@ int ReadElfFile(const char* name, uint32_t flags);
 // Where the load reaches parts of the debugger that are built elsewhere. A hook not installed
 // does nothing (and answers 0 / false).
 struct LoadHookTable {
-  // Readers of other object and debug formats.
-  host::Hook<int(const char* name, uint32_t flags)> ReadCoffFile{"ReadCoffFile", ReadElfFile};  // not built: ReadElfFile
-  host::Hook<int()> ReadDwarf1{"ReadDwarf1"};
-  host::Hook<int()> ReadVendorDebugInfo{"ReadVendorDebugInfo"};
-  host::Hook<void()> ReadVendorLines{"ReadVendorLines"};
-  host::Hook<void()> ReadSourceInfo{"ReadSourceInfo"};
   // Load progress: open with the file name, percentages (1 = the user cancelled), close with
   // the error flag.
   host::Hook<void(const char* name)> ProgressOpen{"ProgressOpen"};

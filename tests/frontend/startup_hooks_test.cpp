@@ -44,9 +44,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       "RegisterHooks.ReadDword", "RunHooks.RunStarting",
       // The load progress dialog.
       "ClientHooks.LoadCancelled", "LoadHooks.ProgressOpen", "LoadHooks.ProgressPercent", "LoadHooks.ProgressClose",
-      // COFF programs, DWARF 1 and vendor debug sections.
-      "LoadHooks.ReadCoffFile", "LoadHooks.ReadDwarf1", "LoadHooks.ReadVendorDebugInfo", "LoadHooks.ReadVendorLines",
-      "LoadHooks.ReadSourceInfo",
       // The tool interface.
       "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
       // The status bar.
