@@ -171,6 +171,11 @@ uint32_t FunctionLength(const Dwarf1Entry& e) {
 }
 
 int Function(const Dwarf1Entry& e, Frame& f, bool& skipChildren) {
+  const bool declaration = e.tag == kTagSubroutineType || e.lowPc == kDwarf1NoValue;
+  if (!declaration && !W.unitReadsFunctions) {
+    skipChildren = true;
+    return kLoadOk;
+  }
   f.function = true;
   f.number = EntryNumber(e);
   f.record = {kTagFunction, 0x80};
@@ -178,13 +183,8 @@ int Function(const Dwarf1Entry& e, Frame& f, bool& skipChildren) {
   f.record.push_back('d');
   f.countAt = f.record.size();
   f.record.push_back(0);
-  if (e.tag == kTagSubroutineType || e.lowPc == kDwarf1NoValue) {
+  if (declaration) {
     f.declaration = true;
-    return kLoadOk;
-  }
-  if (!W.unitReadsFunctions) {
-    f.record.clear();
-    skipChildren = true;
     return kLoadOk;
   }
   if (W.aggregates > 0 || !InUnitRange(e.lowPc)) {
