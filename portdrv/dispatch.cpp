@@ -105,7 +105,7 @@ void DriverEntry() {
 
 void DriverUnload() {
   for (auto& [process, ports] : Driver.processes) {
-    ForEachRun(ports.granted, [process](uint16_t first, uint32_t count) {
+    ForEachRun(ports.granted, [process = process](uint16_t first, uint32_t count) {
       CurrentPortHal().SetPortAccess(process, first, count, false);
     });
   }
