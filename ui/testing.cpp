@@ -21,6 +21,21 @@ TDialog* CurrentModalDialog();
 namespace ui::testing {
 namespace {
 
+struct WarningWatch {
+  bool installed = false;
+  QtMessageHandler previous = nullptr;
+  std::vector<std::string> seen;
+};
+WarningWatch& Watch() {
+  static WarningWatch watch;
+  return watch;
+}
+
+void NoteMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg || type == QtCriticalMsg) Watch().seen.push_back(text.toStdString());
+  if (Watch().previous) Watch().previous(type, context, text);
+}
+
 QWidget* InputTarget(TWindow& window) {
   QWidget* w = ClientWidget(&window);
   return w;
@@ -220,6 +235,16 @@ void WhenModal(std::function<void()> action) {
   });
   timer->start(10);
 }
+
+void WatchToolkitWarnings() {
+  WarningWatch& w = Watch();
+  w.seen.clear();
+  if (w.installed) return;
+  w.installed = true;
+  w.previous = qInstallMessageHandler(NoteMessage);
+}
+
+std::vector<std::string> ToolkitWarnings() { return Watch().seen; }
 
 bool ActivateMenuItem(TWindow& frame, unsigned id) {
   auto* main = qobject_cast<QMainWindow*>(ImplOf(&frame)->outer.data());

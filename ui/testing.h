@@ -59,6 +59,11 @@ void PressKeyInModal(unsigned vk);
 // Runs action from the loop as soon as a modal box or dialog is open (once).
 void WhenModal(std::function<void()> action);
 
+// Warnings and errors the toolkit reports (as it prints them), from the first call of
+// WatchToolkitWarnings on; each call starts the list afresh.
+void WatchToolkitWarnings();
+std::vector<std::string> ToolkitWarnings();
+
 // Chooses the item with this command id in the frame's menu bar, as a click on it would.
 bool ActivateMenuItem(TWindow& frame, unsigned id);
 
