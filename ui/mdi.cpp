@@ -482,6 +482,12 @@ void TMDIChild::SetMenuDescr(const TMenuDescr& descr) {
 
 const TMenuDescr* TMDIChild::GetMenuDescr() const { return menuDescr_.get(); }
 
+HMENU TMDIChild::GetMenuPopup(int index) const {
+  const std::vector<QMenu*>& popups = Impl()->popups;
+  if (index < 0 || static_cast<size_t>(index) >= popups.size()) return nullptr;
+  return reinterpret_cast<HMENU>(static_cast<QWidget*>(popups[static_cast<size_t>(index)]));
+}
+
 void TMDIChild::EvMDIActivate(HWND activated, HWND) {
   TFrameWindow* frame = GetFrame();
   if (!frame || activated != this) return;

@@ -81,6 +81,11 @@ void SendMouse(TWindow& window, QEvent::Type type, TPoint p, Qt::MouseButton but
   QWidget* w = InputTarget(window);
   if (!w) return;
   QPointF local(p.x, p.y);
+  // A press gives the focus first, as the toolkit does for a click from the user (which is how
+  // a click activates an MDI child).
+  if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus) && !w->hasFocus())
+    w->setFocus(Qt::MouseFocusReason);
+  if (!IsLiveWindow(&window) || ClientWidget(&window) != w) return;
   QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Mods(modifiers));
   QApplication::sendEvent(w, &e);
 }
@@ -232,6 +237,19 @@ void WhenModal(std::function<void()> action) {
     timer->stop();
     timer->deleteLater();
     action();
+  });
+  timer->start(10);
+}
+
+void WhenPopup(std::function<void(const std::string& title)> action) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    timer->stop();
+    timer->deleteLater();
+    action(menu->title().toStdString());
+    menu->close();
   });
   timer->start(10);
 }

@@ -64,6 +64,10 @@ void WhenModal(std::function<void()> action);
 void WatchToolkitWarnings();
 std::vector<std::string> ToolkitWarnings();
 
+// Runs action as soon as a popup menu is open (once), with the popup's title as shown (UTF-8),
+// then closes the popup.
+void WhenPopup(std::function<void(const std::string& title)> action);
+
 // Chooses the item with this command id in the frame's menu bar, as a click on it would.
 bool ActivateMenuItem(TWindow& frame, unsigned id);
 
