@@ -318,7 +318,12 @@ void OV_Frame::EvDestroy() {
       engine::ResumeEngine();
     }
   }
-  if (engine::Co.Started) engine::FreeEngine();
+  if (engine::Co.Started) {
+    // An engine that did not quit (a start-up ended at the retry box, a pending message) waits
+    // in the middle of its stack: it unwinds first, so that what its frames hold is released.
+    engine::UnwindEngine();
+    engine::FreeEngine();
+  }
   Front.SavedOptText.clear();
   Front.SavedPrjBlock.clear();
   Front.PrjBlockKept = false;
