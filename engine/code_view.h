@@ -165,6 +165,9 @@ void ClearLineHighlight();
 void RemoveJumpMark();
 void ShowCodeCursor();
 void HideCodeCursor();
+// Switches the code cursor on (kept inside the code-view rows, its mark drawn) or off, then
+// places the caret again: with it on, the cursor keys work on the code view.
+void ToggleCodeCursor();
 void DrawCodeCursorMark(int on);
 void SetCodeTitle(const char* text);
 void SetCodeTitleFromCursor();

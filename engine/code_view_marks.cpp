@@ -1,9 +1,12 @@
-// Marks on the code view's rows: the current-line highlight, the jump mark and the code cursor.
+// Marks on the code view's rows: the current-line highlight, the jump mark and the code cursor;
+// switching the code cursor on and off.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/code_view.h"
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
+#include "engine/line_editor.h"
 
 namespace engine {
 
@@ -73,6 +76,20 @@ void ShowCodeCursor() {
 void HideCodeCursor() {
   if (!CursorMarkWanted()) return;
   DrawCodeCursorMark(0);
+}
+
+void ToggleCodeCursor() {
+  CodeViewWords& v = CodeView;
+  if (!v.Focus) {
+    v.Focus = 1;
+    const uint16_t top = CodeTopRow(), bottom = CodeBottomRow();
+    if (bottom > top) v.CursorRow = std::clamp<uint16_t>(v.CursorRow, top, static_cast<uint16_t>(bottom - 1));
+    ShowCodeCursor();
+  } else {
+    HideCodeCursor();
+    v.Focus = 0;
+  }
+  PlaceCaret();
 }
 
 }  // namespace engine

@@ -45,8 +45,12 @@ struct StackSwitch {
   const std::function<void()>* guiCall = nullptr;
   std::exception_ptr guiCallFailure;
   void* guiCallStack = nullptr;
+  bool unwinding = false;  // UnwindEngine is ending the coroutine
 };
 StackSwitch sw;
+
+// Thrown on the engine's stack by UnwindEngine: nothing catches it before the entry routine.
+struct EngineUnwind {};
 
 void EngineTrampoline() {
   VXO_FIBER_FINISH(nullptr, &sw.guiBottom, &sw.guiSize);
@@ -54,9 +58,16 @@ void EngineTrampoline() {
     sw.entry();
   } catch (const EngineAbort&) {
     // An abort before the command loop set its restart context: start-up cannot go on.
+  } catch (const EngineUnwind&) {
+  }
+  Co.Finished = 1;
+  if (sw.unwinding) {
+    // Nothing is left on this stack: back to the front end for good.
+    Co.EngineEntered = 0;
+    VXO_FIBER_START(nullptr, sw.guiBottom, sw.guiSize);
+    swapcontext(&sw.engine, &sw.gui);
   }
   // The entry routine never returns in normal use; quit for good if it does.
-  Co.Finished = 1;
   EngineExit();
 }
 
@@ -87,6 +98,13 @@ void PrepareEngine(void (*entry)(), size_t stackBytes) {
   Co = CoroutineWords{};
 }
 
+void UnwindEngine() {
+  if (!sw.mapping || !Co.Started || Co.Finished || Co.EngineEntered) return;
+  sw.unwinding = true;
+  ResumeEngine();
+  sw.unwinding = false;
+}
+
 void FreeEngine() {
   if (sw.mapping) munmap(sw.mapping, sw.mappingBytes);
   sw.mapping = nullptr;
@@ -104,10 +122,16 @@ void ResumeEngine() {
 
 void YieldToGui() {
   if (!Co.EngineEntered) return;
+  if (sw.unwinding) {
+    // A destructor that yields while the stack unwinds goes on without the front end.
+    if (std::uncaught_exceptions() > 0) return;
+    throw EngineUnwind{};
+  }
   Co.EngineEntered = 0;
   VXO_FIBER_START(&sw.engineFake, sw.guiBottom, sw.guiSize);
   swapcontext(&sw.engine, &sw.gui);
   VXO_FIBER_FINISH(sw.engineFake, &sw.guiBottom, &sw.guiSize);
+  if (sw.unwinding) throw EngineUnwind{};
 }
 
 void SetRetMainValid() { Co.RetMainValid = 1; }

@@ -2,6 +2,7 @@
 // run. Line-editing entries hand the line editor an Esc code; the others scroll the views or
 // post requests to the front end. Entries that act on the code view's cursor, run the target
 // or search do nothing until those parts exist.
+#include "engine/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -141,7 +142,10 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
       return KeyInput.CtrlQPrefix ? uint16_t{0} : EscCode('u');
     },
     Nothing,                                                        // 28 Ctrl-Z
-    Nothing,                                                        // 29 Home
+    []() -> uint16_t {                                              // 29 Home
+      ToggleCodeCursor();
+      return 0;
+    },
     Nothing,                                                        // 30 Shift+Home, Ctrl+Home
     SwitchView,                                                     // 31 Ctrl+F3
     Nothing,                                                        // 32 Ctrl+F4

@@ -287,13 +287,17 @@ void TCODEWindow::EvRButtonDown(unsigned modKeys, const TPoint& p) {
 
 void TCODEWindow::EvRButtonDblClk(unsigned modKeys, const TPoint&) { ShiftClick(modKeys, kActionStep); }
 
-void TCODEWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
-  if (sysMenu || !popup) return;
+void RetitleCodeMenu(HMENU popup) {
   TMenu menu(popup);
   std::string view = GetResourceString(SourceMode() ? 1001 : 1002);
   std::string line = GetResourceString(SourceMode() ? 1003 : 1004);
   menu.ModifyMenu(445, MF_BYCOMMAND | MF_STRING, 445, view.c_str());
   menu.ModifyMenu(446, MF_BYCOMMAND | MF_STRING, 446, line.c_str());
+}
+
+void TCODEWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
+  if (sysMenu || !popup) return;
+  RetitleCodeMenu(popup);
 }
 
 // ---- commands

@@ -106,6 +106,8 @@ struct CodeWindowHooks {
 };
 extern CodeWindowHooks CodeWindowHook;
 
+// Items 445 and 446 of a popup titled for the view shown (source or disassembly).
+void RetitleCodeMenu(ui::HMENU popup);
 // Makes a code window the current one: the old one keeps its picture and position.
 void SelectCodeWindow(TCODEWindow& w);
 // The caption: the engine's code title, the lock suffix, "-1" for the second window.

@@ -62,6 +62,14 @@ void PublishInitialGeometry() {
   if (engine::Scr.CodeRows == 0) engine::Scr.CodeRows = 15;
 }
 
+// True when every debugger window has a rectangle from the project file (its own, or the watch
+// window's that it took).
+bool LayoutStored() {
+  for (int n = 0; n < kWindowCount; ++n)
+    if (WindowTable.Windows[n] && n != kInspectWindow && !Layout.Stored[n]) return false;
+  return true;
+}
+
 }  // namespace
 
 const TResponseEntry OV_Frame::kResponses[] = {
@@ -169,7 +177,10 @@ void OV_Frame::CreateDebugWindows() {
     if (n == kInspectWindow) continue;
     if (Layout.Records[n].zorder == 0) {
       uint8_t keep = Layout.Records[n].zorder;
-      if (n != kWatchWindow) Layout.Records[n] = Layout.Records[kWatchWindow];
+      if (n != kWatchWindow) {
+        Layout.Records[n] = Layout.Records[kWatchWindow];
+        Layout.Stored[n] = Layout.Stored[kWatchWindow];
+      }
       Layout.Records[n].zorder = keep;
     }
   }
@@ -244,6 +255,8 @@ void OV_Frame::EvPaint() {
     Front.FrameReady = 1;
     engine::KeyInput.WindowsCreated = 1;
     ResizeLayoutToClient(*GetClientWindow());
+    // Without a layout the windows would lie on one another: they are tiled instead.
+    if (!LayoutStored()) GetClientWindow()->SendMessage(WM_COMMAND, CM_TILECHILDREN);
     Front.HistorySuppressed = 1;
     LoadProjectSection(kSectionBrk);
     LoadProjectSection(kSectionDir);
@@ -265,6 +278,7 @@ void OV_Frame::EvSize(unsigned, const TSize&) {
 }
 
 void OV_Frame::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
+  if (!sysMenu && popup && Front.CurrentWindowNumber > kCommandWindowNumber) RetitleCodeMenu(popup);
   NMDIFrame::EvInitMenuPopup(popup, index, sysMenu);
 }
 
@@ -304,7 +318,12 @@ void OV_Frame::EvDestroy() {
       engine::ResumeEngine();
     }
   }
-  if (engine::Co.Started) engine::FreeEngine();
+  if (engine::Co.Started) {
+    // An engine that did not quit (a start-up ended at the retry box, a pending message) waits
+    // in the middle of its stack: it unwinds first, so that what its frames hold is released.
+    engine::UnwindEngine();
+    engine::FreeEngine();
+  }
   Front.SavedOptText.clear();
   Front.SavedPrjBlock.clear();
   Front.PrjBlockKept = false;

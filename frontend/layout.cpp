@@ -60,7 +60,7 @@ Value ReadValue(const char*& p) {
   }
 }
 
-void ApplyRecord(WindowLayoutRecord& r, const char* p) {
+void ApplyRecord(WindowLayoutRecord& r, bool& stored, const char* p) {
   Value v = ReadValue(p);
   if (v.count != 4) return;
   // A rectangle without width or height (a hand-edited file) makes the whole line absent.
@@ -76,6 +76,7 @@ void ApplyRecord(WindowLayoutRecord& r, const char* p) {
   r.top = e[1];
   r.right = e[2];
   r.bottom = e[3];
+  stored = true;
   if ((v = ReadValue(p)).count != 1) return;
   r.state = static_cast<uint8_t>(v.numbers[0]);
   if ((v = ReadValue(p)).count != 1) return;
@@ -97,6 +98,10 @@ void ApplyRecord(WindowLayoutRecord& r, const char* p) {
   std::memset(r.faceName, 0, sizeof r.faceName);
   std::memcpy(r.faceName, p, n);
 }
+
+// A colour word as the file writes it: a signed 32-bit number (the frame's edges kept in the
+// colour words while it is maximised may be negative).
+long ColourWord(uint32_t c) { return static_cast<long>(static_cast<int32_t>(c)); }
 
 }  // namespace
 
@@ -128,7 +133,7 @@ void ApplyLayoutLine(int key, const char* text) {
   const char* p = text;
   if (*p == '=') ++p;
   if (key >= 0 && key < kLayoutRecordCount) {
-    ApplyRecord(Layout.Records[key], p);
+    ApplyRecord(Layout.Records[key], Layout.Stored[key], p);
     return;
   }
   Value v;
@@ -164,8 +169,8 @@ std::string FormatLayoutLine(int n) {
   std::memcpy(face, r.faceName, sizeof r.faceName);
   char line[400];
   std::snprintf(line, sizeof line, "%s=[%d,%d,%d,%d],%d,%d,[%ld,%ld,%ld],%d,[%d,%d,%d,%d,%d,%d,%d,%d,%d],%s\r\n",
-                key ? key : "", r.left, r.top, r.right, r.bottom, r.state, r.zorder, static_cast<long>(r.colours[0]),
-                static_cast<long>(r.colours[1]), static_cast<long>(r.colours[2]), r.flag, r.fontHeight, r.fontWidth,
+                key ? key : "", r.left, r.top, r.right, r.bottom, r.state, r.zorder, ColourWord(r.colours[0]),
+                ColourWord(r.colours[1]), ColourWord(r.colours[2]), r.flag, r.fontHeight, r.fontWidth,
                 r.fontWeight, r.italic, r.outPrecision, r.clipPrecision, r.quality, r.pitchAndFamily, r.charSet, face);
   return line;
 }

@@ -41,6 +41,7 @@ struct LayoutWords {
   int32_t SavedHintWord = 0;
   int32_t OptWin[7] = {};
   int32_t Toolbar[kToolbarSlots] = {-2};  // ended by -2; -1 is a separator
+  bool Stored[kLayoutRecordCount] = {};   // the record's rectangle came from a layout line
 };
 extern LayoutWords Layout;
 

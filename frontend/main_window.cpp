@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/code_view.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/front_state.h"
@@ -225,9 +226,19 @@ void TMainWindow::EvGetMinMaxInfo(MINMAXINFO& info) {
 
 // ---- focus and caret
 
+void TMainWindow::MatchCodeCursor() {
+  // Before the windows exist (and once the program ends) the engine is not resumed from here.
+  if (!Front.FrameReady || engine::Hs.StartupExitState != 0 || (Front.ExitPending & 1)) return;
+  bool on = engine::CodeView.Focus != 0;
+  if (on != IsCommandWindow()) return;
+  engine::ToggleCodeCursor();
+  RunEngine();
+}
+
 void TMainWindow::EvSetFocus(HWND) {
   if (engine::Hs.PendingMessage & 0x8000) return;
   BreakAndWaitStopped();
+  MatchCodeCursor();
   Front.FocusWindow = this;
   CreateCaret(CellWidth(), CellHeight());
   caretShown_ = false;
@@ -243,7 +254,10 @@ void TMainWindow::EvKillFocus(HWND) {
 }
 
 void TMainWindow::EvMDIActivate(HWND activated, HWND deactivated) {
-  if (activated == this) BreakAndWaitStopped();
+  if (activated == this) {
+    BreakAndWaitStopped();
+    MatchCodeCursor();
+  }
   TOVWindow::EvMDIActivate(activated, deactivated);
   if (activated == this) SetFocus();
 }

@@ -49,6 +49,9 @@ class TMainWindow : public TOVWindow {
   void CmFindNext();
   void CeFindNext(ui::TCommandEnabler& ce);
 
+  // The code cursor is on while a code window has the keys and off while the command window
+  // has them: when it does not match this window, the engine switches it.
+  void MatchCodeCursor();
   void UpdateCaret();
   void ShowCaretIf(bool show);
   // Paints the cells of this window's dirty rectangle; scrolls first when request 5 is its own.

@@ -107,30 +107,38 @@ void TOVWindow::DrawSelectedLine(int row, TDC& dc) {
 
 // ---- the selection engine
 
+void TOVWindow::FinishSelection() {
+  SelectionEnd();
+  std::string text;
+  if (selRows_.size() >= 2) {
+    std::vector<std::string> rows = selRows_;
+    if (Sel.current < Sel.anchor) std::reverse(rows.begin(), rows.end());
+    for (const std::string& line : rows) text += line + "\r\n";
+    selRows_.clear();
+    Repaint();  // no device context of the selection may be open here: the paint needs the picture
+  } else {
+    int length = FormatLine(Sel.anchor - Sel.scrolled);
+    int to = std::min(wordTo_, length);
+    if (to > wordFrom_) text.assign(Front.RowText + wordFrom_, static_cast<size_t>(to - wordFrom_));
+    wordFrom_ = wordTo_ = 0;
+    if (Sel.anchor - Sel.scrolled >= 0 && Sel.anchor - Sel.scrolled < rows_) {
+      NClientDC dc(*this);
+      if (font_) dc.SelectObject(*font_);
+      DrawSelectedLine(Sel.anchor - Sel.scrolled, dc);
+    }
+  }
+  if (!text.empty()) SetClipboardText(text);
+  wordFrom_ = wordTo_ = 0;
+}
+
 void TOVWindow::CopySelection(int column, int row) {
-  NClientDC dc(*this);
-  if (font_) dc.SelectObject(*font_);
   pressTick_ = FrontTicks();
   if (column == 0x7FFF) {
-    SelectionEnd();
-    std::string text;
-    if (selRows_.size() >= 2) {
-      std::vector<std::string> rows = selRows_;
-      if (Sel.current < Sel.anchor) std::reverse(rows.begin(), rows.end());
-      for (const std::string& line : rows) text += line + "\r\n";
-      selRows_.clear();
-      Repaint();
-    } else {
-      int length = FormatLine(Sel.anchor - Sel.scrolled);
-      int to = std::min(wordTo_, length);
-      if (to > wordFrom_) text.assign(Front.RowText + wordFrom_, static_cast<size_t>(to - wordFrom_));
-      wordFrom_ = wordTo_ = 0;
-      if (Sel.anchor - Sel.scrolled >= 0 && Sel.anchor - Sel.scrolled < rows_) DrawSelectedLine(Sel.anchor - Sel.scrolled, dc);
-    }
-    if (!text.empty()) SetClipboardText(text);
-    wordFrom_ = wordTo_ = 0;
+    FinishSelection();
     return;
   }
+  NClientDC dc(*this);
+  if (font_) dc.SelectObject(*font_);
   if (selState_ == kSelPressed) {
     // A new selection starts at the press point.
     Sel = SelectionRows{};

@@ -329,8 +329,9 @@ void TOVWindow::ShowPopupMenu(unsigned keyState, const TPoint& p) {
   if (now - Front.LastPopupTick <= 4 || selState_ != kSelIdle) return;
   TFrameWindow* frame = GetFrame();
   if (!frame) return;
-  TMenu bar(frame->GetMenu());
-  HMENU popup = bar.GetSubMenu(IsZoomed() ? 6 : 5);
+  // The window's own menu, merged into the frame's bar while the window is active. (The bar has
+  // no system-menu popup in front of it when the window is maximised: its place does not move.)
+  HMENU popup = GetMenuPopup(0);
   if (!popup) return;
   TPoint at = keyState == 0xFFFF ? TPoint((columns_ / 3 + 1) * cellWidth_, (rows_ / 2 + 1) * cellHeight_) : p;
   at = ClientToScreen(at);

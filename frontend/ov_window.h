@@ -109,6 +109,8 @@ class TOVWindow : public NMDIChild {
   void MeasureFont();
   void RecomputeCells(const ui::TSize& size);
   void EndSelection();
+  // Column 0x7FFF of CopySelection: the selection's text to the clipboard, its rows drawn plain.
+  void FinishSelection();
   void DrawWordSelection(ui::TDC& dc, int row, int from, int to);
 
   int number_ = 0;

@@ -200,13 +200,14 @@ void LoadProjectSection(int argument) {
   }
 }
 
-bool SaveProjectSection(int n) {
+bool SaveProjectSection(int n, bool quiet) {
   CloseAllInspectWindows();
-  std::string text;
-  if (ReadOnly(kProjectFileName) || !host::ReadWholeFile(kProjectFileName, text)) {
-    FileBox("Can't Write %s");
+  auto fail = [quiet] {
+    if (!quiet) FileBox("Can't Write %s");
     return false;
-  }
+  };
+  std::string text;
+  if (ReadOnly(kProjectFileName) || !host::ReadWholeFile(kProjectFileName, text)) return fail();
   while (!text.empty() && text.back() == 26) text.pop_back();
   SectionBounds b;
   size_t before, after;
@@ -217,10 +218,7 @@ bool SaveProjectSection(int n) {
     before = after = 0;
   } else {
     size_t end = FindKey(text, kKeys[kSectionEnd], 0);
-    if (end == std::string::npos) {
-      FileBox("Can't Write %s");
-      return false;
-    }
+    if (end == std::string::npos) return fail();
     before = after = end;
   }
   std::string content;
@@ -250,10 +248,7 @@ bool SaveProjectSection(int n) {
   out += content;
   out += text.substr(after);
   out += '\x1a';
-  if (!host::WriteFileReplacing(kProjectFileName, out)) {
-    FileBox("Can't Write %s");
-    return false;
-  }
+  if (!host::WriteFileReplacing(kProjectFileName, out)) return fail();
   return true;
 }
 
@@ -266,7 +261,10 @@ void SaveDesktopLayout(ui::TWindow& frame) {
     r.right = w.right;
     r.bottom = w.bottom;
   }
-  for (int n : {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd}) SaveProjectSection(n);
+  // Each section is tried; the first that fails tells the user, once for the whole save.
+  bool told = false;
+  for (int n : {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd})
+    if (!SaveProjectSection(n, told)) told = true;
   ShutdownTarget();
 }
 

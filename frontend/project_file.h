@@ -37,8 +37,9 @@ bool FindSection(const std::string& text, int n, SectionBounds& out);
 
 // Reads a section (the low byte of argument); see the project-file notes in project_file.cpp.
 void LoadProjectSection(int argument);
-// Rewrites one section in place; false (after the "Can't Write" box) when it could not.
-bool SaveProjectSection(int n);
+// Rewrites one section in place; false (after the "Can't Write" box, unless quiet) when it could
+// not.
+bool SaveProjectSection(int n, bool quiet = false);
 // The close-time save: the frame's rectangle, then %SYS, %BRK, %OPT, %DIR, %PRJ and %END, then
 // the target connection is closed.
 void SaveDesktopLayout(ui::TWindow& frame);

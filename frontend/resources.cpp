@@ -28,6 +28,15 @@ void RegisterFrontendResources() {
       {"ｺﾏﾝﾄﾞ(&C)", 0, {{"貼り付け(&P)\tShift+Ins", 409}, {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {},
                         {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
   });
+  // The two code windows' menu (items 445 and 446 are retitled for the view shown).
+  for (int n : {kCodeWindow, kCode1Window})
+    ui::RegisterMenuResource(kWindowMenuBase + n, {
+        {"ｺｰﾄﾞ(&C)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", 445}, {"ﾓｼﾞｭｰﾙ(&M)..\tF1", 447}, {"行番号(&L)..\tCtrl+QL", 446},
+                         {"先頭(&T)\tCtrl+QR", 448}, {"最後(&B)\tCtrl+QC", 449}, {"PC位置(&P)\tCtrl+QP", 450}, {},
+                         {"ﾌｧｲﾙﾛｯｸ(&F)", 451}, {"関数ﾛｯｸ(&U)", 452}, {"ﾌﾘｯﾌﾟﾓｰﾄﾞ(&X)", 453}, {},
+                         {"ｳｫｯﾁ(&W)\tCtrl+W", 422}, {"ｲﾝｽﾍﾟｸﾄ(&I)\tF6", 423}, {},
+                         {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+    });
 }
 
 }  // namespace frontend

@@ -72,7 +72,7 @@ bool Pump::event(QEvent* e) {
     if (!IsLiveWindow(w)) return true;
     WindowImpl* impl = ImplOf(w);
     impl->paintQueued = false;
-    if (impl->created && !impl->update.isEmpty()) w->SendMessage(WM_PAINT);
+    SendPaint(w);
     return true;
   }
   return QObject::event(e);
@@ -92,6 +92,12 @@ void UnregisterWindow(TWindow* w) {
   auto& s = State();
   s.live.erase(w);
   std::erase_if(s.posted, [w](const Posted& p) { return p.target == w; });
+}
+
+void SendPaint(TWindow* w) {
+  WindowImpl* impl = ImplOf(w);
+  if (!impl->created || impl->update.isEmpty() || impl->openDCs > 0) return;
+  w->SendMessage(WM_PAINT);
 }
 
 void QueuePaintFor(TWindow* w) {

@@ -23,19 +23,32 @@ const QString& Glyph(const unsigned char* s, int n) {
 
 QRect ToQRect(const TRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+// Contexts on one window nest: a context opened while another is open draws with the same
+// painter (a picture takes one painter at a time), its own settings saved and put back.
 void Begin(DCData& d, TWindow& window) {
   WindowImpl* impl = ImplOf(&window);
-  impl->EnsurePicture();
   if (impl->canvas) {
+    if (impl->openDCs == 0) impl->EnsurePicture();
     d.image = &impl->canvas->picture;
     d.shownOn = impl->canvas;
-  } else {
-    QSize size = impl->client ? impl->client->size() : QSize(1, 1);
-    d.scratch = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    d.scratch.fill(Qt::white);
-    d.image = &d.scratch;
+    d.window = &window;
+    ++impl->openDCs;
+    if (impl->openPainter) {
+      d.painter = impl->openPainter;
+      d.painter->save();
+      d.painter->setClipping(false);
+      return;
+    }
+    d.ownPainter = std::make_unique<QPainter>(d.image);
+    d.painter = impl->openPainter = d.ownPainter.get();
+    return;
   }
-  d.painter = std::make_unique<QPainter>(d.image);
+  QSize size = impl->client ? impl->client->size() : QSize(1, 1);
+  d.scratch = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  d.scratch.fill(Qt::white);
+  d.image = &d.scratch;
+  d.ownPainter = std::make_unique<QPainter>(d.image);
+  d.painter = d.ownPainter.get();
 }
 
 }  // namespace
@@ -43,8 +56,17 @@ void Begin(DCData& d, TWindow& window) {
 TDC::TDC() : data_(std::make_unique<DCData>()) { data_->font = TFont::SystemFixed().Data(); }
 
 TDC::~TDC() {
-  if (data_->painter) data_->painter->end();
-  if (data_->shownOn) data_->shownOn->update();
+  DCData& d = *data_;
+  if (d.ownPainter)
+    d.ownPainter->end();
+  else if (d.painter)
+    d.painter->restore();
+  if (d.window && IsLiveWindow(d.window)) {
+    WindowImpl* impl = ImplOf(d.window);
+    if (d.ownPainter && impl->openPainter == d.ownPainter.get()) impl->openPainter = nullptr;
+    if (impl->openDCs > 0 && --impl->openDCs == 0) impl->QueuePaint();  // a paint that waited for it
+  }
+  if (d.shownOn) d.shownOn->update();
 }
 
 void TDC::SelectObject(const TFont& font) { data_->font = font.Data(); }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QTimer>
 #include <QVariant>
@@ -39,6 +40,14 @@ void FrameWidget::moveEvent(QMoveEvent* e) {
 void FrameWidget::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (TWindow* w = OwnerOf(this)) w->Invalidate();
+}
+
+bool MdiArea::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Control) return false;
+  }
+  return QMdiArea::eventFilter(watched, e);
 }
 
 SubWindow::SubWindow() { installEventFilter(this); }

@@ -15,6 +15,9 @@ namespace {
 struct InputState {
   std::set<unsigned> keysDown;
   TWindow* focus = nullptr;
+  // While a key or mouse message is handled: the modifiers that came with it (GetKeyState
+  // answers for the message in hand, as the system's does).
+  const Qt::KeyboardModifiers* eventModifiers = nullptr;
 };
 
 InputState& Input() {
@@ -98,7 +101,22 @@ bool PreProcessed(TWindow* w, const TMessage& m) {
   return false;
 }
 
+class ModifiersOf {
+ public:
+  explicit ModifiersOf(const QInputEvent* e) : mods_(e->modifiers()), saved_(Input().eventModifiers) {
+    Input().eventModifiers = &mods_;
+  }
+  ~ModifiersOf() { Input().eventModifiers = saved_; }
+  ModifiersOf(const ModifiersOf&) = delete;
+  ModifiersOf& operator=(const ModifiersOf&) = delete;
+
+ private:
+  Qt::KeyboardModifiers mods_;
+  const Qt::KeyboardModifiers* saved_;
+};
+
 bool DeliverKey(TWindow* w, QKeyEvent* e, bool press) {
+  ModifiersOf held(e);
   unsigned vk = VirtualKey(e->key());
   auto& down = Input().keysDown;
   bool wasDown = vk && down.count(vk);
@@ -128,6 +146,7 @@ bool DeliverKey(TWindow* w, QKeyEvent* e, bool press) {
 }
 
 bool DeliverMouse(TWindow* w, QMouseEvent* e) {
+  ModifiersOf held(e);
   unsigned keys = MouseKeys(e->buttons(), e->modifiers());
   LPARAM at = PointParam(e->position());
   Qt::MouseButton b = e->button();
@@ -187,7 +206,8 @@ bool DeliverInput(TWindow* w, QEvent* e) {
 
 short GetKeyState(unsigned vk) {
   bool down = Input().keysDown.count(vk) != 0;
-  Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+  const Qt::KeyboardModifiers* during = Input().eventModifiers;
+  Qt::KeyboardModifiers mods = during ? *during : QGuiApplication::keyboardModifiers();
   if (vk == VK_SHIFT) down = down || (mods & Qt::ShiftModifier);
   if (vk == VK_CONTROL) down = down || (mods & Qt::ControlModifier);
   if (vk == VK_MENU) down = down || (mods & Qt::AltModifier);

@@ -316,7 +316,7 @@ bool TMDIClient::Find(TEventInfo& ev) { return ev.Search(kResponses) || TWindow:
 TMDIClient::TMDIClient() : TWindow(nullptr) {}
 
 bool TMDIClient::PerformCreate() {
-  auto* area = new QMdiArea;
+  auto* area = new MdiArea;
   WindowImpl* impl = Impl();
   impl->outer = area;
   impl->client = area->viewport();
@@ -377,7 +377,23 @@ std::vector<TMDIChild*> TMDIClient::GetMDIChildren() const {
 }
 
 void TMDIClient::CascadeChildren() {
-  if (auto* area = qobject_cast<QMdiArea*>(Impl()->outer.data())) area->cascadeSubWindows();
+  auto* area = qobject_cast<QMdiArea*>(Impl()->outer.data());
+  if (!area) return;
+  // Each window one title bar further down and right than the one below it, all of one size:
+  // the client less the offsets of a third of its height's worth of steps.
+  int step = std::max(1, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME));
+  QSize room = area->viewport()->size();
+  int steps = room.height() / (3 * step);
+  int width = std::max(room.width() - steps * step, step), height = std::max(room.height() - steps * step, step);
+  QMdiSubWindow* active = area->activeSubWindow();
+  int i = 0;
+  for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder)) {
+    TWindow* w = OwnerOf(sub);
+    if (!w || sub->isHidden() || sub->isMinimized()) continue;
+    int offset = step * (i++ % (steps + 1));
+    w->MoveWindow(offset, offset, width, height);
+  }
+  if (active && area->activeSubWindow() != active) area->setActiveSubWindow(active);  // a restore may move it
 }
 
 void TMDIClient::TileChildren() {
@@ -465,6 +481,12 @@ void TMDIChild::SetMenuDescr(const TMenuDescr& descr) {
 }
 
 const TMenuDescr* TMDIChild::GetMenuDescr() const { return menuDescr_.get(); }
+
+HMENU TMDIChild::GetMenuPopup(int index) const {
+  const std::vector<QMenu*>& popups = Impl()->popups;
+  if (index < 0 || static_cast<size_t>(index) >= popups.size()) return nullptr;
+  return reinterpret_cast<HMENU>(static_cast<QWidget*>(popups[static_cast<size_t>(index)]));
+}
 
 void TMDIChild::EvMDIActivate(HWND activated, HWND) {
   TFrameWindow* frame = GetFrame();

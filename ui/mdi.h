@@ -88,6 +88,7 @@ class TMDIClient : public TWindow {
   TMDIClient();
   TMDIChild* GetActiveMDIChild() const;
   std::vector<TMDIChild*> GetMDIChildren() const;
+  // Cascade: the windows one title bar apart, each as large as the steps leave room for.
   void CascadeChildren();
   void TileChildren();
   void ArrangeIcons() {}
@@ -118,6 +119,9 @@ class TMDIChild : public TWindow {
   void Destroy(int retVal = 0) override;
   void SetMenuDescr(const TMenuDescr& descr);
   const TMenuDescr* GetMenuDescr() const;
+  // A popup of the child's own menu (the ones merged into the frame's bar while it is active),
+  // by its place in the menu resource; null when there is none.
+  HMENU GetMenuPopup(int index = 0) const;
   void SetIcon(int resId) { iconId_ = resId; }
   TMDIClient* GetClient() const;
   TFrameWindow* GetFrame() const;

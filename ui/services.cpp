@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/messages.h"
@@ -59,12 +61,19 @@ bool IsClipboardTextAvailable() {
 }
 
 bool AcquireInstanceLock(const char* name) {
-  // An abstract socket name: the system frees it when the process ends, however it ends.
+  // An abstract socket name: the system frees it when the process ends, however it ends. It is
+  // one per user session: the user and the session's runtime directory (hashed, FNV-1a, to keep
+  // the name short) are part of it.
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  uint64_t session = 14695981039346656037ull;
+  for (const char* p = runtime ? runtime : ""; *p; ++p) session = (session ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(session));
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::string key = "vxo-instance-" + std::to_string(::getuid()) + "-" + (name ? name : "");
+  std::string key = "vxo-instance-" + std::to_string(::getuid()) + "-" + hash + "-" + (name ? name : "");
   size_t n = std::min(key.size(), sizeof addr.sun_path - 1);
   std::memcpy(addr.sun_path + 1, key.data(), n);
   auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);

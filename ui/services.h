@@ -28,8 +28,8 @@ bool SetClipboardText(const std::string& cp932);
 bool GetClipboardText(std::string& cp932);
 bool IsClipboardTextAvailable();
 
-// One process per user holds the lock of a name; false when another process holds it. Kept until
-// the process ends.
+// One process per user session holds the lock of a name (the session: the user and
+// XDG_RUNTIME_DIR); false when another process holds it. Kept until the process ends.
 bool AcquireInstanceLock(const char* name);
 
 }  // namespace ui

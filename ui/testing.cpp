@@ -21,6 +21,21 @@ TDialog* CurrentModalDialog();
 namespace ui::testing {
 namespace {
 
+struct WarningWatch {
+  bool installed = false;
+  QtMessageHandler previous = nullptr;
+  std::vector<std::string> seen;
+};
+WarningWatch& Watch() {
+  static WarningWatch watch;
+  return watch;
+}
+
+void NoteMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg || type == QtCriticalMsg) Watch().seen.push_back(text.toStdString());
+  if (Watch().previous) Watch().previous(type, context, text);
+}
+
 QWidget* InputTarget(TWindow& window) {
   QWidget* w = ClientWidget(&window);
   return w;
@@ -66,6 +81,11 @@ void SendMouse(TWindow& window, QEvent::Type type, TPoint p, Qt::MouseButton but
   QWidget* w = InputTarget(window);
   if (!w) return;
   QPointF local(p.x, p.y);
+  // A press gives the focus first, as the toolkit does for a click from the user (which is how
+  // a click activates an MDI child).
+  if (type == QEvent::MouseButtonPress && (w->focusPolicy() & Qt::ClickFocus) && !w->hasFocus())
+    w->setFocus(Qt::MouseFocusReason);
+  if (!IsLiveWindow(&window) || ClientWidget(&window) != w) return;
   QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Mods(modifiers));
   QApplication::sendEvent(w, &e);
 }
@@ -220,6 +240,29 @@ void WhenModal(std::function<void()> action) {
   });
   timer->start(10);
 }
+
+void WhenPopup(std::function<void(const std::string& title)> action) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    timer->stop();
+    timer->deleteLater();
+    action(menu->title().toStdString());
+    menu->close();
+  });
+  timer->start(10);
+}
+
+void WatchToolkitWarnings() {
+  WarningWatch& w = Watch();
+  w.seen.clear();
+  if (w.installed) return;
+  w.installed = true;
+  w.previous = qInstallMessageHandler(NoteMessage);
+}
+
+std::vector<std::string> ToolkitWarnings() { return Watch().seen; }
 
 bool ActivateMenuItem(TWindow& frame, unsigned id) {
   auto* main = qobject_cast<QMainWindow*>(ImplOf(&frame)->outer.data());

@@ -59,6 +59,15 @@ void PressKeyInModal(unsigned vk);
 // Runs action from the loop as soon as a modal box or dialog is open (once).
 void WhenModal(std::function<void()> action);
 
+// Warnings and errors the toolkit reports (as it prints them), from the first call of
+// WatchToolkitWarnings on; each call starts the list afresh.
+void WatchToolkitWarnings();
+std::vector<std::string> ToolkitWarnings();
+
+// Runs action as soon as a popup menu is open (once), with the popup's title as shown (UTF-8),
+// then closes the popup.
+void WhenPopup(std::function<void(const std::string& title)> action);
+
 // Chooses the item with this command id in the frame's menu bar, as a click on it would.
 bool ActivateMenuItem(TWindow& frame, unsigned id);
 

@@ -387,9 +387,7 @@ void TWindow::Validate() {
 }
 void TWindow::ValidateRect(const TRect& r) { impl_->update -= QRegion(ToQRect(r)); }
 
-void TWindow::UpdateWindow() {
-  if (impl_->created && !impl_->update.isEmpty()) SendMessage(WM_PAINT);
-}
+void TWindow::UpdateWindow() { SendPaint(this); }
 
 bool TWindow::GetUpdateRect(TRect& r) const {
   QRect b = impl_->update.boundingRect();
@@ -399,7 +397,7 @@ bool TWindow::GetUpdateRect(TRect& r) const {
 
 void TWindow::ScrollWindow(int dx, int dy, const TRect* scroll, const TRect* clip) {
   if (!impl_->created) return;
-  impl_->EnsurePicture();
+  if (impl_->openDCs == 0) impl_->EnsurePicture();
   QRect client = ToQRect(GetClientRect());
   QRect area = scroll ? ToQRect(*scroll) & client : client;
   if (clip) area &= ToQRect(*clip);
@@ -408,8 +406,17 @@ void TWindow::ScrollWindow(int dx, int dy, const TRect* scroll, const TRect* cli
   QRect from = area & area.translated(-dx, -dy);
   if (!from.isEmpty()) {
     QImage moved = pic.copy(from);
-    QPainter p(&pic);
-    p.drawImage(from.topLeft() + QPoint(dx, dy), moved);
+    QPoint to = from.topLeft() + QPoint(dx, dy);
+    if (QPainter* open = impl_->openPainter) {
+      // A device context is drawing on the picture: the pixels move with its painter.
+      open->save();
+      open->setClipping(false);
+      open->drawImage(to, moved);
+      open->restore();
+    } else {
+      QPainter p(&pic);
+      p.drawImage(to, moved);
+    }
   }
   QRegion exposed = QRegion(area) - QRegion(area.translated(dx, dy));
   QRegion inside = impl_->update & QRegion(area);

@@ -90,6 +90,8 @@ class TWindow : public TEventHandler {
   void MapWindowPoints(HWND to, TPoint* points, int count) const;
 
   // ---- painting: the update region collects what needs a WM_PAINT, sent when the queue is idle
+  // (UpdateWindow: at once). While a device context is open on the window the paint waits for
+  // it to end; contexts opened meanwhile draw on the same picture.
   void Invalidate(bool erase = true);
   void InvalidateRect(const TRect& r, bool erase = true);
   void Validate();

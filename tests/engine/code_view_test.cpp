@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,23 @@ TEST_F(CodeViewTest, SourceModeMarksAndPages) {
   CodeView.CursorRow = kBottom - 1;
   ViewLineDown();  // already at the end
   EXPECT_EQ(CodeView.RowTable[kTop], 32u);
+}
+
+TEST_F(CodeViewTest, TheCodeCursorTogglesInsideTheCodeRows) {
+  ShowSourceFileLine("T.C", 1);
+  Hs.EngineInput = {};
+  for (uint16_t from : {uint16_t{0}, uint16_t{6}, uint16_t{30}}) {
+    SCOPED_TRACE(from);
+    CodeView.CursorRow = from;
+    ToggleCodeCursor();
+    ASSERT_NE(CodeView.Focus, 0u);
+    uint16_t row = CodeView.CursorRow;
+    EXPECT_EQ(row, std::clamp<uint16_t>(from, kTop, kBottom - 1));
+    EXPECT_EQ(Attr(0, row), kAttrCursorOn);
+    ToggleCodeCursor();
+    EXPECT_EQ(CodeView.Focus, 0u);
+    EXPECT_EQ(Attr(0, row), kAttrCursorOff);
+  }
 }
 
 TEST_F(CodeViewTest, LongSourceLinesScrollInStepsOfFive) {

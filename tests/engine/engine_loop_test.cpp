@@ -1,6 +1,8 @@
 // The engine loop end to end: start-up, command lines, aborts and quitting.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
@@ -104,6 +106,39 @@ TEST(EngineLoop, CallsOnTheFrontEndStackReturnAndCarryAborts) {
   EXPECT_EQ(calledOnGuiStack, 11);
   EXPECT_EQ(engine::Hs.EngineRequest.Code, engine::kReqQuit);
   engine::FreeEngine();
+}
+
+// Counts the frames of the engine's stack that were left by their destructors.
+int framesLeft = 0;
+struct Frame {
+  std::string held = std::string(100, 'x');  // on the heap: the leak checker sees it if kept
+  bool yieldOnLeave = false;
+  ~Frame() {
+    ++framesLeft;
+    if (yieldOnLeave) engine::YieldToGui();  // goes nowhere while the stack unwinds
+  }
+};
+void WaitDeepInside() {
+  Frame outer;
+  outer.yieldOnLeave = true;
+  Frame inner;
+  for (;;) engine::YieldToGui();
+}
+
+TEST(EngineLoop, AnEngineThatWaitsUnwindsOnceForGood) {
+  for (void (*entry)() : {WaitDeepInside, ExitAtOnce}) {
+    framesLeft = 0;
+    engine::PrepareEngine(entry);
+    engine::ResumeEngine();
+    engine::ResumeEngine();
+    EXPECT_EQ(engine::Co.Finished, 0u);
+    engine::UnwindEngine();
+    EXPECT_EQ(engine::Co.Finished, 1u);
+    EXPECT_EQ(engine::Co.EngineEntered, 0u);
+    EXPECT_EQ(framesLeft, entry == WaitDeepInside ? 2 : 0);
+    engine::UnwindEngine();  // nothing left to unwind
+    engine::FreeEngine();
+  }
 }
 
 }  // namespace

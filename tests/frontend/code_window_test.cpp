@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "tests/frontend/program_fixture.h"
 
 #include "engine/code_view.h"
@@ -159,7 +162,7 @@ TEST_F(CodeWindows, AUserLayoutComesBackWithItsRectanglesAndOrderAlsoAfterAResta
   }
 }
 
-TEST_F(CodeWindows, AReadOnlyProjectFileStaysAsItWas) {
+TEST_F(CodeWindows, AReadOnlyProjectFileStaysAsItWasWithOneBoxForTheSave) {
   CopyProject();
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -167,9 +170,184 @@ TEST_F(CodeWindows, AReadOnlyProjectFileStaysAsItWas) {
   ASSERT_EQ(::chmod(kProjectFileName, 0444), 0);
   Stop();
   EXPECT_EQ(ReadFile(dir / kProjectFileName), before);
-  EXPECT_NE(BoxTexts().find("Can't Write VXODEBUG.OPJ"), std::string::npos) << BoxTexts();
+  int cantWrite = 0;
+  for (const SeenBox& b : boxes) cantWrite += b.text == "Can't Write VXODEBUG.OPJ";
+  EXPECT_EQ(cantWrite, 1) << BoxTexts();
   ::chmod(kProjectFileName, 0644);
 }
+
+// Clicks a cell of a window and lets the heartbeat run.
+void ClickCell(TOVWindow& w, int column, int row) {
+  ui::TPoint at(column * w.CellWidth() + 2, row * w.CellHeight() + 2);
+  ui::testing::MouseDown(w, at);
+  ui::testing::MouseUp(w, at);
+  ui::testing::RunFor(700);
+}
+
+bool HasTitle(const std::vector<std::string>& titles, const char* title) {
+  return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+TEST_F(CodeWindows, AClickedCodeWindowKeepsTheFocusTakesTheKeysAndShowsItsMenu) {
+  CopyProject();
+  std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
+  auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow]);
+  ui::TMDIClient* client = FrameClient();
+  ClickCell(*code, 3, 2);
+  EXPECT_EQ(client->GetActiveMDIChild(), code);
+  EXPECT_EQ(CurrentChild(), code);
+  EXPECT_EQ(ui::TWindow::GetFocus(), code);
+  EXPECT_NE(engine::CodeView.Focus, 0u);
+  EXPECT_TRUE(HasTitle(ui::testing::MenuBarTitles(*WindowTable.Frame), "ｺｰﾄﾞ(&C)"));
+
+  // F10 steps from the code window, which stays in front.
+  uint32_t pc = engine::GetCurrentAddress();
+  ui::testing::PressKey(*code, ui::VK_F10);
+  ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts();
+  ui::testing::RunFor(300);
+  EXPECT_NE(engine::GetCurrentAddress(), pc);
+  EXPECT_EQ(CurrentChild(), code);
+  // The page keys page the code view, not the console.
+  uint32_t top = engine::CodeView.RowTable[engine::CodeTopRow()];
+  ui::testing::PressKey(*code, ui::VK_NEXT);
+  ASSERT_TRUE(ui::testing::RunUntil(EngineIdle, 20000));
+  ui::testing::RunFor(300);
+  EXPECT_GT(engine::CodeView.RowTable[engine::CodeTopRow()], top);
+  EXPECT_EQ(CurrentChild(), code);
+
+  // Ctrl+Tab goes on by number: 12, 13, then round to the command window.
+  for (int next : {kCode1Window, kCommandWindowNumber, kCodeWindow}) {
+    SCOPED_TRACE(next);
+    ui::testing::PressKey(*CurrentChild(), ui::VK_TAB, ui::MK_CONTROL);
+    ui::testing::RunFor(700);
+    EXPECT_EQ(CurrentChild(), WindowTable.Windows[next]);
+    EXPECT_EQ(client->GetActiveMDIChild(), WindowTable.Windows[next]);
+    EXPECT_EQ(engine::CodeView.Focus != 0, next != kCommandWindowNumber);
+  }
+
+  // Back in the command window the code cursor is off and typing reaches the console.
+  ClickCell(*console, 1, 1);
+  EXPECT_EQ(CurrentChild(), console);
+  EXPECT_EQ(engine::CodeView.Focus, 0u);
+  EXPECT_FALSE(HasTitle(ui::testing::MenuBarTitles(*WindowTable.Frame), "ｺｰﾄﾞ(&C)"));
+  ASSERT_NO_FATAL_FAILURE(Type("VER\r"));
+  EXPECT_NE(Screen().find(">VER"), std::string::npos) << Screen();
+  Stop();
+}
+
+TEST_F(CodeWindows, ASelectionAndAPageCopyGoToTheClipboardAndTheRowsAreDrawnPlainAgain) {
+  CopyProject();
+  std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
+  auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow]);
+  ClickCell(*code, 0, 0);
+  ASSERT_EQ(CurrentChild(), code);
+  ui::testing::WatchToolkitWarnings();
+  std::vector<std::string> shown;
+  for (int row = 0; row < code->Rows(); ++row) shown.emplace_back(Front.RowText, static_cast<size_t>(code->FormatLine(row)));
+  ui::testing::TImage before = ui::testing::GrabClient(*code);
+
+  // A drag over rows 1 to 3: three lines, each ended by CR LF.
+  auto at = [&](int column, int row) { return ui::TPoint(column * code->CellWidth() + 2, row * code->CellHeight() + 2); };
+  ui::testing::MouseDown(*code, at(2, 1));
+  ui::testing::RunFor(400);
+  ui::testing::MouseMove(*code, at(2, 2), true);
+  ui::testing::RunFor(100);
+  ui::testing::MouseMove(*code, at(2, 3), true);
+  ui::testing::MouseUp(*code, at(2, 3));
+  ui::testing::RunFor(300);
+  std::string copied;
+  ASSERT_TRUE(ui::GetClipboardText(copied));
+  EXPECT_EQ(copied, shown[1] + "\r\n" + shown[2] + "\r\n" + shown[3] + "\r\n");
+  ui::testing::TImage after = ui::testing::GrabClient(*code);
+  EXPECT_TRUE(after.pixels == before.pixels);
+
+  // Page copy: every visible row.
+  ui::SetClipboardText("");
+  WindowTable.Frame->SendMessage(ui::WM_COMMAND, 410);
+  ui::testing::RunFor(300);
+  ASSERT_TRUE(ui::GetClipboardText(copied));
+  std::string all;
+  for (const std::string& row : shown) all += row + "\r\n";
+  EXPECT_EQ(copied, all);
+  after = ui::testing::GrabClient(*code);
+  EXPECT_TRUE(after.pixels == before.pixels);
+  for (const std::string& w : ui::testing::ToolkitWarnings())
+    if (w.find("QPainter") != std::string::npos) ADD_FAILURE() << w;  // a paint that was refused
+  Stop();
+}
+
+TEST_F(CodeWindows, TheRightButtonShowsTheWindowsOwnMenuAlsoWhenItIsMaximised) {
+  CopyProject();
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised);
+    console->ShowWindow(maximised ? ui::SW_MAXIMIZE : ui::SW_RESTORE);
+    ui::testing::RunFor(800);  // past the just-activated state and the last popup
+    ASSERT_EQ(CurrentChild(), console);
+    ASSERT_EQ(console->IsZoomed(), maximised);
+    std::string title;
+    ui::testing::WhenPopup([&title](const std::string& t) { title = t; });
+    ui::testing::MouseDown(*console, ui::TPoint(20, 20), true);
+    ui::testing::MouseUp(*console, ui::TPoint(20, 20), true);
+    EXPECT_EQ(title, "ｺﾏﾝﾄﾞ(&C)");
+  }
+  Stop();
+}
+
+// A project file whose windows have no layout of their own, and how it came to be so.
+struct LayoutLess {
+  const char* what;
+  void (*edit)(std::string& opj);
+};
+
+void PrintTo(const LayoutLess& l, std::ostream* os) { *os << l.what; }
+
+class TiledWhenNoLayout : public CodeWindows, public ::testing::WithParamInterface<LayoutLess> {};
+
+TEST_P(TiledWhenNoLayout, TheWindowsLieSideBySide) {
+  CopyProject();
+  std::string opj = ReadFile(dir / kProjectFileName);
+  GetParam().edit(opj);
+  std::ofstream(dir / kProjectFileName, std::ios::binary) << opj;
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ui::TRect room = FrameClient()->GetClientRect();
+  std::vector<ui::TRect> rects;
+  for (int n : {kCodeWindow, kCode1Window, kCommandWindowNumber}) rects.push_back(WindowTable.Windows[n]->GetWindowRect());
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(rects[i].left, 0);
+    EXPECT_GE(rects[i].top, 0);
+    EXPECT_LE(rects[i].right, room.right);
+    EXPECT_LE(rects[i].bottom, room.bottom);
+    EXPECT_GE(rects[i].Height(), 3 * console->CellHeight());
+    for (size_t j = 0; j < i; ++j) {
+      bool apart = rects[i].left >= rects[j].right || rects[j].left >= rects[i].right || rects[i].top >= rects[j].bottom ||
+                   rects[j].top >= rects[i].bottom;
+      EXPECT_TRUE(apart) << "overlaps window " << j;
+    }
+  }
+  Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFiles, TiledWhenNoLayout,
+    ::testing::Values(LayoutLess{"NoSys", [](std::string& opj) { opj.erase(0, opj.find("%BRK")); }},
+                      LayoutLess{"EmptyRectangles",
+                                 [](std::string& opj) {
+                                   for (const char* key : {"Command Window=", "Code Window=", "Code1 Window="}) {
+                                     size_t at = opj.find(key) + std::strlen(key);
+                                     opj.replace(at, opj.find(']', at) + 1 - at, "[0,0,0,0]");
+                                   }
+                                 }}),
+    [](const ::testing::TestParamInfo<LayoutLess>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace frontend

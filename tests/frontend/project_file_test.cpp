@@ -112,13 +112,25 @@ TEST(LayoutLines, ARectangleWithoutWidthOrHeightLeavesTheRecordAlone) {
 }
 
 TEST(LayoutLines, AWrittenLineReadsBackTheSame) {
-  ApplyLayoutLine(12, "=[10,20,30,40],0,3,[1,2,3],0,[-20,0,400,0,0,0,0,1,128],IPAGothic\r\n");
-  WindowLayoutRecord saved = Layout.Records[12];
-  std::string line = FormatLayoutLine(12);
-  ASSERT_EQ(line.rfind("Code Window=", 0), 0u);
-  Layout.Records[12] = WindowLayoutRecord{};
-  ApplyLayoutLine(12, line.c_str() + std::strlen("Code Window"));
-  EXPECT_EQ(std::memcmp(&saved, &Layout.Records[12], sizeof saved), 0);
+  struct Case {
+    int record;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {12, "Code Window", "=[10,20,30,40],0,3,[1,2,3],0,[-20,0,400,0,0,0,0,1,128],IPAGothic\r\n"},
+      // A maximised frame keeps its edges in the colour words, written signed.
+      {kFrameRecord, "Frame Window", "=[0,50,960,720],2,0,[-2,1282,0],0,[0,0,0,0,0,0,0,0,0],\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ApplyLayoutLine(c.record, c.value);
+    WindowLayoutRecord saved = Layout.Records[c.record];
+    std::string line = FormatLayoutLine(c.record);
+    EXPECT_EQ(line, std::string(c.key) + c.value);
+    Layout.Records[c.record] = WindowLayoutRecord{};
+    ApplyLayoutLine(c.record, line.c_str() + std::strlen(c.key));
+    EXPECT_EQ(std::memcmp(&saved, &Layout.Records[c.record], sizeof saved), 0);
+  }
 }
 
 TEST_F(ProjectDir, OptionsPastSixtyFourKilobytesAreRead) {

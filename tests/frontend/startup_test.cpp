@@ -56,5 +56,24 @@ TEST_F(ProgramFixture, AnUnclosedQuoteIsAnOptionError) {
   EXPECT_EQ(boxes[0].caption, "OPTION ERROR");
 }
 
+
+TEST_F(ProgramFixture, AStartUpEndedAtTheRetryBoxReleasesTheEngineAndEndsWithStatusZero) {
+  CopyProject();
+  std::ofstream(dir / "VXODEBUG.CFG") << "MAP ZZZ\n";
+  std::string before = ReadFile(dir / "VXODEBUG.OPJ");
+  StartBoard();
+  TMDIApp app(1, kArgv);
+  answer = [](const ui::testing::OpenBox& box) { return box.buttons[0]; };  // OK: end the program
+  AnswerBoxes();
+  EXPECT_EQ(RunProgram(app, 1, kArgv), 0);
+  ASSERT_EQ(boxes.size(), 1u) << BoxTexts();
+  EXPECT_EQ(boxes[0].caption, "ORVALE ERROR");
+  EXPECT_NE(boxes[0].text.find("VXODEBUG.CFG:MAP ZZZ\nORVALEを終了してもよいですか？"), std::string::npos) << boxes[0].text;
+  // The engine waited inside the configuration reader: its stack has been unwound (what its
+  // frames held would otherwise be reported by the leak checker at exit).
+  EXPECT_TRUE(engine::Co.Finished);
+  EXPECT_EQ(ReadFile(dir / "VXODEBUG.OPJ"), before);
+}
+
 }  // namespace
 }  // namespace frontend

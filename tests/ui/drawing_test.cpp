@@ -179,6 +179,36 @@ TEST_F(Drawing, PaintComesForTheInvalidatedPartOnly) {
   EXPECT_EQ(w->lastPaint, TRect(8, 17, 24, 34));
 }
 
+TEST_F(Drawing, ContextsOpenTogetherDrawOnOnePictureAndAPaintWaitsForThem) {
+  ui::testing::WatchToolkitWarnings();
+  const TColor red(200, 0, 0), green(0, 200, 0), blue(0, 0, 200);
+  int before = w->paints;
+  {
+    TClientDC outer(*w);
+    outer.FillRect(TRect(0, 0, 10, 10), TBrush(red));
+    {
+      TClientDC inner(*w);  // as a handler called meanwhile would open one
+      inner.FillRect(TRect(10, 0, 20, 10), TBrush(green));
+      TRect band(0, 0, 20, 40);
+      w->ScrollWindow(0, 20, &band, nullptr);  // the pixels move while both are open
+    }
+    outer.FillRect(TRect(20, 0, 30, 10), TBrush(blue));
+    w->text = "paint";
+    w->Invalidate();
+    w->UpdateWindow();
+    EXPECT_EQ(w->paints, before);  // not while a context is open
+  }
+  auto img = ui::testing::GrabClient(*w);
+  EXPECT_EQ(img.At(5, 25), red);
+  EXPECT_EQ(img.At(15, 25), green);
+  EXPECT_EQ(img.At(25, 5), blue);
+  ASSERT_TRUE(ui::testing::RunUntil([&] { return w->paints > before; }, 2000));  // it came afterwards
+  EXPECT_EQ(w->paints, before + 1);
+  EXPECT_EQ(w->lastPaint, w->GetClientRect());
+  EXPECT_EQ(ui::testing::GrabClient(*w).At(5, 25), kBack);
+  EXPECT_TRUE(ui::testing::ToolkitWarnings().empty()) << ui::testing::ToolkitWarnings()[0];
+}
+
 TEST_F(Drawing, OneCellCaretFollowsItsPositionAndHideShowNest) {
   w->CreateCaret(8, 17);
   EXPECT_FALSE(TWindow::IsCaretShown());  // made hidden

@@ -1,6 +1,8 @@
 // Keys, characters and mouse clicks as messages; system commands of MDI children.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/codepage.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -13,7 +15,9 @@ class InputWindow : public TMDIChild {
   InputWindow(TMDIClient& c, bool doubleClicks) : TMDIChild(c, "input"), doubleClicks_(doubleClicks) {}
   std::vector<TMessage> seen;
   bool closeBecomesMinimise = false;
+  bool ctrlHeld = false;  // as GetKeyState told the last key down
   LRESULT DefWindowProc(unsigned msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_KEYDOWN) ctrlHeld = GetKeyState(VK_CONTROL) & 0x8000;
     switch (msg) {
       case WM_KEYDOWN:
       case WM_KEYUP:
@@ -150,6 +154,65 @@ TEST_F(Input, ActivationTellsBothChildren) {
   MessageBox(frame, "x", "y", MB_OK);
   EXPECT_EQ(client->GetActiveMDIChild(), w);
   EXPECT_TRUE(second->Only(WM_MDIACTIVATE).empty());
+}
+
+TEST_F(Input, CtrlTabReachesTheActiveWindowWithCtrlHeld) {
+  auto* second = new InputWindow(*client, true);
+  ASSERT_TRUE(second->Create());
+  ASSERT_TRUE(ui::testing::RunUntil([&] { return client->GetActiveMDIChild() == second; }));
+  for (unsigned mods : {unsigned{MK_CONTROL}, unsigned{MK_CONTROL | MK_SHIFT}}) {
+    SCOPED_TRACE(mods);
+    second->seen.clear();
+    ui::testing::PressKey(*second, VK_TAB, mods);
+    ui::testing::PressKey(*second, VK_CONTROL);  // the Ctrl key let go
+    ui::testing::RunFor(50);
+    auto downs = second->Only(WM_KEYDOWN);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs[0].wParam, VK_TAB);
+    EXPECT_TRUE(second->Only(WM_CHAR).empty());
+    EXPECT_EQ(client->GetActiveMDIChild(), second);  // the window decides where Ctrl+Tab goes
+  }
+  ui::testing::PressKey(*second, VK_TAB, MK_CONTROL);
+  EXPECT_TRUE(second->ctrlHeld);
+  ui::testing::PressKey(*second, VK_TAB);
+  EXPECT_FALSE(second->ctrlHeld);
+}
+
+TEST_F(Input, CascadeKeepsEveryWindowUsableOneTitleBarApart) {
+  std::vector<InputWindow*> all = {w, new InputWindow(*client, true), new InputWindow(*client, true)};
+  for (size_t i = 1; i < all.size(); ++i) {
+    all[i]->Attr.X = all[i]->Attr.Y = 0;
+    all[i]->Attr.W = all[i]->Attr.H = 60;
+    ASSERT_TRUE(all[i]->Create());
+  }
+  TMDIChild* active = all.back();
+  ASSERT_TRUE(ui::testing::RunUntil([&] { return client->GetActiveMDIChild() == active; }));
+  active->ShowWindow(SW_MAXIMIZE);
+  ui::testing::RunFor(100);
+  client->CascadeChildren();
+  ui::testing::RunFor(50);
+  TRect room = client->GetClientRect();
+  std::vector<TRect> rects;
+  for (InputWindow* c : all) {
+    EXPECT_FALSE(c->IsZoomed());
+    rects.push_back(c->GetWindowRect());
+  }
+  std::sort(rects.begin(), rects.end(), [](const TRect& a, const TRect& b) { return a.left < b.left; });
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rects[i].left, rects[i].top);
+    EXPECT_EQ(rects[i].Width(), rects[0].Width());
+    EXPECT_EQ(rects[i].Height(), rects[0].Height());
+    EXPECT_GE(rects[i].Width(), room.Width() / 2);
+    EXPECT_GE(rects[i].Height(), room.Height() / 2);
+    EXPECT_LE(rects[i].right, room.right);
+    EXPECT_LE(rects[i].bottom, room.bottom);
+    if (i > 0) {
+      EXPECT_GE(rects[i].left - rects[i - 1].left, GetSystemMetrics(SM_CYCAPTION));
+    }
+  }
+  EXPECT_EQ(client->GetActiveMDIChild(), active);
+  EXPECT_EQ(active->GetWindowRect(), rects.back());  // the active one in front, furthest in
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "host/codepage.h"
 #include "host/messages.h"
 #include "tests/ui/ui_fixture.h"
@@ -34,8 +36,10 @@ TEST(Strings, ServedFromTheProgramsTexts) {
   EXPECT_STREQ(buf, "");
 }
 
-TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
+TEST(InstanceLock, SecondHolderOfTheSessionIsRefusedUntilTheFirstEnds) {
   std::string name = "ui-test-lock-" + std::to_string(::getpid());
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string mine = runtime ? runtime : "";
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(done), 0);
@@ -50,6 +54,10 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
   ASSERT_EQ(::read(ready[0], &got, 1), 1);
   EXPECT_EQ(got, 'y');
   EXPECT_FALSE(AcquireInstanceLock(name.c_str()));
+  // Another session of the same user (a test run, a demo) has a lock of its own.
+  ::setenv("XDG_RUNTIME_DIR", (mine + "-other").c_str(), 1);
+  EXPECT_TRUE(AcquireInstanceLock(name.c_str()));
+  ::setenv("XDG_RUNTIME_DIR", mine.c_str(), 1);
   (void)!::write(done[1], "x", 1);
   ::waitpid(child, nullptr, 0);
   EXPECT_TRUE(AcquireInstanceLock(name.c_str()));

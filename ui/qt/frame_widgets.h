@@ -1,6 +1,7 @@
 #pragma once
 // The widgets that carry frames, MDI clients and MDI children. Private to the layer.
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace ui {
@@ -16,6 +17,13 @@ class FrameWidget : public QMainWindow {
   void resizeEvent(QResizeEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void showEvent(QShowEvent* e) override;
+};
+
+// The MDI client's area. Ctrl+Tab and the Ctrl key reach the windows: the program moves between
+// its windows itself.
+class MdiArea : public QMdiArea {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 class SubWindow : public QMdiSubWindow {

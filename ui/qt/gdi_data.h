@@ -24,7 +24,9 @@ struct FontData {
 struct DCData {
   QImage* image = nullptr;
   QImage scratch;  // for windows that keep no picture
-  std::unique_ptr<QPainter> painter;
+  QPainter* painter = nullptr;         // the own painter, or the one of a context open before
+  std::unique_ptr<QPainter> ownPainter;
+  TWindow* window = nullptr;           // the window whose picture it draws on
   QPointer<QWidget> shownOn;  // updated when the context ends
   std::shared_ptr<FontData> font;
   TColor text = TColor::Black;

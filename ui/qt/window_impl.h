@@ -11,6 +11,7 @@
 #include "ui/window.h"
 
 class QMenu;
+class QPainter;
 class QScrollBar;
 class QTimer;
 
@@ -42,6 +43,9 @@ struct WindowImpl {
   QRegion update;
   bool erasePending = false;
   bool paintQueued = false;
+  // Device contexts open on the picture now, and the painter they draw with (the first one's).
+  int openDCs = 0;
+  QPainter* openPainter = nullptr;
   bool enabled = true;
   int applyingState = 0;  // > 0 while the layer itself changes the window's state
   std::map<unsigned, QTimer*> timers;
@@ -66,6 +70,9 @@ bool IsLiveWindow(const TWindow* w);
 void RegisterWindow(TWindow* w);
 void UnregisterWindow(TWindow* w);
 void QueuePaintFor(TWindow* w);
+// Sends WM_PAINT for the update region; while a device context is open on the window the paint
+// waits, and comes when the last one ends.
+void SendPaint(TWindow* w);
 // Input events of the toolkit as messages to w (input.cpp); true when the event was taken.
 bool DeliverInput(TWindow* w, QEvent* e);
 // The QWidget a point of w's client area is relative to.
