@@ -66,4 +66,19 @@ const char* StringResource(int id);
 // The text of engine message n (string n + 1), or "" when there is none.
 const char* MessageText(int n);
 
+// Engine messages, named by what they say.
+enum EngineMessage : int {
+  kMsgBadAddress = 0,       // address given wrongly
+  kMsgBadData = 1,          // data given wrongly
+  kMsgNoSuchSetting = 13,   // no such setting
+  kMsgStoreFull = 45,       // debug information area full
+  kMsgWatchDuplicate = 50,  // the watch is already set
+  kMsgSideEffect = 73,      // operators with side effects not allowed
+  kMsgNoVariable = 74,      // no C variable found
+  kMsgWatchRefused = 107,   // the watch cannot be set
+  kMsgMapError = 108,       // bus / address / map error
+  kMsgInternalError = 114,  // internal error
+  kMsgTargetRuns = 125,     // not while the target runs
+};
+
 }  // namespace host
