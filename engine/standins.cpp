@@ -6,21 +6,15 @@
 
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "program/inspect_items.h"
 
 namespace engine {
 
-void LoadStateFile() {}
-void SaveStateFile() {}
-void EndOutputCapture() {}
 void PostStatusLegend() {}
-void CaptureLineChar(int) {}
 
 host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
 
-bool SymbolNameAt(uint32_t, char*, size_t) { return false; }
-bool SymbolNameMatches(const char* pattern, const char* name) {
-  return std::strncmp(pattern, name, std::strlen(pattern)) == 0;
-}
 int ModuleCount() { return 0; }
 
 int AccessBreakOption(int, int, int, int) { return 0; }
@@ -29,5 +23,18 @@ int TraceAddressOption(int, int, int, int) { return 0; }
 int EmulationRomOption(int, int, int, int) { return 0; }
 int CpuEnvironmentOption(int, int, int, int) { return 0; }
 bool TraceHistorySuppressed() { return false; }
+int IsTraceReadable() { return (TargetRunState() & 1) ? 0 : 1; }
+
+void ToggleCodeCursor() {
+  if (CodeView.Focus) HideCodeCursor();
+  CodeView.Focus = CodeView.Focus ? 0 : 1;
+  if (CodeView.Focus) ShowCodeCursor();
+}
+void ToggleBreakAtCursor() { SetStatusCode(3, 1); }
+void InspectOrFindDefinition(int mode, uint32_t scope) {
+  if (mode == 0 && program::OpenInspectWindow(Shared.SharedText, scope) == 0) return;
+  SetStatusCode(2, 1);
+}
+void ChooseModule() {}
 
 }  // namespace engine
