@@ -76,6 +76,7 @@ int PrintFunctionArguments(uint32_t firstEntry, const char* pattern, uint32_t ar
   const bool atEntry = VariableListing.AtEntry;
   int result = kLineNoMatch;
   int registersUsed = 0;
+  int printed = 0;
   for (uint32_t i = firstEntry; i < end; ++i) {
     const ScopeEntry* e = ScopeRecord(i);
     if (!e || e->kind == kScopeUnit || e->kind == kScopeEnd || e->kind == kScopeBlock) break;
@@ -91,9 +92,10 @@ int PrintFunctionArguments(uint32_t firstEntry, const char* pattern, uint32_t ar
       v.location = static_cast<uint32_t>(kFirstArgumentRegister + registersUsed++);
       v.extra = 0;
     }
+    // In list mode the items are separated by ','.
+    if (engine::EngineFlags.ListMode == 2 && printed++) engine::PutChar(',');
     result = FormatVariableLine(v, pattern, name);
     if (result == kLineEndListing) return result;
-    if (engine::EngineFlags.ListMode == 2 && i + 1 < end) engine::PutChar(',');
   }
   return result;
 }
