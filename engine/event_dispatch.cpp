@@ -90,8 +90,9 @@ void ThumbPosition() {
     if (!MapRangeOf(CodeView.RowTable[CodeTopRow()], low, high)) return;
     const uint64_t length = static_cast<uint64_t>(high) - low;
     const uint64_t offset = length >= 0x100000 ? length / 1000 * t : length * t / 1000;
-    uint64_t address = (low + offset) & ~uint64_t{3};
+    uint64_t address = low + offset;
     if (high >= kLastRowsReserve && address > high - kLastRowsReserve) address = high - kLastRowsReserve;
+    address &= ~uint64_t{3};
     Listing.CodeAddress = static_cast<uint32_t>(address);
     RedrawCodeView(0);
   }
