@@ -27,6 +27,8 @@ constexpr int kInternalErrorMessage = 114;
 // Bytes one string may read when the output never reaches the line's end (output switched
 // off, or going nowhere).
 constexpr uint32_t kStringReadLimit = 4096;
+// Elements of an array in the full form, one a line (the listing pages them).
+constexpr uint32_t kFullFormElementLimit = 0x10000;
 
 enum BaseIndexCode : int {
   kBaseChar = 0, kBaseShort = 1, kBaseInt = 2, kBaseUchar = 4, kBaseUshort = 5, kBaseUint = 6,
@@ -389,7 +391,10 @@ void FormatArrayValue(const EvalValue& v, int form) {
     return;
   }
   engine::PutChar('{');
-  for (uint32_t i = 0; i < count; ++i) {
+  // Each element takes a column at least, so a line never shows more of them than it is wide
+  // (output switched off does not advance the column).
+  const uint32_t shown = form == kFormList ? OutputLineWidth() : kFullFormElementLimit;
+  for (uint32_t i = 0; i < count && i < shown; ++i) {
     if (LineFull()) break;
     if (form == kFormList) {
       if (i) engine::PutChar(',');
