@@ -26,9 +26,6 @@ EngineGateHookTable EngineGateHooks;
 
 namespace {
 
-// The status report of a request the front end cannot serve from inside the gate.
-constexpr int kStatusRequestDropped = 8;
-
 void ParseAddressAndCount() {
   Eng.Radix = 16;
   Hs.EngineRequest.Param[0] = ParseAddress();
@@ -100,9 +97,7 @@ void RunOperation(int op, char* text) {
       break;
     case kGateDeleteWatch: CmdDeleteWatch(); break;
     case kGateAddress: ParseAddressAndCount(); break;
-    case kGateStoreValues:
-      if (EngineGateHooks.StoreValues) EngineGateHooks.StoreValues();
-      break;
+    case kGateStoreValues: EngineGateHooks.StoreValues(); break;
     case kGateShowPc: ShowCodeAtPc(); break;
     case kGateGoToLine: GoToLineOrAddress(text); break;
     case kGateReloadBreaks:
@@ -164,7 +159,7 @@ int RunEngineCommand(const char* text, int op) {
     Hs.EngineRequest.Code = savedRequest;
     return 1;
   }
-  if (Hs.EngineRequest.Code != 0) SetStatusCode(kStatusRequestDropped, 1);
+  if (Hs.EngineRequest.Code != 0) SetStatusCode(host::kStatusRequestDropped, 1);
   Hs.EngineRequest.Code = savedRequest;
   return 0;
 }

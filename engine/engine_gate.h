@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/interpreter.h"
+#include "host/hook.h"
 
 namespace engine {
 
@@ -20,12 +21,12 @@ struct EngineGateWords {
 };
 extern EngineGateWords EngineGate;
 
-// Where the gate reaches services built elsewhere. A null hook runs nothing.
+// Where the gate reaches services built elsewhere. A hook not installed runs nothing.
 struct EngineGateHookTable {
   // Operation 5: the data list at the parse pointer written from the address in parameter 1
   // with the radix in parameter 2 and the memory window's unit (parameter 3); the number of
   // bytes written goes to parameter 4.
-  void (*StoreValues)() = nullptr;
+  host::Hook<void()> StoreValues{"StoreValues"};
 };
 extern EngineGateHookTable EngineGateHooks;
 

@@ -7,6 +7,7 @@
 #include "engine/code_view.h"
 #include "engine/code_view_internal.h"
 #include "engine/console_output.h"
+#include "host/messages.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -38,8 +39,6 @@ constexpr uint16_t kFirstCodeWindow = kCommandWindow + 1;
 constexpr int kSourcePrefixColumns = 5;      // the line-number margin of a source row
 constexpr int kDisassemblyMarginColumns = 8;
 constexpr uint32_t kLastRowsReserve = 0x30;  // a thumb at the end leaves the last rows of the range
-// Status report (kind 1) of a watch the event could not add.
-constexpr int kStatusWatchRefused = 4;
 
 uint16_t ConsoleRows() {
   const WindowContext& c = EngineFlags.ScreenMode == kModeConsole
@@ -234,7 +233,7 @@ void BreakWindowChange() {
     GuardedTargetCall([&] {
       if (record.state == kBreakEnabled) ClearBreakAt(record.address);
       uint32_t entryAddress = 0;
-      if (BreakPointHooks.SystemCallEntry && BreakPointHooks.SystemCallEntry(&entryAddress) &&
+      if (BreakPointHooks.SystemCallEntry(&entryAddress) &&
           entryAddress == record.address)
         SetHardwareBreak(record.address);
     });
@@ -349,7 +348,7 @@ void DispatchConsoleEvent() {
     }
     case kEventAddWatch:
       Shared.SharedText[kSharedTextSize - 1] = 0;
-      if (program::AddWatch(program::kWatchText, Shared.SharedText) != 0) SetStatusCode(kStatusWatchRefused, 1);
+      if (program::AddWatch(program::kWatchText, Shared.SharedText) != 0) SetStatusCode(host::kStatusCannotWatch, 1);
       break;
     case kEventPrintLine: PrintSharedLine(); break;
     case kEventShowSource:

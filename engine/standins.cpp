@@ -7,6 +7,7 @@
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "host/messages.h"
 #include "program/inspect_items.h"
 
 namespace engine {
@@ -30,10 +31,10 @@ void ToggleCodeCursor() {
   CodeView.Focus = CodeView.Focus ? 0 : 1;
   if (CodeView.Focus) ShowCodeCursor();
 }
-void ToggleBreakAtCursor() { SetStatusCode(3, 1); }
+void ToggleBreakAtCursor() { SetStatusCode(host::kStatusNoReturnAddress, 1); }  // no address at the cursor
 void InspectOrFindDefinition(int mode, uint32_t scope) {
   if (mode == 0 && program::OpenInspectWindow(Shared.SharedText, scope) == 0) return;
-  SetStatusCode(2, 1);
+  SetStatusCode(host::kStatusCannotInspect, 1);
 }
 void ChooseModule() {}
 

@@ -24,8 +24,6 @@ InspectItemWords InspectItems;
 namespace {
 
 constexpr size_t kParentSize = sizeof InspectItems.Word;
-// Status report (kind 1) of an edit an inspect window could not make.
-constexpr int kStatusNotChanged = 4;
 
 // Runs a line producer with its output captured into buffer, under its own restart context.
 template <typename F>
@@ -191,7 +189,7 @@ int IsExpressionReadOnly(const char* text) {
 int AssignExpression(const char* text) {
   EvalValue v;
   if (Evaluate(v, text, 1) == kEvalOk) return 1;
-  engine::SetStatusCode(kStatusNotChanged, 1);
+  engine::SetStatusCode(host::kStatusCannotInspect, 1);
   return 0;
 }
 
@@ -204,7 +202,7 @@ int ParseElementRange(const char* text, uint32_t out[2]) {
   bool ok = Evaluate(a, first, 0) == kEvalOk && a.HoldsScalar();
   if (ok && comma) ok = Evaluate(b, comma + 1, 0) == kEvalOk && b.HoldsScalar() && b.value >= a.value;
   if (!ok) {
-    engine::SetStatusCode(kStatusNotChanged, 1);
+    engine::SetStatusCode(host::kStatusCannotInspect, 1);
     return 0;
   }
   out[0] = a.value;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/console_output.h"
+#include "host/messages.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "engine/line_list.h"
@@ -23,7 +24,6 @@ FetchSlotWords FetchSlot;
 
 namespace {
 
-constexpr int kInternalErrorMessage = 114;
 // Bytes one string may read when the output never reaches the line's end (output switched
 // off, or going nowhere).
 constexpr uint32_t kStringReadLimit = 4096;
@@ -182,7 +182,7 @@ void FormatBasicValue(const EvalValue& v, int base, int form) {
   const bool known = base == kBaseChar || base == kBaseUchar || base == kBaseShort || base == kBaseInt ||
                      base == kBaseUshort || base == kBaseUint || base == kBaseBool;
   if (!known) {
-    if (form != kFormFetch) engine::CommandError(kInternalErrorMessage);
+    if (form != kFormFetch) engine::CommandError(host::kMsgInternalError);
     return;
   }
   const uint32_t value = FetchNumber(v);

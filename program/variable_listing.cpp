@@ -5,6 +5,7 @@
 
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
+#include "host/messages.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
@@ -24,10 +25,6 @@ VariableListingWords VariableListing;
 namespace {
 
 constexpr int kNameSize = 256;
-constexpr int kAddressErrorMessage = 0;
-constexpr int kStoreFullMessage = 45;
-constexpr int kSideEffectMessage = 73;
-constexpr int kNoVariableMessage = 74;
 // Parameters that the calling convention passes in registers, from r6.
 constexpr int kFirstArgumentRegister = 6;
 constexpr int kArgumentRegisters = 4;
@@ -38,7 +35,7 @@ void PutText(const char* text) { engine::PutString(text); }
 
 // What the back-trace says about the activation at an address.
 bool ActiveFrameAt(uint32_t address, ActiveFrame& frame) {
-  return FindActiveFrameHook && FindActiveFrameHook(address, frame) && frame.innermostBlock != 0;
+  return FindActiveFrameHook(address, frame) && frame.innermostBlock != 0;
 }
 
 }  // namespace
@@ -192,7 +189,7 @@ bool ParseScopeArgument(char* text, uint32_t& scope) {
       engine::Eng.ParsePointer = saved;
       if (bad) {
         engine::Eng.ErrorFlag = 0;
-        engine::ReportError(kAddressErrorMessage);
+        engine::ReportError(host::kMsgBadAddress);
         return false;
       }
       scope = static_cast<uint32_t>(address);
@@ -233,15 +230,15 @@ void CmdPrintValue() {
       return;
     }
     if (error == kEvalStoreFull) {
-      ReportError(kStoreFullMessage);
+      ReportError(host::kMsgDebugAreaFull);
       return;
     }
     if (error == kEvalSideEffect) {
-      ReportError(kSideEffectMessage);
+      ReportError(host::kMsgSideEffect);
       return;
     }
   }
-  if (ListVariables(text, scope) == 0 && !Listing.Stopped) ReportError(kNoVariableMessage);
+  if (ListVariables(text, scope) == 0 && !Listing.Stopped) ReportError(host::kMsgNoVariable);
 }
 
 }  // namespace engine

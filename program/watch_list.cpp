@@ -69,24 +69,26 @@ void RemoveEntry(int n) {
   RemoveWatchItems(n);
 }
 
-void DeleteWatchesOnLoad() { DeleteAllWatches(); }
-
-// Loading a program and INIT delete every watch.
-const bool kWatchHooksInstalled = [] {
-  InitHooks.DeleteAllWatches = DeleteAllWatches;
-  LoadHooks.DeleteWatches = DeleteWatchesOnLoad;
-  return true;
-}();
-
 }  // namespace
+
+bool RefuseMemoryWatch(WatchEntry&) {
+  engine::ReportError(host::kMsgBadAddress);
+  return false;
+}
+
+void PrintWatchAddress(const WatchEntry& entry) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08lx ", static_cast<unsigned long>(entry.Start));
+  engine::PutString(text);
+}
 
 int AddWatch(int mode, const char* text) {
   if (TargetRuns()) {
-    Refuse(mode, host::kMsgTargetRuns);
+    Refuse(mode, host::kMsgNotWhileRunning);
     return 1;
   }
   if (WatchTable.Count >= kMaxWatches) {
-    Refuse(mode, host::kMsgWatchRefused);
+    Refuse(mode, host::kMsgCannotSetWatch);
     return 1;
   }
   const char* p = text ? text : "";
@@ -108,9 +110,8 @@ int AddWatch(int mode, const char* text) {
   } else {
     char* saved = engine::Eng.ParsePointer;
     engine::Eng.ParsePointer = const_cast<char*>(p);
-    const bool parsed = WatchHooks.ParseMemoryWatch && WatchHooks.ParseMemoryWatch(entry);
+    const bool parsed = WatchHooks.ParseMemoryWatch(entry);
     engine::Eng.ParsePointer = saved;
-    if (!WatchHooks.ParseMemoryWatch) Refuse(mode, host::kMsgBadAddress);
     if (!parsed) return 1;
     if (entry.Units <= 0) entry.Units = 1;
   }
@@ -124,7 +125,7 @@ int AddWatch(int mode, const char* text) {
   if (entry.IsExpression()) {
     entry.Text = StoreName(expression);
     if (entry.Text == 0) {
-      Refuse(mode, host::kMsgStoreFull);
+      Refuse(mode, host::kMsgDebugAreaFull);
       return 1;
     }
   }
@@ -148,13 +149,7 @@ int FormatWatchLine(char* buffer, int n) {
     std::snprintf(number, sizeof number, "%2d| ", n + 1);
     engine::PutString(number);
     if (!entry.IsExpression()) {
-      if (WatchHooks.PrintMemoryWatchLine) {
-        WatchHooks.PrintMemoryWatchLine(entry);
-      } else {
-        char text[16];
-        std::snprintf(text, sizeof text, "%08lx ", static_cast<unsigned long>(entry.Start));
-        engine::PutString(text);
-      }
+      WatchHooks.PrintMemoryWatchLine(entry);
       return;
     }
     if (TargetRuns()) {
@@ -196,7 +191,7 @@ void DeleteAllWatches() {
 
 void DeleteWatchCommand() {
   if (TargetRuns()) {
-    engine::ReportError(host::kMsgTargetRuns);
+    engine::ReportError(host::kMsgNotWhileRunning);
     return;
   }
   if (WatchTable.Count > 0) {

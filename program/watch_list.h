@@ -3,6 +3,7 @@
 // shown after every stop, and the console commands W and Y.
 #include <cstdint>
 
+#include "host/hook.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
 
@@ -31,14 +32,16 @@ struct WatchTableWords {
 };
 extern WatchTableWords WatchTable;
 
-// Memory watches are parsed and formatted by the dump command's code. A null hook refuses a
-// memory watch (message 0) and shows its line as its address only.
+// Memory watches are parsed and formatted by the dump command's code. Until it is there a
+// memory watch is refused (message 0) and its line shows its address only.
+bool RefuseMemoryWatch(WatchEntry& entry);
+void PrintWatchAddress(const WatchEntry& entry);
 struct WatchHookTable {
   // The dump arguments at the parse pointer into a memory watch; false when refused (the
   // message has been reported).
-  bool (*ParseMemoryWatch)(WatchEntry& entry) = nullptr;
+  host::Hook<bool(WatchEntry& entry)> ParseMemoryWatch{"ParseMemoryWatch", RefuseMemoryWatch};
   // The dump line of a memory watch (dump line kind 1).
-  void (*PrintMemoryWatchLine)(const WatchEntry& entry) = nullptr;
+  host::Hook<void(const WatchEntry& entry)> PrintMemoryWatchLine{"PrintMemoryWatchLine", PrintWatchAddress};
 };
 extern WatchHookTable WatchHooks;
 

@@ -28,8 +28,6 @@ WindowLineWords WindowLines;
 
 namespace {
 
-constexpr int kRunningMessage = 125;
-
 // The store as it was before a rebuild: where expansions and stale lines come from.
 struct RebuildWords {
   LineStore Old;
@@ -379,7 +377,7 @@ int RefreshWatches() {
   if (TargetRuns()) {
     s.Count = 1;
     s.Items[0] = ItemRecord{};
-    const char* text = host::MessageText(kRunningMessage);
+    const char* text = host::MessageText(host::kMsgNotWhileRunning);
     if (*text == '\n') ++text;
     CopyText(s.Lines[0], kWindowLineSize, text);
     return 1;
@@ -414,7 +412,7 @@ int RefreshLocals(uint16_t& top, uint16_t& cursor) {
   if (engine::Hs.PendingMessage) return s.Count;
   ActiveFrame frame;
   const uint32_t pc = engine::ReadProgramCounter();
-  const uint32_t scope = FindActiveFrameHook && FindActiveFrameHook(pc, frame) ? frame.innermostBlock : 0;
+  const uint32_t scope = FindActiveFrameHook(pc, frame) ? frame.innermostBlock : 0;
   if (scope != WindowLines.LocalScope) {
     ChangeLocalScope(scope, top, cursor);
   } else {

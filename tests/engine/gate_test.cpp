@@ -20,7 +20,7 @@ class Gate : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(driver_.Start()); }
   void TearDown() override {
-    engine::EngineGateHooks = engine::EngineGateHookTable{};
+    engine::EngineGateHooks.StoreValues = nullptr;
     program::LoadHooks.ProgressOpen = nullptr;
     EXPECT_TRUE(driver_.Quit());
   }

@@ -6,6 +6,7 @@
 
 #include "engine/command_handlers.h"
 #include "host/codepage.h"
+#include "host/messages.h"
 #include "program/evaluator.h"
 #include "program/inspect_items.h"
 #include "program/value_format.h"
@@ -233,7 +234,7 @@ TEST_F(Watches, EditsOfInspectItems) {
   EXPECT_EQ(AssignExpression("counter = 3"), 1);
   EXPECT_EQ(Dword(0x20000), 3u);
   EXPECT_EQ(AssignExpression("origin = 1"), 0);
-  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + 4);
+  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
   uint32_t range[2] = {};
   EXPECT_EQ(ParseElementRange("1,counter", range), 1);
   EXPECT_EQ(range[0], 1u);
