@@ -213,6 +213,36 @@ TEST_F(StateFile, AStoreResetKeepsTheStateInMemory) {
   EXPECT_EQ(program::DefineTable.Defines[0], 0u);
 }
 
+// Cut and changed files: the reader stays inside the bytes and leaves a sound ring.
+TEST_F(StateFile, CutAndChangedFilesLeaveASoundState) {
+  for (int i = 0; i < 12; ++i) engine::HistoryAdd(("line " + std::to_string(i)).c_str());
+  ASSERT_TRUE(engine::SetFunctionKeyText(0, "key text"));
+  program::DefineTable.Defines[0] = program::StoreName("A_DEFINE 1+2");
+  engine::StateImage image;
+  engine::BuildStateImage(image);
+  auto check = [](const char* what, size_t at) {
+    SCOPED_TRACE(std::string(what) + " " + std::to_string(at));
+    EXPECT_LT(History.Head, engine::kHistoryBytes);
+    EXPECT_LT(History.Tail, engine::kHistoryBytes);
+    EXPECT_LE(History.Valid, 1);
+    char line[engine::kHistoryBytes + 1];
+    engine::HistoryNewest(line, sizeof line);
+  };
+  for (uint32_t length = 0; length <= image.Length; length += 7) {
+    engine::TakeStateImage(image.Bytes, length);
+    check("cut at", length);
+  }
+  const size_t places[] = {0, 1, 2, 3, 4, 5, 6, 700, 1405, 1406, 1407, 1415, image.Length - 1};
+  for (size_t at : places) {
+    for (uint8_t value : {uint8_t{0}, uint8_t{0xFF}, uint8_t{0x05}}) {
+      engine::StateImage changed = image;
+      changed.Bytes[at] = value;
+      engine::TakeStateImage(changed.Bytes, changed.Length);
+      check("changed at", at);
+    }
+  }
+}
+
 TEST(StateFileRun, TheNextRunRecallsTheLastLineAndQuittingWritesTheFile) {
   // What an earlier run left.
   engine::HistoryClear();
