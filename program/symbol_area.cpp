@@ -124,7 +124,7 @@ void ResetSymbolTables() {
 
   Store.SortState = kJustReset;
   Store.NoUnderscoreNames = 0;
-  // What named texts and types of the old store goes with it.
+  // Whatever named texts and types of the old store goes with it.
   ForgetWatches();
   ResetWindowLines();
   engine::ForgetStoreTexts();
