@@ -33,4 +33,9 @@ int SymbolComplete(const char* prefix, char* destination, size_t size, RecallDir
 // Starts the symbol walk again from the first symbol.
 void RestartSymbolWalk();
 
+// The program model's symbols for the symbol list: the name of the symbol at a position in
+// address order (false past the last one), and the name match with '*' and '?'.
+bool SymbolNameAt(uint32_t index, char* out, size_t size);
+bool SymbolNameMatches(const char* pattern, const char* name);
+
 }  // namespace engine

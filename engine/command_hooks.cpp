@@ -17,13 +17,9 @@ void CmdPortOut() { CmdUnsupported(); }
 void CmdEnter() { CmdUnsupported(); }
 void CmdCompare() { CmdUnsupported(); }
 void CmdOption() { CmdUnsupported(); }
-void CmdPrintValue() { CmdUnsupported(); }
-void CmdInspect() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }
 void CmdWriteImage() { CmdUnsupported(); }
 void CmdReadImage() { CmdUnsupported(); }
-void CmdWatch() { CmdUnsupported(); }
-void CmdDeleteWatch() { CmdUnsupported(); }
 void CmdTraceStop() { CmdUnsupported(); }
 void CmdTraceGo() { CmdUnsupported(); }
 void CmdSystemCall() { CmdUnsupported(); }

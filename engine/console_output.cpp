@@ -12,6 +12,7 @@
 #include "engine/key_input.h"
 #include "engine/macro_table.h"
 #include "engine/output_file.h"
+#include "engine/line_list.h"
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
@@ -37,7 +38,7 @@ void PutChar(int ch) {
   }
   if (Out.CaptureText) {
     if (!Co.EngineEntered && (ch == 0xFE || ch == 0xFF)) return;
-    if (Out.CaptureCount < Scr.ConsoleColumns - 1) {
+    if (Out.CaptureCount < Scr.ConsoleColumns - 1 && (Out.CaptureSize == 0 || Out.CaptureCount + 1 < Out.CaptureSize)) {
       Out.CaptureText[Out.CaptureCount++] = static_cast<char>(ch);
       Out.CaptureText[Out.CaptureCount] = 0;
     }

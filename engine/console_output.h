@@ -18,6 +18,7 @@ struct ConsoleOutputWords {
   uint16_t InitMacroRunning = 0;
   char* CaptureText = nullptr;    // output capture, null = none
   uint16_t CaptureCount = 0;
+  uint16_t CaptureSize = 0;       // bytes of the capture buffer (0: bounded by the width only)
   uint16_t LineListMode = 0;
   uint16_t BreakRequest = 0;
   uint16_t PagingCounter = 0;

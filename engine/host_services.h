@@ -27,6 +27,10 @@ struct EngineInputWords {
   uint16_t Char = 0;       // typed character (Esc arrives as 27)
   uint16_t Key = 0;        // EngineKeyCode; 0x100 and above are window events
   uint16_t Modifiers = 0;  // Shift 1, Alt 8, Ctrl 16
+  // Arguments of window events.
+  uint16_t Thumb = 0;         // scroll-bar thumb in thousandths of the range
+  uint16_t WindowNumber = 0;  // window that sent a scroll event (12 and above: code windows)
+  uint16_t ClickColumn = 0, ClickRow = 0;  // text-screen cell of a mouse click
 };
 
 // Status values written just before a yield.

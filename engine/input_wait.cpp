@@ -3,6 +3,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_input.h"
 #include "engine/text_screen.h"
@@ -19,6 +20,11 @@ int YieldForInput(uint16_t status) {
   if (status == kStatusWaiting) {
     Hs.StopPending = 0;
     CloseSourceFiles();
+    // Trace data shown in the history window went stale: the window is refreshed.
+    if (GetHistoryViewState() == 2) {
+      Hs.EngineRequest.Code = kReqRefreshHistory;
+      SetHistoryViewState(0);
+    }
   }
   YieldToGui();
   if (Hs.ToolRequest != 0 && Hs.ToolRequest != 255) RunDeferredAction();

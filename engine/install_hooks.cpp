@@ -2,6 +2,7 @@
 
 #include "engine/code_view.h"
 #include "engine/code_view_wiring.h"
+#include "engine/engine_gate.h"
 #include "engine/standins.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void InstallEngineHooks() { InstallCodeViewHooks(); }
 void CheckEngineHooks(host::UnsetHooks& unset) {
   unset.AddTable("CodeViewHooks", CodeViewHooks, CodeViewHooks.StopDisplayWord);
   unset.AddHook(ReadTargetByteHook);
+  unset.AddTable("EngineGateHooks", EngineGateHooks, EngineGateHooks.StoreValues);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/line_editor.h"
 #include "engine/macro_table.h"
 #include "engine/output_file.h"
+#include "engine/output_capture.h"
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"

@@ -6,6 +6,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/event_dispatch.h"
 #include "engine/key_input.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_files.h"
 #include "engine/key_maps.h"
@@ -111,19 +112,6 @@ int ReadKeyEvent() {
   }
   if (!Hs.EventWaiting) RecordKey(Hs.KeyModifiers, Hs.KeyCode, Hs.KeyChar);
   return 1;
-}
-
-void DispatchConsoleEvent() {
-  uint16_t event = Hs.EngineInput.Key;
-  Hs.EngineInput.Key = 0;
-  Hs.EventWaiting = 0;
-  if (event == kEventQuit) {
-    static char empty[1] = {0};
-    Eng.ParsePointer = empty;
-    SaveStateFile();
-    CloseKeyFiles();
-    EngineExit();
-  }
 }
 
 void LeaveScreenMode() {

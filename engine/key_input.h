@@ -36,7 +36,4 @@ int KeyCodeToIndex(int code);
 int ReadNavigationKey(int* out);
 void LeaveScreenMode();
 
-// Handles a window event waiting in the key word (the quit event among them).
-void DispatchConsoleEvent();
-
 }  // namespace engine

@@ -124,6 +124,13 @@ void ShowList(bool symbols, char* callerBuffer, int callerSize) {
     std::memcpy(prefix, E.Buffer + start, static_cast<size_t>(n));
     prefix[n++] = '*';
     prefix[n] = 0;
+    // The line gets the '*' too.
+    const uint16_t limit = E.Limit && E.Limit < kEditBufferSize ? E.Limit : kEditBufferSize - 1;
+    if (E.End < limit) {
+      E.Buffer[E.End++] = '*';
+      E.Buffer[E.End] = 0;
+      E.Redraw = 1;
+    }
   } else {
     std::memcpy(prefix, E.Buffer, E.End);
     prefix[E.End] = 0;

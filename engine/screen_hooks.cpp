@@ -1,5 +1,6 @@
 // Calls from the text screen into parts of the engine that fill these bodies as they are built.
 #include "engine/code_view.h"
+#include "engine/event_dispatch.h"
 #include "engine/text_screen.h"
 
 namespace engine {
@@ -32,6 +33,6 @@ bool ListingCanContinue() { return false; }
 void PrintNextListingLine() {}
 
 // Event dispatch publishes the console's scroll-bar position.
-void PublishConsoleScroll() {}
+void PublishConsoleScroll() { PublishConsoleScrollPos(); }
 
 }  // namespace engine

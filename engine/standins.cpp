@@ -6,21 +6,16 @@
 
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "host/messages.h"
+#include "program/inspect_items.h"
 
 namespace engine {
 
-void LoadStateFile() {}
-void SaveStateFile() {}
-void EndOutputCapture() {}
 void PostStatusLegend() {}
-void CaptureLineChar(int) {}
 
 host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
 
-bool SymbolNameAt(uint32_t, char*, size_t) { return false; }
-bool SymbolNameMatches(const char* pattern, const char* name) {
-  return std::strncmp(pattern, name, std::strlen(pattern)) == 0;
-}
 int ModuleCount() { return 0; }
 
 int AccessBreakOption(int, int, int, int) { return 0; }
@@ -29,5 +24,13 @@ int TraceAddressOption(int, int, int, int) { return 0; }
 int EmulationRomOption(int, int, int, int) { return 0; }
 int CpuEnvironmentOption(int, int, int, int) { return 0; }
 bool TraceHistorySuppressed() { return false; }
+int IsTraceReadable() { return (TargetRunState() & 1) ? 0 : 1; }
+
+void ToggleBreakAtCursor() { SetStatusCode(host::kStatusNoReturnAddress, 1); }  // no address at the cursor
+void InspectOrFindDefinition(int mode, uint32_t scope) {
+  if (mode == 0 && program::OpenInspectWindow(Shared.SharedText, scope) == 0) return;
+  SetStatusCode(host::kStatusCannotInspect, 1);
+}
+void ChooseModule() {}
 
 }  // namespace engine

@@ -11,21 +11,13 @@
 
 namespace engine {
 
-// State file, source files, output capture.
-void LoadStateFile();
-void SaveStateFile();
+// Source files (closed by the program model's source reader).
 void CloseSourceFiles();
-void EndOutputCapture();
 void PostStatusLegend();
-// Line-list output of the trace and back-trace windows.
-void CaptureLineChar(int ch);
 
 // Target memory read used by PRINTF's "&s": false when the byte cannot be read (no target yet).
 extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
 
-// Symbols in address order for the line editor's symbol list: false past the last one.
-bool SymbolNameAt(uint32_t index, char* out, size_t size);
-bool SymbolNameMatches(const char* pattern, const char* name);
 // Number of source modules loaded.
 int ModuleCount();
 
@@ -37,5 +29,16 @@ int EmulationRomOption(int a, int b, int operation, int d);
 int CpuEnvironmentOption(int a, int b, int operation, int d);
 // True when the front end has suppressed the trace history window.
 bool TraceHistorySuppressed();
+// The trace can be read now (the target stopped, or its trace memory full).
+int IsTraceReadable();
+
+// Code-view operations at the code cursor that window events call.
+// The margin toggle: a breakpoint at the cursor row's address set or removed.
+void ToggleBreakAtCursor();
+// The word in the shared text buffer: inspected (mode 0), or printed (1, 2), or its definition
+// found; scope is the address whose scope evaluates it.
+void InspectOrFindDefinition(int mode, uint32_t scope);
+// The module list dialog.
+void ChooseModule();
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/key_input.h"
 #include "engine/macro_table.h"
 #include "engine/standins.h"
+#include "engine/state_file.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "target/target_client.h"

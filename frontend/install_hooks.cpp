@@ -1,5 +1,6 @@
 #include "frontend/install_hooks.h"
 
+#include "engine/event_dispatch.h"
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
@@ -7,8 +8,9 @@
 
 namespace frontend {
 
-// The front end answers no other part's hook yet.
-void InstallFrontendHooks() {}
+void InstallFrontendHooks() {
+  FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
+}
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {
   unset.AddTable("ProjectHook", ProjectHook, ProjectHook.ReadVersionBlock);

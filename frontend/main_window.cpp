@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/code_view.h"
+#include "engine/engine_gate.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/front_state.h"
@@ -123,7 +124,7 @@ void TMainWindow::EvChar(unsigned ch, unsigned, unsigned) {
   SendToEngine(static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(ch & 0xFF))), 0);
 }
 
-void TMainWindow::EvVScroll(unsigned code, unsigned, HWND) {
+void TMainWindow::EvVScroll(unsigned code, unsigned thumb, HWND) {
   uint16_t key;
   switch (code) {
     case SB_LINEUP: key = 0x8004; break;
@@ -136,6 +137,8 @@ void TMainWindow::EvVScroll(unsigned code, unsigned, HWND) {
     case SB_BOTTOM: key = 0x8006; break;
     default: return;
   }
+  engine::Hs.EngineInput.Thumb = static_cast<uint16_t>(thumb);
+  engine::Hs.EngineInput.WindowNumber = static_cast<uint16_t>(WindowNumber());
   SendToEngine(0, key);
 }
 
@@ -217,6 +220,8 @@ void TMainWindow::EvSize(unsigned sizeType, const TSize& size) {
   }
   ShowScrollBar(SB_VERT, true);
   if (engine::Scr.Cells) engine::SetScreenGeometry(WindowNumber());
+  engine::Hs.EngineInput.WindowNumber = static_cast<uint16_t>(WindowNumber());
+  if (engine::Scr.Cells) engine::RunEngineCommand("", engine::kGateRedrawCode);
   Repaint();
 }
 

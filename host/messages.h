@@ -36,6 +36,7 @@ enum MessageId : int {
   kMsgBadDebugInfo = 44,        // the debug information's format is wrong
   kMsgDebugAreaFull = 45,       // the debug information area is full (see -B)
   kMsgExpressionError = 49,     // C expression error
+  kMsgWatchDuplicate = 50,      // the watch is set already
   kMsgNoTraceData = 65,         // there are no trace data
   kMsgNotRegistered = 66,       // " is not registered"
   kMsgSideEffect = 73,          // operators with side effects cannot be used
@@ -55,8 +56,10 @@ enum StatusLineId : int {
   kStatusSearchNotFound = 1,       // the search text was not found
   kStatusCannotInspect = 2,        // cannot inspect
   kStatusNoReturnAddress = 3,      // the return address cannot be found
+  kStatusCannotWatch = 4,          // the watch cannot be added
   kStatusRefusedWhileRunning = 5,  // refused while the target runs
   kStatusUnavailableNow = 7,       // the command cannot be used now
+  kStatusRequestDropped = 8,       // the engine gate could not pass a request on
   kStatusCannotSetBreak = 13,      // the stop breakpoint cannot be set
 };
 

@@ -3,11 +3,16 @@
 #include "program/evaluator.h"
 #include "program/load_command.h"
 #include "program/program_hooks.h"
+#include "program/watch_list.h"
+#include "target/board_config.h"
 
 namespace program {
 
-// The program model answers no other part's hook yet.
-void InstallProgramHooks() {}
+void InstallProgramHooks() {
+  // Loading a program and INIT delete every watch.
+  InitHooks.DeleteAllWatches = DeleteAllWatches;
+  LoadHooks.DeleteWatches = DeleteAllWatches;
+}
 
 void CheckProgramHooks(host::UnsetHooks& unset) {
   const EvaluatorHookTable& e = EvaluatorHooks;
@@ -17,6 +22,7 @@ void CheckProgramHooks(host::UnsetHooks& unset) {
                  l.ReadProgramCounter, l.SaveBreakPoints, l.ClearBreakPoints, l.SystemCallOff, l.DeleteWatches,
                  l.NotifyToolLoad, l.CodeViewInSource, l.SetCodeViewSource, l.ShowCodeAt, l.ShowSourceFileLine);
   unset.AddHook(FindActiveFrameHook);
+  unset.AddTable("WatchHooks", WatchHooks, WatchHooks.ParseMemoryWatch, WatchHooks.PrintMemoryWatchLine);
 }
 
 }  // namespace program

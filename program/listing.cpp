@@ -2,6 +2,7 @@
 #include "program/listing.h"
 
 #include "engine/console_output.h"
+#include "engine/engine_words.h"
 #include "engine/text_screen.h"
 #include "program/symbol_queries.h"
 
@@ -36,6 +37,15 @@ int NextListingLine() {
   }
   engine::PutChar('\n');
   return 0;
+}
+
+int EndListingLine() {
+  if (engine::EngineFlags.ListMode == 2) return 0;
+  if (Listing.WindowMode) {
+    engine::PutChar('\n');
+    return 0;
+  }
+  return NextListingLine();
 }
 
 namespace {

@@ -8,6 +8,7 @@ namespace program {
 struct ListingWords {
   uint32_t LineCount = 0;  // lines of the current listing
   uint16_t Stopped = 0;    // the user ended the listing
+  uint16_t WindowMode = 0; // lines are produced for a window's line store, not the console
 };
 extern ListingWords Listing;
 
@@ -16,6 +17,9 @@ void StartListing();
 // Ends the previous line of a listing: 1 when the listing is to stop (the user said so at the
 // page prompt, or pressed break while the output goes to a file), else 0.
 int NextListingLine();
+// The line break inside a listing or a value: nothing in list mode, a plain line break for a
+// window's lines, else NextListingLine.
+int EndListingLine();
 // 0 no match, 1 match without wildcards, 2 match through '?' or '*'. Letters match ignoring
 // case unless the symbol case word is set.
 int MatchWildcard(const char* pattern, const char* name);

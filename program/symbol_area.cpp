@@ -6,10 +6,13 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/standins.h"
+#include "engine/state_file.h"
 #include "program/module_lines.h"
 #include "program/program_hooks.h"
 #include "program/scopes.h"
 #include "program/symbol_store.h"
+#include "program/watch_list.h"
+#include "program/window_lines.h"
 
 namespace program {
 
@@ -121,6 +124,10 @@ void ResetSymbolTables() {
 
   Store.SortState = kJustReset;
   Store.NoUnderscoreNames = 0;
+  // Whatever named texts and types of the old store goes with it.
+  ForgetWatches();
+  ResetWindowLines();
+  engine::ForgetStoreTexts();
 }
 
 void ReloadSymbolTables() {
@@ -133,11 +140,15 @@ void ReloadSymbolTables() {
     std::memcpy(saved, bytes, length);
     savedLength = length;
   }
+  // The history, key texts and defines live in the store: they cross the reset in memory,
+  // and the state file is written as well.
+  engine::StateImage state;
+  engine::CaptureState(state);
   engine::SaveStateFile();
   IoDefSaveTables();
   ResetSymbolTables();
   IoDefRestoreTables();
-  engine::LoadStateFile();
+  engine::RestoreState(state);
   if (saved) {
     SetSavedBreakTextHandle(StoreLongText(savedLength, saved));
     engine::FreeMem(saved);

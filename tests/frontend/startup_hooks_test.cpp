@@ -33,8 +33,8 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // System calls (SYSC) and their host files.
       "BreakPointHooks.SystemCallEntry", "RunHooks.SystemCallEntry", "RunHooks.ServiceSystemCall",
       "InitHooks.CloseAllHostFiles", "InitHooks.ForgetSystemCallEntry", "LoadHooks.SystemCallOff",
-      // Watches.
-      "InitHooks.DeleteAllWatches", "LoadHooks.DeleteWatches",
+      // Memory watches and the memory window's data entry.
+      "WatchHooks.ParseMemoryWatch", "WatchHooks.PrintMemoryWatchLine", "EngineGateHooks.StoreValues",
       // The back-trace and the frames it walks.
       "RunHooks.GetReturnAddress", "FindActiveFrameHook", "EvaluatorHooks.FrameRegister",
       "EvaluatorHooks.FrameSaveSlot", "EvaluatorHooks.ArgumentWord",
@@ -48,8 +48,8 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
       // The status bar.
       "HeartbeatHook.SetStatusText", "HeartbeatHook.SetAddressText", "HeartbeatHook.RemoveMenuHint",
-      // The list windows other than code and command; the environment settings run at the end.
-      "FrameHook.CreateWindow", "FrameHook.SetRunSetupOnExit",
+      // The list windows other than code and command.
+      "FrameHook.CreateWindow",
       // File Lock and Function Lock of the code window.
       "CodeWindowHook.GetFunctionRange",
       // Run control's stop-display word for the second code window.

@@ -23,5 +23,9 @@ struct node *head = &first;
 int *cursor = &table[1];
 float ratio = 1.5f;
 double scale = 2.0;
+char *text = "ab";
+char name[4] = "xy";
+char newline = '\n';
+short minus = -1;
 
 int main(void) { return counter; }

@@ -60,6 +60,17 @@ inline const GdbCase kGdbTable[] = {
     {"(neg & 0xff) | 0x100", 0x1fe},
     {"big >> 4", 0x8000000},
     {"counter % 4 - 5", 0xfffffffe},
+    {"minus", 0xffff},
+    {"newline", 0xa},
+    {"text", 0x2000},
+    {"*text", 0x61},
+    {"text[1]", 0x62},
+    {"name[1]", 0x79},
+    {"&name", 0x20094},
+    {"&origin", 0x20038},
+    {"&fl", 0x20040},
+    {"head", 0x20060},
+    {"cursor", 0x20014},
 };
 
 }  // namespace evaltest

@@ -106,6 +106,7 @@ void EngineDriver::ServeRequest() {
   if (r.Code == 0) return;
   uint16_t code = r.Code;
   r.Code = 0;
+  requests_.emplace_back(code, r.Param[0]);
   if (code == engine::kReqQuit) {
     quitSeen_ = true;
     if (options_.events) std::fputs("request 100 quit\n", stderr);
@@ -201,6 +202,23 @@ bool EngineDriver::SendKey(uint16_t character, uint16_t key, uint16_t modifiers)
   if (!RunUntilWaiting(true)) return false;
   if (!quitSeen_) Deliver(character, key, modifiers);
   return true;
+}
+
+bool EngineDriver::SendEvent(uint16_t code, uint16_t p1, uint16_t p2) {
+  if (!RunUntilWaiting(true)) return false;
+  if (quitSeen_) return true;
+  engine::EngineInputWords& in = engine::Hs.EngineInput;
+  if (code >= 0x8001 && code <= 0x8009) {
+    in.Thumb = p1;
+    in.WindowNumber = p2;
+  } else if (code == 0x8010 || code == 0x8011) {
+    in.ClickColumn = p1;
+    in.ClickRow = p2;
+  } else if (code == 0x8300) {
+    engine::Hs.EngineRequest.Param[0] = p1;
+  }
+  Deliver(0, code, 0);
+  return RunUntilWaiting(true);
 }
 
 void EngineDriver::RunFor(uint32_t ms) {

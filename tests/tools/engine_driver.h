@@ -31,6 +31,10 @@ class EngineDriver {
   bool TypeLine(const std::string& line);
   // Sends one key as soon as the engine waits or polls. False on time-out.
   bool SendKey(uint16_t character, uint16_t key, uint16_t modifiers);
+  // Sends a window event (key word 0x8001 and above) with its arguments where the front end
+  // leaves them: a scroll event's thumb and window number, a click's column and row, the
+  // breakpoint window's operation and entry in the request's first parameter.
+  bool SendEvent(uint16_t code, uint16_t p1 = 0, uint16_t p2 = 0);
   // Lets the engine run for ms milliseconds.
   void RunFor(uint32_t ms);
   // Sends the quit event until the engine asks to quit. True when it did.
@@ -56,6 +60,8 @@ class EngineDriver {
   std::string TextAfter(const std::string& line) const;
   // The entries the engine offered in its last history / symbol list.
   const std::vector<std::string>& ListEntries() const { return listEntries_; }
+  // The requests served so far: code and first parameter.
+  const std::vector<std::pair<uint16_t, intptr_t>>& Requests() const { return requests_; }
 
   // Resumes until the engine waits for a command with no key file playing back (or, when
   // polls is set, until it waits for any input or polls). False on time-out.
@@ -77,4 +83,5 @@ class EngineDriver {
   std::string boxes_;
   std::vector<std::string> listEntries_;
   std::vector<uint16_t> statusCodes_;
+  std::vector<std::pair<uint16_t, intptr_t>> requests_;
 };

@@ -276,6 +276,14 @@ int main(int argc, char** argv) {
         continue;
       }
       if (!driver.SendKey(k.character, k.key, k.modifiers)) return GiveUp("the engine to take a key", timeoutMs);
+    } else if (line.rfind("#!event ", 0) == 0) {
+      std::istringstream words(line.substr(8));
+      std::string code, p1 = "0", p2 = "0";
+      words >> code >> p1 >> p2;
+      if (!driver.SendEvent(static_cast<uint16_t>(std::strtoul(code.c_str(), nullptr, 0)),
+                            static_cast<uint16_t>(std::strtoul(p1.c_str(), nullptr, 0)),
+                            static_cast<uint16_t>(std::strtoul(p2.c_str(), nullptr, 0))))
+        return GiveUp("the engine to take an event", timeoutMs);
     } else if (line.rfind("#!sleep ", 0) == 0) {
       driver.RunFor(static_cast<uint32_t>(std::strtoul(line.c_str() + 8, nullptr, 10)));
     } else if (!driver.TypeLine(line)) {
