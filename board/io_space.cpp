@@ -3,6 +3,11 @@
 namespace board {
 
 uint32_t IoSpace::Read(uint32_t address, unsigned size) {
+  if (Peripherals::Contains(address)) {
+    const uint32_t v = peripherals_.Read(address, size);
+    Record(false, size, address, v);
+    return v;
+  }
   uint32_t v = 0;
   for (unsigned i = 0; i < size; ++i) {
     auto it = bytes_.find(address + i);
@@ -13,6 +18,11 @@ uint32_t IoSpace::Read(uint32_t address, unsigned size) {
 }
 
 void IoSpace::Write(uint32_t address, uint32_t value, unsigned size) {
+  if (Peripherals::Contains(address)) {
+    peripherals_.Write(address, value, size);
+    Record(true, size, address, value);
+    return;
+  }
   for (unsigned i = 0; i < size; ++i) {
     const uint8_t b = static_cast<uint8_t>(value >> (8 * i));
     auto it = bytes_.find(address + i);
