@@ -13,6 +13,7 @@
 #include "frontend/mdi_app.h"
 #include "host/codepage.h"
 #include "host/files.h"
+#include "iodef/iodef_interface.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "ui/ui.h"
@@ -50,6 +51,7 @@ int RunProgram(TMDIApp& app, int argc, char** argv) {
   ui::InstallHostDialogs();
   if (DemoRequested()) AnswerBoxesForDemo();
   Front.ProgramDirectory = DirectoryOfProgram(argc > 0 ? argv[0] : nullptr);
+  iodef::IoDef.ProgramDirectory = Front.ProgramDirectory;
   if (!ui::AcquireInstanceLock(kFrameTitle)) {
     std::string text = host::Utf8ToCp932("すでにORVALEが起動しています");
     ui::MessageBox(nullptr, text.c_str(), "ORVALE ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);

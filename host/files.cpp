@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/paths.h"
 
@@ -111,6 +112,27 @@ std::string GetCurrentDirectory() {
   if (!getcwd(buf, sizeof buf) || !NameFromSystem(buf, name)) return std::string();
   return name;
 }
+
+intptr_t CreateUniqueFile(std::string_view pattern, std::string& path) {
+  path.clear();
+  // Only the folder is matched to what exists; the name is made new.
+  const std::string folder = DirectoryOf(pattern);
+  std::string name = folder.empty() ? std::string() : ResolvePath(folder);
+  if (!name.empty() && name.back() != '/') name += '/';
+  name += pattern.substr(folder.size());
+  if (name.size() < 6 || name.compare(name.size() - 6, 6, "XXXXXX") != 0) return -1;
+  int fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return -1;
+  path = name;
+  intptr_t handle = KeepNonZero(fd);
+  if (handle < 0) {
+    unlink(path.c_str());
+    path.clear();
+  }
+  return handle;
+}
+
+int DeleteExactFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : -1; }
 
 bool ReadWholeFile(std::string_view name, std::string& contents) {
   intptr_t h = OpenFile(name, OpenMode::Read);

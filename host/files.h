@@ -21,6 +21,13 @@ int SetCurrentDirectory(std::string_view path);
 // In CP932; empty when it cannot be read or does not convert.
 std::string GetCurrentDirectory();
 
+// Creates a new file for reading and writing, readable by the user alone, named by pattern
+// with its trailing "XXXXXX" replaced so that no file of that name existed; path receives the
+// name made. -1 when it cannot be created.
+intptr_t CreateUniqueFile(std::string_view pattern, std::string& path);
+// Deletes the file of exactly this path (no case-insensitive match).
+int DeleteExactFile(const std::string& path);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view name, std::string& contents);
 // Writes a file through a temporary file and a rename, so a failed write keeps the old one.

@@ -63,6 +63,18 @@ enum StatusLineId : int {
   kStatusCannotSetBreak = 13,      // the stop breakpoint cannot be set
 };
 
+// Texts of the I/O register viewer: the text of the reader's error code c is string
+// kMsgIoErrorBase + c.
+enum IoTextId : int {
+  kMsgIoErrorBase = 1382,
+  kMsgIoDefinitionFileNotFound = 1383,  // the I/O definition file is not found
+  kMsgIoWindowInternalError = 1384,     // internal error of the I/O window
+  kMsgIoDefinitionSyntaxError = 1385,   // the description is wrong
+  kMsgIoStringTooLong = 1386,           // the string is too long
+  kMsgIoCharacterMissing = 1387,        // "... is missing" (after the character)
+  kMsgIoNoMatchingWindow = 1443,        // there is no matching I/O window
+};
+
 // The text with this number in CP932, or nullptr when there is none.
 const char* StringResource(int id);
 

@@ -17,8 +17,6 @@ void TakeSourceLineCache() {}
 void ResetSourceFiles() { ClearSourceFiles(); }
 uint32_t SavedBreakTextHandle() { return Hooks.savedBreakText; }
 void SetSavedBreakTextHandle(uint32_t handle) { Hooks.savedBreakText = handle; }
-void IoDefSaveTables() {}
-void IoDefRestoreTables() {}
 uint32_t ParameterTypeSize(uint32_t type) { return TypeSize(type); }
 
 host::Hook<bool(uint32_t address, ActiveFrame& frame)> FindActiveFrameHook{"FindActiveFrameHook"};

@@ -20,7 +20,8 @@ void ResetSourceFiles();
 // a reload can carry it over.
 uint32_t SavedBreakTextHandle();
 void SetSavedBreakTextHandle(uint32_t handle);
-// I/O register viewer: its tables in the store go to its temporary file and come back.
+// I/O register viewer: its pages in the store are kept around a reset of the block pool
+// (defined in iodef/).
 void IoDefSaveTables();
 void IoDefRestoreTables();
 
