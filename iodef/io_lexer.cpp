@@ -67,6 +67,12 @@ int ReadChar(uint32_t& position, uint16_t& line) {
   position = IoLex.NextPosition;
   line = IoLex.NextLine;
   const int b = TakeByte();
+  if (b == kEof) {
+    // The end of the file belongs to the last line that has a character.
+    if (IoLex.AfterLineEnd && line > 1) --line;
+    return kEof;
+  }
+  IoLex.AfterLineEnd = b == '\r' || b == '\n';
   if (b == '\r' || b == '\n') {
     if (b == '\r' && PeekByte() == '\n') TakeByte();
     ++IoLex.NextLine;
@@ -238,6 +244,7 @@ void IoLexStart(uint32_t position) {
   IoLex.NextPosition = position;
   IoLex.NextLine = IoLineOf(position);
   IoLex.HasPushed = false;
+  IoLex.AfterLineEnd = false;
   IoLex.Hand = ' ';
   IoLex.HandPosition = position;
   IoLex.HandLine = IoLex.NextLine;

@@ -49,6 +49,7 @@ struct IoLexWords {
   bool AtEnd = false;
   uint32_t NextPosition = 0;  // file position of the next byte to read
   uint16_t NextLine = 1;      // its line
+  bool AfterLineEnd = false;  // the last character read ended a line
   // The character in hand, and one pushed back.
   int Hand = ' ';
   uint32_t HandPosition = 0;

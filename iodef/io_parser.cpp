@@ -226,13 +226,18 @@ void GrowNameExcess(uint16_t id, size_t nameLength) {
   if (nameLength + 5 > 20 && nameLength + 5 - 20 > n->nameExcess) n->nameExcess = static_cast<uint16_t>(nameLength + 5 - 20);
 }
 
-// The field entry just built: into the store in the second pass.
-bool KeepField(const IoField& f) {
-  if (SecondPass()) {
-    IoField* slot = IoNewField(Io.FieldCount);
-    if (!slot) return false;
-    *slot = f;
-  }
+// The record of the field about to be read: taken (and cleared) before its entry is read,
+// so that a full store names the entry's line. Null in the first pass, and on error.
+bool TakeField(IoField*& slot) {
+  slot = nullptr;
+  if (FirstPass()) return true;
+  slot = IoNewField(Io.FieldCount);
+  return slot != nullptr;
+}
+
+// The field just read is complete: into its record, and on to the next row.
+bool KeepField(IoField* slot, const IoField& f) {
+  if (slot) *slot = f;
   ++Io.FieldCount;
   ++Io.Row;
   return true;
@@ -240,6 +245,8 @@ bool KeepField(const IoField& f) {
 
 // "flag" [':' NAME] bits STRING '=' { title } NUMBER ':' STRING { ',' { title } NUMBER ':' STRING } ';'
 bool ParseFlagField(uint16_t id) {
+  IoField* slot;
+  if (!TakeField(slot)) return false;
   IoField f{};
   f.kind = kFieldFlag;
   Next();
@@ -310,11 +317,13 @@ bool ParseFlagField(uint16_t id) {
     Next();
   }
   f.endValue = Io.ValueNameCount;
-  return KeepField(f);
+  return KeepField(slot, f);
 }
 
 // "value" bits STRING '=' format { ',' format } ';' with format: ("put" | "get") ':' BRACKET
 bool ParseValueField(uint16_t id) {
+  IoField* slot;
+  if (!TakeField(slot)) return false;
   IoField f{};
   f.kind = kFieldValue;
   Next();
@@ -342,7 +351,7 @@ bool ParseValueField(uint16_t id) {
     Next();
   }
   if (!Expect(';')) return false;
-  return KeepField(f);
+  return KeepField(slot, f);
 }
 
 // Help of the field before it; the first pass takes it anywhere.
@@ -394,7 +403,10 @@ void ParseLayout(uint16_t id, uint16_t depth) {
     IoField f{};
     f.column = column;
     f.row = row;
-    switch (Tok()) {
+    IoField* slot = nullptr;
+    const int t = Tok();
+    if ((t == kTokString || t == kTokStr || t == kTokStrd) && !TakeField(slot)) return;
+    switch (t) {
       case kTokEnd: Expect('}'); return;
       case kTokString:
         f.kind = kFieldText;
@@ -427,11 +439,7 @@ void ParseLayout(uint16_t id, uint16_t depth) {
         continue;
       default: Next(); continue;
     }
-    if (SecondPass()) {
-      IoField* slot = IoNewField(Io.FieldCount);
-      if (!slot) return;
-      *slot = f;
-    }
+    if (slot) *slot = f;
     ++Io.FieldCount;
   }
   if (!Expect('}') || !Expect(';', FirstPass())) return;
@@ -459,11 +467,12 @@ void ParseGroup(uint16_t id, uint16_t depth) {
     Node(id)->depth = depth;
   }
   Next();
-  if (!Expect('=') || !Expect('{')) return;
-  if (depth + 1 >= kMaxGroupDepth) {
+  if (!Expect('=')) return;
+  if (depth + 1 >= kMaxGroupDepth) {  // nesting has a limit; the '{' that passes it is refused
     Syntax();
     return;
   }
+  if (!Expect('{')) return;
   ParseList(id, static_cast<uint16_t>(depth + 1));
   if (Failed() || Tok() == kTokEnd) return;  // the file may end right after the list
   if (Expect('}')) Expect(';');

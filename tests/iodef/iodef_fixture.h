@@ -18,6 +18,8 @@
 #include "iodef/io_register.h"
 #include "iodef/iodef_interface.h"
 #include "iodef/preprocessor.h"
+#include "host/codepage.h"
+#include "program/symbol_store.h"
 #include "target/board_config.h"
 #include "tests/target/link_fixture.h"
 
@@ -29,14 +31,16 @@ inline void ResetIodefWords() {
   iodef::PpCloseOutput();
   iodef::Io = iodef::IoReaderWords{};
   iodef::IoLex = iodef::IoLexWords{};
-  iodef::IoStores.NextNode = 1;
-  iodef::IoStores.HighestNode = 0;
+  iodef::IoStores = iodef::IoStoreWords{};
   iodef::IoView = iodef::IoViewWords{};
   iodef::IoDef = iodef::IoDefWords{};
   BoardConfig = BoardConfigWords{};
 }
 
 inline void WriteFile(const std::string& name, const std::string& bytes) {
+  // A new file each time: rewriting one in place makes the file system flush it at once.
+  std::error_code ignored;
+  fs::remove(name, ignored);
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
@@ -63,6 +67,8 @@ inline std::vector<std::string> FilesStartingWith(const std::string& folder, con
 class IodefTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::Eng.DebugAreaSize = 16;
+    program::AllocSymbolTables();
     ResetIodefWords();
     tmp_ = folder_.path() + "/tmp";
     fs::create_directory(tmp_);
