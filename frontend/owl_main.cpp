@@ -13,6 +13,7 @@
 #include "frontend/mdi_app.h"
 #include "host/codepage.h"
 #include "host/files.h"
+#include "host/paths.h"
 #include "iodef/iodef_interface.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
@@ -51,7 +52,9 @@ int RunProgram(TMDIApp& app, int argc, char** argv) {
   ui::InstallHostDialogs();
   if (DemoRequested()) AnswerBoxesForDemo();
   Front.ProgramDirectory = DirectoryOfProgram(argc > 0 ? argv[0] : nullptr);
-  iodef::IoDef.ProgramDirectory = Front.ProgramDirectory;
+  // The I/O definition reader takes names as CP932 text.
+  if (!host::NameFromSystem(Front.ProgramDirectory, iodef::IoDef.ProgramDirectory))
+    iodef::IoDef.ProgramDirectory = Front.ProgramDirectory;
   if (!ui::AcquireInstanceLock(kFrameTitle)) {
     std::string text = host::Utf8ToCp932("すでにORVALEが起動しています");
     ui::MessageBox(nullptr, text.c_str(), "ORVALE ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);

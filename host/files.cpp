@@ -118,6 +118,7 @@ intptr_t CreateUniqueFile(std::string_view pattern, std::string& path) {
   // Only the folder is matched to what exists; the name is made new.
   const std::string folder = DirectoryOf(pattern);
   std::string name = folder.empty() ? std::string() : ResolvePath(folder);
+  if (!folder.empty() && name.empty()) return -1;  // a folder name that does not convert
   if (!name.empty() && name.back() != '/') name += '/';
   name += pattern.substr(folder.size());
   if (name.size() < 6 || name.compare(name.size() - 6, 6, "XXXXXX") != 0) return -1;

@@ -22,10 +22,10 @@ int SetCurrentDirectory(std::string_view path);
 std::string GetCurrentDirectory();
 
 // Creates a new file for reading and writing, readable by the user alone, named by pattern
-// with its trailing "XXXXXX" replaced so that no file of that name existed; path receives the
-// name made. -1 when it cannot be created.
+// (CP932) with its trailing "XXXXXX" replaced so that no file of that name existed; path
+// receives the name made, as the system spells it. -1 when it cannot be created.
 intptr_t CreateUniqueFile(std::string_view pattern, std::string& path);
-// Deletes the file of exactly this path (no case-insensitive match).
+// Deletes the file of exactly this path as the system spells it (no case-insensitive match).
 int DeleteExactFile(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.

@@ -5,6 +5,7 @@
 
 #include "engine/host_services.h"
 #include "host/files.h"
+#include "host/paths.h"
 #include "iodef/iodef_interface.h"
 #include "iodef/preprocessor.h"
 
@@ -44,17 +45,19 @@ void PutBytes(const char* bytes, size_t count) {
   }
 }
 
-// The folder of the output file: TMP, else TEMP, else the working folder.
-std::string OutputPattern() {
+// The name pattern of the output file (CP932) in TMP, else TEMP, else the working folder;
+// false when the folder's name does not convert.
+bool OutputPattern(std::string& pattern) {
   const char* folder = std::getenv("TMP");
   if (folder == nullptr || *folder == 0) folder = std::getenv("TEMP");
-  std::string pattern;
+  pattern.clear();
   if (folder != nullptr && *folder != 0) {
-    pattern = folder;
+    if (!host::NameFromSystem(folder, pattern)) return false;
     const char last = pattern.back();
     if (last != ':' && last != '\\' && last != '/') pattern += '/';
   }
-  return pattern + kOutputPattern;
+  pattern += kOutputPattern;
+  return true;
 }
 
 }  // namespace
@@ -63,7 +66,8 @@ intptr_t PpOpen(const char* fileName) {
   PpCloseOutput();
   Pp.SymbolCount = 0;
   Pp.NameUsed = 0;
-  Pp.OutputFile = host::CreateUniqueFile(OutputPattern(), Pp.OutputPath);
+  std::string pattern;
+  Pp.OutputFile = OutputPattern(pattern) ? host::CreateUniqueFile(pattern, Pp.OutputPath) : -1;
   if (Pp.OutputFile < 0) {
     Pp.OutputFile = -1;
     return -1;

@@ -299,6 +299,16 @@ TEST_F(Preprocessor, OutputIsAPrivateNewFileDeletedAtClose) {
   iodef::PpCloseOutput();
   EXPECT_TRUE(FilesStartingWith(".", "ifdef$.").empty());
 
+  // A folder named in Japanese (the system spells it in UTF-8).
+  const std::string japanese = folder_.path() + "/\xE4\xB8\x80\xE6\x99\x82";  // 一時
+  fs::create_directory(japanese);
+  setenv("TMP", japanese.c_str(), 1);
+  ASSERT_GE(iodef::PpOpen("T.IO"), 0);
+  EXPECT_EQ(FilesStartingWith(japanese, "ifdef$.").size(), 1u);
+  iodef::PpCloseOutput();
+  EXPECT_TRUE(FilesStartingWith(japanese, "ifdef$.").empty());
+  unsetenv("TMP");
+
   // A definition file that cannot be opened leaves no output behind.
   EXPECT_EQ(iodef::PpOpen("MISSING.IO"), -1);
   EXPECT_TRUE(FilesStartingWith(".", "ifdef$.").empty());
