@@ -20,6 +20,7 @@ enum MessageId : int {
   kMsgCannotOpen = 12,          // the file cannot be opened
   kMsgNoSuchSetting = 13,       // there is no such setting
   kMsgBreakPointsFull = 14,     // no breakpoint can be set (15 at most)
+  kMsgBadCommandFormat = 16,    // the command's format is wrong (the text of 2, for RD and WR)
   kMsgSymbolDefined = 18,       // the symbol was registered
   kMsgStopOrContinue = 25,      // stop: Ctrl-C, go on: any other key
   kMsgSearchNotFound = 28,      // the search data was not found
