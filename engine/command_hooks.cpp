@@ -6,16 +6,7 @@
 namespace engine {
 
 void CmdAssemble() { CmdUnsupported(); }
-void CmdDump() { CmdUnsupported(); }
-void CmdSearch() { CmdUnsupported(); }
-void CmdFill() { CmdUnsupported(); }
-void CmdCalc() { CmdUnsupported(); }
 void CmdStackTrace() { CmdUnsupported(); }
-void CmdMove() { CmdUnsupported(); }
-void CmdPortIn() { CmdUnsupported(); }
-void CmdPortOut() { CmdUnsupported(); }
-void CmdEnter() { CmdUnsupported(); }
-void CmdCompare() { CmdUnsupported(); }
 void CmdOption() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }
 void CmdWriteImage() { CmdUnsupported(); }

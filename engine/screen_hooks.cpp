@@ -2,6 +2,7 @@
 #include "engine/code_view.h"
 #include "engine/event_dispatch.h"
 #include "engine/text_screen.h"
+#include "target/memory_commands.h"
 
 namespace engine {
 
@@ -27,10 +28,10 @@ int CodeViewScroll(ViewScroll op, int flag) {
 int CodeViewLineText(char* buffer, int n) { return CodeViewReadLine(buffer, n); }
 
 // The memory dump and trace listings tell whether the last listing can go on by a line.
-bool ListingCanContinue() { return false; }
+bool ListingCanContinue() { return DumpCanContinue(); }
 
 // The memory dump or trace listing prints its next line.
-void PrintNextListingLine() {}
+void PrintNextListingLine() { PrintNextDumpLine(); }
 
 // Event dispatch publishes the console's scroll-bar position.
 void PublishConsoleScroll() { PublishConsoleScrollPos(); }

@@ -1,0 +1,225 @@
+// H, the calculator, and PI and PO, the port commands.
+#include <cstring>
+
+#include "engine/console_output.h"
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/key_input.h"
+#include "engine/text_screen.h"
+#include "host/messages.h"
+#include "target/console_cformat.h"
+#include "target/float_format.h"
+#include "target/memory_commands.h"
+#include "target/target_memory.h"
+
+namespace {
+
+using enum host::MessageId;
+
+void CalcLine(const char* label, uint32_t value) {
+  char chars[5];
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t c = static_cast<uint8_t>(value >> (8 * (3 - i)));
+    chars[i] = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xDF) ? static_cast<char>(c) : '.';
+  }
+  chars[4] = 0;
+  char text[kFloatTextSize];
+  FormatFloat(&value, text, 6);
+  PrintFormatted("\n%4s  %011lo  %11ld  %08lx  '%4s'  %s", label, static_cast<unsigned long>(value),
+                 static_cast<long>(static_cast<int32_t>(value)), static_cast<unsigned long>(value), chars, text);
+}
+
+// Groups of four bits, the most significant first.
+void BinaryText(uint32_t value, int bits, char* out) {
+  int n = 0;
+  for (int bit = bits - 1; bit >= 0; --bit) {
+    out[n++] = static_cast<char>('0' + ((value >> bit) & 1));
+    if (bit > 0 && bit % 4 == 0) out[n++] = ' ';
+  }
+  out[n] = 0;
+}
+
+struct PortArgs {
+  char unit = 'B';
+  uint32_t port = 0;
+};
+
+// The checks PI and PO share; false after message 125.
+bool ParsePort(PortArgs& a) {
+  using engine::Eng;
+  if (TargetIsRunning()) {
+    engine::ReportError(kMsgNotWhileRunning);
+    return false;
+  }
+  RewindToUnitSuffix(2);
+  engine::ParseUnitSuffix();
+  a.unit = static_cast<char>(engine::EngineFlags.UnitLetter);
+  if (a.unit != 'B' && a.unit != 'W' && a.unit != 'D') engine::CommandError(kMsgBadAddress);
+  engine::SkipBlanks();
+  a.port = static_cast<uint32_t>(engine::ParseAddress());
+  if (Eng.ErrorFlag || a.port % static_cast<uint32_t>(UnitBytes(a.unit)) != 0) engine::CommandError(kMsgBadAddress);
+  return true;
+}
+
+// ",/C" or ",/S" at the parse pointer (taken when there).
+bool MatchSwitch(char letter) {
+  const char* p = engine::Eng.ParsePointer;
+  if (p[0] != ',' || p[1] != '/' || (p[2] & ~0x20) != letter) return false;
+  engine::Eng.ParsePointer += 3;
+  return true;
+}
+
+uint32_t PortIn(char unit, uint32_t port) {
+  switch (unit) {
+    case 'W': return TargetInWord(port);
+    case 'D': return TargetInDword(port);
+    default: return TargetInByte(port);
+  }
+}
+
+void PortOut(char unit, uint32_t port, uint32_t value) {
+  switch (unit) {
+    case 'W': TargetOutWord(port, value); break;
+    case 'D': TargetOutDword(port, value); break;
+    default: TargetOutByte(port, value); break;
+  }
+}
+
+void PrintPortLine(char unit, uint32_t port, uint32_t value) {
+  char bits[40];
+  const unsigned long a = port, v = value;
+  switch (unit) {
+    case 'W':
+      BinaryText(value, 16, bits);
+      PrintFormatted("%08lx   %04lx       %s", a, v, bits);
+      break;
+    case 'D':
+      BinaryText(value, 32, bits);
+      PrintFormatted("%08lx   %08lx   %s", a, v, bits);
+      break;
+    default:
+      BinaryText(value, 8, bits);
+      PrintFormatted("%08lx    %02lx        %s", a, v, bits);
+      break;
+  }
+}
+
+// Every PI leaves the console's screen mode at 0, also when it is abandoned.
+struct ScreenModeReset {
+  ~ScreenModeReset() { engine::EngineFlags.ScreenMode = engine::kModeConsole; }
+};
+
+// PO's pause of n milliseconds; true when a key arrived. The keyboard is looked at also when
+// there is no pause, so that the loop can always be ended.
+bool KeyDuringPause(uint32_t n) {
+  uint32_t waited = 0;
+  do {
+    if (waited < n) engine::DelayMs(1);
+    if (engine::PollKey()) return true;
+  } while (++waited < n);
+  return false;
+}
+
+}  // namespace
+
+namespace engine {
+
+void CmdCalc() {
+  SkipBlanks();
+  char*& p = Eng.ParsePointer;
+  const uint32_t first = static_cast<uint32_t>(ParseValue());
+  if (Eng.ErrorFlag) CommandError(kMsgBadData);
+  bool two = false;
+  uint32_t second = 0;
+  if (*p == ',') {
+    second = static_cast<uint32_t>(ParseNextValue());
+    if (Eng.ErrorFlag) CommandError(kMsgBadData);
+    two = true;
+  }
+  SkipBlanks();
+  if (*p) CommandError(kMsgBadData);
+  PutString("\n          oct           dec       hex      asc      float");
+  if (!two) {
+    CalcLine("    ", first);
+    return;
+  }
+  CalcLine(" + :", first + second);
+  CalcLine(" - :", first - second);
+  const uint32_t words[2] = {second, first};
+  char text[kFloatTextSize];
+  FormatFloat(words, text, 15);
+  PrintFormatted("\ndouble: %s", text);
+}
+
+void CmdPortIn() {
+  PortArgs a;
+  if (!ParsePort(a)) return;
+  char*& p = Eng.ParsePointer;
+  const uint32_t size = static_cast<uint32_t>(UnitBytes(a.unit));
+  uint32_t end = a.port;
+  bool continuous = false, scroll = false;
+  if (MatchSwitch('C')) {
+    continuous = true;
+    scroll = MatchSwitch('S');
+  } else if (*p == ',') {
+    end = static_cast<uint32_t>(ParseNextAddress());
+    if (Eng.ErrorFlag || end < a.port) CommandError(kMsgBadAddress);
+  }
+  SkipBlanks();
+  if (*p) CommandError(kMsgBadAddress);
+
+  ScreenModeReset reset;
+  PutChar('\n');
+  Eng.ErrorFlag = 0;
+  if (continuous) {
+    for (bool first = true;; first = false) {
+      const uint32_t value = PortIn(a.unit, a.port);
+      if (Eng.ErrorFlag) return;
+      if (first) {
+        PutString("address  : data     : bit data\n");
+        // The value line is rewritten in place on the screen, outside the scroll-back.
+        if (!scroll) EngineFlags.ScreenMode = kModeCodeView;
+      }
+      PrintPortLine(a.unit, a.port, value);
+      PutChar(scroll ? '\n' : '\r');
+      if (GetKey()) return;
+    }
+  }
+  for (uint64_t port = a.port; port <= end; port += size) {
+    const uint32_t value = PortIn(a.unit, static_cast<uint32_t>(port));
+    if (Eng.ErrorFlag) return;
+    if (port == a.port)
+      PutString("address  : data     : bit data\n");
+    else
+      PutChar('\n');
+    PrintPortLine(a.unit, static_cast<uint32_t>(port), value);
+  }
+}
+
+void CmdPortOut() {
+  PortArgs a;
+  if (!ParsePort(a)) return;
+  char*& p = Eng.ParsePointer;
+  if (*p != ',') CommandError(kMsgBadData);
+  const uint32_t value = static_cast<uint32_t>(ParseNextValue());
+  if (Eng.ErrorFlag) CommandError(kMsgBadData);
+  bool continuous = false;
+  uint32_t pause = 1;
+  if (MatchSwitch('C')) {
+    continuous = true;
+    SkipBlanks();
+    if (*p) {
+      pause = static_cast<uint32_t>(ParseDecimal());
+      if (Eng.ErrorFlag) CommandError(kMsgBadAddress);
+    }
+  }
+  SkipBlanks();
+  if (*p) CommandError(kMsgBadAddress);
+  PutChar('\n');
+  Eng.ErrorFlag = 0;
+  PortOut(a.unit, a.port, value);
+  while (continuous && !Eng.ErrorFlag && !KeyDuringPause(pause)) PortOut(a.unit, a.port, value);
+}
+
+}  // namespace engine

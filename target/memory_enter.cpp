@@ -1,0 +1,243 @@
+// E, EB, EW, ED, ES and EL: value lists written to target memory, and the interactive loop
+// that shows one unit at a time and takes a new value, a step, or an address.
+#include <cctype>
+#include <cstring>
+
+#include "engine/code_view.h"
+#include "engine/console_output.h"
+#include "engine/engine_words.h"
+#include "engine/interpreter.h"
+#include "engine/macro_table.h"
+#include "host/messages.h"
+#include "target/console_cformat.h"
+#include "target/float_format.h"
+#include "target/memory_commands.h"
+#include "target/target_memory.h"
+
+namespace {
+
+using enum host::MessageId;
+
+// A unit's bytes shown as characters, the most significant first.
+void CharactersOf(uint32_t value, int bytes, char* out) {
+  for (int i = 0; i < bytes; ++i) {
+    const uint8_t c = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
+    out[i] = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xDF) ? static_cast<char>(c) : '.';
+  }
+  out[bytes] = 0;
+}
+
+const char* HeaderOf(char unit) {
+  switch (unit) {
+    case 'W': return " asc   oct    dec  hex   data";
+    case 'D': return "  asc      oct         dec       hex       data";
+    case 'S': return "       float            data";
+    case 'L': return "             float                data";
+    default: return "asc oct  dec hex data";
+  }
+}
+
+void PutCurrentValue(uint32_t address, char unit) {
+  char chars[5];
+  switch (unit) {
+    case 'W': {
+      const uint32_t v = ReadTargetWord(address);
+      CharactersOf(v, 2, chars);
+      PrintFormatted("'%2s' %06lo %6ld %04lx", chars, static_cast<unsigned long>(v), static_cast<long>(v), static_cast<unsigned long>(v));
+      break;
+    }
+    case 'D': {
+      const uint32_t v = ReadTargetDword(address);
+      CharactersOf(v, 4, chars);
+      PrintFormatted("'%4s' %011lo %11ld %08lx", chars, static_cast<unsigned long>(v), static_cast<long>(static_cast<int32_t>(v)),
+                     static_cast<unsigned long>(v));
+      break;
+    }
+    case 'S':
+    case 'L': {
+      uint32_t words[2] = {};
+      if (unit == 'L')
+        ReadTargetDouble(address, words);
+      else
+        words[0] = ReadTargetDword(address);
+      char text[kFloatTextSize];
+      FormatFloat(words, text, unit == 'L' ? 15 : 6);
+      engine::PutString(text);
+      break;
+    }
+    default: {
+      const uint32_t v = ReadTargetByte(address);
+      CharactersOf(v, 1, chars);
+      PrintFormatted("'%1s' %03lo %4ld %02lx", chars, static_cast<unsigned long>(v), static_cast<long>(static_cast<int8_t>(v)),
+                     static_cast<unsigned long>(v));
+      break;
+    }
+  }
+}
+
+bool LineIs(const char* text, const char* word) {
+  const char* p = engine::SkipBlanksFrom(const_cast<char*>(text));
+  const size_t n = std::strlen(word);
+  if (std::strncmp(p, word, n) != 0) return false;
+  return *engine::SkipBlanksFrom(const_cast<char*>(p + n)) == 0;
+}
+
+// The interactive form: one unit a line until ".".
+void EnterMemory(uint32_t address, char unit) {
+  using engine::Eng;
+  const uint32_t size = static_cast<uint32_t>(UnitBytes(unit));
+  PrintFormatted("\naddress  %s", HeaderOf(unit));
+  for (;;) {
+    MemoryCommands.EnterAddress = address;
+    PrintFormatted("\n%08lx ", static_cast<unsigned long>(address));
+    PutCurrentValue(address, unit);
+    engine::PutString("  ");
+    engine::ReadCommandLine();
+    Eng.ErrorFlag = 0;
+    engine::SkipBlanks();
+    char*& p = Eng.ParsePointer;
+    if (*p == 0) {
+      address += size;
+    } else if (LineIs(p, ".")) {
+      return;
+    } else if (LineIs(p, "-")) {
+      address -= size;
+    } else if (*p == '/') {
+      ++p;
+      const uint32_t to = static_cast<uint32_t>(engine::ParseAddress());
+      engine::SkipBlanks();
+      if (Eng.ErrorFlag || *p) {
+        engine::ReportError(kMsgBadAddress);
+      } else if (!IsMappedAddress(to)) {
+        ReportMapError();
+      } else {
+        address = to;
+      }
+    } else {
+      address = StoreValueList(address);
+    }
+  }
+}
+
+}  // namespace
+
+bool ParseValueList(char unit, uint32_t* values, int* count) {
+  using engine::Eng;
+  char*& p = Eng.ParsePointer;
+  *count = 0;
+  if (Eng.ErrorFlag) return false;
+  engine::SkipBlanks();
+  if (unit == 'B' && *p == '\'') {
+    ++p;
+    int n = 0;
+    for (; *p && *p != '\''; ++p) {
+      if (n == kMaxListValues) return false;
+      values[n++] = static_cast<uint8_t>(*p);
+    }
+    if (*p != '\'' || n == 0) return false;
+    ++p;
+    engine::SkipBlanks();
+    *count = n;
+    return *p == 0;
+  }
+  for (int n = 0;; ++n) {
+    if (n == kMaxListValues) return false;
+    engine::SkipBlanks();
+    if (unit == 'S' || unit == 'L') {
+      double value = 0;
+      engine::ParseFloat(&value);
+      if (Eng.ErrorFlag) return false;
+      if (unit == 'S') {
+        values[n] = DoubleToFloat(value);
+      } else {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        values[2 * n] = static_cast<uint32_t>(bits);
+        values[2 * n + 1] = static_cast<uint32_t>(bits >> 32);
+      }
+    } else {
+      const char* before = p;
+      values[n] = static_cast<uint32_t>(engine::ParseValue());
+      if (Eng.ErrorFlag || p == before) return false;
+    }
+    engine::SkipBlanks();
+    if (*p == 0 || *p == '/') {
+      *count = n + 1;
+      return true;
+    }
+    if (*p != ',') return false;
+    ++p;
+  }
+}
+
+uint32_t StoreValueList(uint32_t address, int* failure) {
+  using engine::Eng;
+  const char unit = static_cast<char>(engine::EngineFlags.UnitLetter);
+  uint32_t values[2 * kMaxListValues];
+  int count = 0;
+  if (failure) *failure = 0;
+  if (!ParseValueList(unit, values, &count)) {
+    Eng.ErrorFlag = 0;
+    engine::ReportError(kMsgBadData);
+    if (failure) *failure = kMsgBadData;
+    return address;
+  }
+  Eng.ErrorFlag = 0;
+  for (int i = 0; i < count; ++i) {
+    switch (unit) {
+      case 'W': WriteTargetWordVerified(address, values[i]); break;
+      case 'D':
+      case 'S': WriteTargetDwordVerified(address, values[i]); break;
+      case 'L': WriteTargetDouble(address, values + 2 * i); break;
+      default: WriteTargetByteVerified(address, values[i]); break;
+    }
+    if (Eng.ErrorFlag) {
+      engine::ReportError(kMsgVerifyError);
+      if (failure) *failure = kMsgVerifyError;
+      break;
+    }
+    address += static_cast<uint32_t>(UnitBytes(unit));
+  }
+  if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
+  return address;
+}
+
+void ReadTargetDouble(uint32_t address, uint32_t words[2]) {
+  words[0] = ReadTargetDword(address);
+  words[1] = ReadTargetDword(address + 4);
+}
+
+void WriteTargetDouble(uint32_t address, const uint32_t words[2]) {
+  WriteTargetDwordVerified(address, words[0]);
+  if (engine::Eng.ErrorFlag == 0) WriteTargetDwordVerified(address + 4, words[1]);
+}
+
+namespace engine {
+
+void CmdEnter() {
+  RewindToUnitSuffix(1);
+  ParseUnitSuffix();
+  const char unit = static_cast<char>(EngineFlags.UnitLetter);
+  SkipBlanks();
+  char*& p = Eng.ParsePointer;
+  uint32_t address = MemoryCommands.EnterAddress;
+  if (*p != ',' && *p != 0) {
+    address = static_cast<uint32_t>(ParseAddress());
+    if (Eng.ErrorFlag) CommandError(kMsgBadAddress);
+    SkipBlanks();
+  }
+  if (ConsoleCommandRunning() && !IsMappedAddress(address)) {
+    ReportMapError();
+    return;
+  }
+  MemoryCommands.EnterAddress = address;
+  if (*p == ',') {
+    ++p;
+    MemoryCommands.EnterAddress = StoreValueList(address);
+    return;
+  }
+  if (*p) CommandError(kMsgBadAddress);
+  EnterMemory(address, unit);
+}
+
+}  // namespace engine
