@@ -5,7 +5,6 @@
 
 namespace engine {
 
-void CmdAssemble() { CmdUnsupported(); }
 void CmdStackTrace() { CmdUnsupported(); }
 void CmdOption() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }

@@ -1,0 +1,230 @@
+// A [address]: assembles one line at a time into target memory. Lines may also define labels
+// and symbols, move the location (ORG, "/"), store data words (DW, DD) or hold comments.
+#include <cctype>
+#include <cstring>
+
+#include "engine/code_view.h"
+#include "engine/console_output.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_words.h"
+#include "engine/interpreter.h"
+#include "engine/macro_table.h"
+#include "host/codepage.h"
+#include "host/messages.h"
+#include "program/symbol_store.h"
+#include "target/console_cformat.h"
+#include "target/line_assembler.h"
+#include "target/memory_commands.h"
+#include "target/target_memory.h"
+
+namespace {
+
+using enum host::MessageId;
+
+bool IsBlank(char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; }
+
+void TrimTrailingBlanks(char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && IsBlank(text[n - 1])) text[--n] = 0;
+}
+
+// Cuts the comment off the line: "--", "#", ";", "*" or "//" at the start or after a blank.
+void DropComment(char* line) {
+  for (char* p = line; *p; ++p) {
+    if (host::IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+      ++p;
+      continue;
+    }
+    if (p != line && !IsBlank(p[-1])) continue;
+    if (std::strncmp(p, "--", 2) == 0 || *p == '#' || *p == ';' || *p == '*' || std::strncmp(p, "//", 2) == 0) {
+      *p = 0;
+      break;
+    }
+  }
+  TrimTrailingBlanks(line);
+}
+
+// The first word of text if it is keyword (any case), followed by a blank or the end: the
+// text after it, else null.
+char* AfterKeyword(char* text, const char* keyword) {
+  const size_t n = std::strlen(keyword);
+  for (size_t i = 0; i < n; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != keyword[i]) return nullptr;
+  }
+  if (text[n] && !IsBlank(text[n])) return nullptr;
+  return text + n;
+}
+
+// An address for A or ORG: even, and mapped while a console command runs. 0 when it is
+// good; otherwise the message (already reported).
+int CheckLocation(uint32_t address, bool parsed) {
+  if (!parsed || (address & 1)) {
+    engine::ReportError(kMsgBadAddress);
+    return kMsgBadAddress;
+  }
+  if (ConsoleCommandRunning() && !IsMappedAddress(address)) {
+    ReportMapError();
+    return kMsgMapError;
+  }
+  return 0;
+}
+
+// Parses an address from text to its end.
+bool ParseWholeAddress(char* text, uint32_t* address) {
+  char* saved = engine::Eng.ParsePointer;
+  engine::Eng.ParsePointer = text;
+  engine::Eng.ErrorFlag = 0;
+  *address = static_cast<uint32_t>(engine::ParseAddress());
+  engine::SkipBlanks();
+  const bool ok = engine::Eng.ErrorFlag == 0 && *engine::Eng.ParsePointer == 0 && engine::Eng.ParsePointer != text;
+  engine::Eng.ErrorFlag = 0;
+  engine::Eng.ParsePointer = saved;
+  return ok;
+}
+
+// Defines name (blanks around it removed) with value; false when the store is full.
+bool Define(char* name, uint32_t value) {
+  TrimTrailingBlanks(name);
+  program::DeleteSymbol(name);
+  return program::DefineSymbol(name, value) == 0;
+}
+
+bool IsSingleWord(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; ++p) {
+    if (IsBlank(*p)) return false;
+  }
+  return true;
+}
+
+void RefreshView() {
+  if (engine::Macro.Depth == 0) engine::RefreshCodeView();
+}
+
+void EchoWritten(uint32_t location, int halfwords) {
+  PrintFormatted("\r%08lx ", static_cast<unsigned long>(location));
+  for (int i = 0; i < halfwords; ++i) PrintFormatted("%04x", ReadTargetWord(location + 2u * static_cast<uint32_t>(i)));
+}
+
+enum class LineResult { Next, Again, End };
+
+// DW or DD and a value list at the location.
+LineResult StoreData(char* list, char unit, uint32_t& location) {
+  const uint16_t savedUnit = engine::EngineFlags.UnitLetter;
+  char* savedPointer = engine::Eng.ParsePointer;
+  engine::EngineFlags.UnitLetter = static_cast<uint16_t>(unit);
+  engine::Eng.ParsePointer = list;
+  engine::Eng.ErrorFlag = 0;
+  int failure = 0;
+  const uint32_t next = StoreValueList(location, &failure);
+  engine::EngineFlags.UnitLetter = savedUnit;
+  engine::Eng.ParsePointer = savedPointer;
+  engine::Eng.ErrorFlag = 0;
+  if (failure == kMsgBadData) return LineResult::Again;
+  if (failure != 0) return LineResult::End;
+  EchoWritten(location, unit == 'D' ? 2 : 1);
+  location = next;
+  return LineResult::Next;
+}
+
+LineResult WriteInstruction(uint32_t& location) {
+  uint16_t words[2 + kMaxExtraHalfwords];
+  const int n = EncodedHalfwords(words);
+  engine::Eng.ErrorFlag = 0;
+  bool failed = false;
+  for (int i = 0; i < n && !failed; ++i) {
+    WriteTargetWordVerified(location + 2u * static_cast<uint32_t>(i), words[i]);
+    failed = engine::Eng.ErrorFlag != 0;
+  }
+  engine::AfterTargetWriteHook();
+  EchoWritten(location, n);
+  engine::Eng.ErrorFlag = 0;
+  if (failed) {
+    engine::ReportError(kMsgVerifyError);
+    return LineResult::End;
+  }
+  location += 2u * static_cast<uint32_t>(n);
+  return LineResult::Next;
+}
+
+LineResult AssembleOneLine(char* line, uint32_t& location) {
+  DropComment(line);
+  char* text = line;
+  while (IsBlank(*text)) ++text;
+  if (*text == 0) return LineResult::Again;
+  const size_t length = std::strlen(text);
+  if (text[length - 1] == ':') {
+    text[length - 1] = 0;
+    TrimTrailingBlanks(text);
+    if (!IsSingleWord(text)) {
+      engine::PutString("\n?");
+      return LineResult::Again;
+    }
+    if (!Define(text, location)) engine::CommandError(kMsgDebugAreaFull);
+    return LineResult::Again;
+  }
+  if (char* equals = std::strchr(text, '=')) {
+    *equals = 0;
+    TrimTrailingBlanks(text);
+    uint32_t value = 0;
+    if (!IsSingleWord(text) || !ParseWholeAddress(equals + 1, &value)) {
+      engine::PutString("\n?");
+      return LineResult::Again;
+    }
+    if (!Define(text, value)) engine::CommandError(kMsgDebugAreaFull);
+    return LineResult::Again;
+  }
+  char* origin = AfterKeyword(text, "ORG");
+  if (!origin && *text == '/') origin = text + 1;
+  if (origin) {
+    uint32_t address = 0;
+    const bool parsed = ParseWholeAddress(origin, &address);
+    if (CheckLocation(address, parsed) == 0) location = address;
+    return LineResult::Again;
+  }
+  if (char* list = AfterKeyword(text, "DW")) return StoreData(list, 'W', location);
+  if (char* list = AfterKeyword(text, "DD")) return StoreData(list, 'D', location);
+  Encoder.Location = location;
+  if (!AssembleLine(text)) {
+    engine::PutString("\n?");
+    return LineResult::Again;
+  }
+  return WriteInstruction(location);
+}
+
+}  // namespace
+
+namespace engine {
+
+void CmdAssemble() {
+  SkipBlanks();
+  char*& p = Eng.ParsePointer;
+  uint32_t location = CodeViewFirstAddress();
+  if (*p) {
+    location = static_cast<uint32_t>(ParseAddress());
+    SkipBlanks();
+    if (Eng.ErrorFlag || *p || (location & 1)) CommandError(kMsgBadAddress);
+    if (ConsoleCommandRunning() && !IsMappedAddress(location)) {
+      ReportMapError();
+      return;
+    }
+  } else if (location & 1) {
+    CommandError(kMsgBadAddress);
+  }
+  for (;;) {
+    RefreshView();
+    PrintFormatted("\n%08lx \t\t\t", static_cast<unsigned long>(location));
+    ReadCommandLine();
+    char line[kLineSize];
+    std::strncpy(line, Interp.CommandText, sizeof line - 1);
+    line[sizeof line - 1] = 0;
+    TrimTrailingBlanks(line);
+    const char* typed = line;
+    while (IsBlank(*typed)) ++typed;
+    if (*typed == 0 || std::strcmp(typed, ".") == 0) break;
+    if (AssembleOneLine(line, location) == LineResult::End) break;
+  }
+  RefreshView();
+}
+
+}  // namespace engine
