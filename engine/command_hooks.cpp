@@ -8,8 +8,6 @@ namespace engine {
 void CmdStackTrace() { CmdUnsupported(); }
 void CmdOption() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }
-void CmdWriteImage() { CmdUnsupported(); }
-void CmdReadImage() { CmdUnsupported(); }
 void CmdTraceStop() { CmdUnsupported(); }
 void CmdTraceGo() { CmdUnsupported(); }
 void CmdSystemCall() { CmdUnsupported(); }
