@@ -1,6 +1,6 @@
 # Shared by scripts/test and scripts/demo: installs what is missing and builds.
 
-VXO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic xvfb xauth gcc-multilib binutils gdb)
+VXO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic xvfb xauth gcc-multilib binutils gdb srecord)
 
 vxo_install_missing() {
   local missing=()
