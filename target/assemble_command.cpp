@@ -55,18 +55,18 @@ char* AfterKeyword(char* text, const char* keyword) {
   return text + n;
 }
 
-// An address for A or ORG: even, and mapped while a console command runs. 0 when it is
-// good; otherwise the message (already reported).
-int CheckLocation(uint32_t address, bool parsed) {
+// An address for ORG: even, and mapped while a console command runs. False (reported)
+// when it is not.
+bool GoodLocation(uint32_t address, bool parsed) {
   if (!parsed || (address & 1)) {
     engine::ReportError(kMsgBadAddress);
-    return kMsgBadAddress;
+    return false;
   }
   if (ConsoleCommandRunning() && !IsMappedAddress(address)) {
     ReportMapError();
-    return kMsgMapError;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 // Parses an address from text to its end.
@@ -179,7 +179,7 @@ LineResult AssembleOneLine(char* line, uint32_t& location) {
   if (origin) {
     uint32_t address = 0;
     const bool parsed = ParseWholeAddress(origin, &address);
-    if (CheckLocation(address, parsed) == 0) location = address;
+    if (GoodLocation(address, parsed)) location = address;
     return LineResult::Again;
   }
   if (char* list = AfterKeyword(text, "DW")) return StoreData(list, 'W', location);

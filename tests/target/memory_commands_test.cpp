@@ -1,0 +1,286 @@
+// The memory and port commands typed at the console against the board: dumps in every unit
+// and radix, the character column, entering values, moving, filling, searching, comparing,
+// the calculator, and the ports.
+#include <string>
+#include <vector>
+
+#include "engine/engine_words.h"
+#include "target/float_format.h"
+#include "target/target_memory.h"
+#include "tests/target/board_session.h"
+
+namespace {
+
+using boardsession::BoardSession;
+
+const char kBadAddress[] = "\n アドレス指定が誤りです";
+const char kBadData[] = "\n データ指定が誤りです";
+const char kMapError[] = "\nバス／アドレス／マップエラー";
+const char kNotWhileRunning[] = "\n ターゲット実行中は使用できません";
+
+TEST(FloatText, SixOrFifteenDigitsAndAThreeDigitExponent) {
+  struct Case {
+    uint32_t low, high;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {0x3F800000, 0, 6, "1.000000e+000"},
+      {0xBF800000, 0, 6, "-1.000000e+000"},
+      {0x447A0000, 0, 6, "1.000000e+003"},
+      {0x00000001, 0, 6, "1.401298e-045"},
+      {0x7F800000, 0, 6, "         inf"},
+      {0x00000000, 0x3FF00000, 15, "1.000000000000000e+000"},
+      {0x00000000, 0xBFF00000, 15, "-1.000000000000000e+000"},
+      {0x2594C37D, 0x54B249AD, 15, "1.000000000000000e+100"},  // three digits already
+      {0x00000001, 0x00000000, 15, "4.940656458412465e-324"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t words[2] = {c.low, c.high};
+    char text[kFloatTextSize];
+    FormatFloat(words, text, c.digits);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+class MemoryCommands : public BoardSession {};
+
+TEST_F(MemoryCommands, DumpsInEachUnitAndRadixKeepTheirSettings) {
+  Poke(0x1000, Counting(64));
+  struct Case {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"D 1000", "\n00001000  00 01 02 03 04 05 06 07  08 09 0a 0b 0c 0d 0e 0f  ................"},
+      {"D 1000,100F", "\n00001000  00 01 02 03 04 05 06 07  08 09 0a 0b 0c 0d 0e 0f  ................"},
+      {"D", "\n00001010  10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  ................"},
+      {"DW 1000,,4", "\n00001000  0100 0302  0504 0706  ........"},
+      {"DD 1000,/D", "\n00001000     50462976   117835012    185207048   252579084  ................"},
+      // The radix stays; the unit and count come from the command.
+      {"D 1020", "\n00001020    32   33   34   35    36   37   38   39  " " !\"#$%&'"},
+      {"DB 1000,,3,/O", "\n00001000  000 001 002  ..."},
+      {"DW 1000,1007,2,/H", "\n00001000  0100  0302  ....\n00001004  0504  0706  ...."},
+      {"DA 1030,,8", "\n00001030  0123 4567"},
+      {"DA 1030,,129", kBadAddress},
+      {"DB 1000,,33", kBadAddress},
+      {"DW 1000,,0", kBadAddress},
+      {"D 1000,FFF", kBadAddress},
+      {"D 1000,/X", kBadAddress},
+      {"D zz", kBadAddress},
+      {"D 500000", kMapError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.output) << c.line;
+}
+
+TEST_F(MemoryCommands, FloatsAreEnteredAndDumpedWithTheirBytes) {
+  struct Case {
+    const char* enter;
+    const char* dump;
+    const char* output;
+  } cases[] = {
+      {"EL 4000,1.0", "DL 4000", "\n00004000  00 00 00 00 00 00 f0 3f      1.000000000000000e+000"},
+      {"ES 4010,-2.5", "DS 4010", "\n00004010  00 00 20 c0     -2.500000e+000"},
+      {"EL 4020,1e100,-1", "DL 4028", "\n00004028  00 00 00 00 00 00 f0 bf     -1.000000000000000e+000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.enter), "") << c.enter;
+    EXPECT_EQ(Run(c.dump), c.output) << c.dump;
+  }
+  EXPECT_EQ(Run("ES 4030,1.0x"), kBadData);
+}
+
+TEST_F(MemoryCommands, TheCharacterColumnShowsShiftJisPairsTogether) {
+  Poke(0x2000, {0x41, 0x82, 0xA0, 0xB1, 0x07, 0x88, 0x20, 0x7E, 0x7F, 0xDF, 0xE0, 0x40, 0xFD, 0xFF, 0x80, 0x82});
+  // A lead byte without a trail byte after it, at the end of the line too, shows as '.'.
+  EXPECT_EQ(Run("D 2000"), "\n00002000  41 82 a0 b1 07 88 20 7e  7f df e0 40 fd ff 80 82  Aあｱ.. ~.ﾟ漾....");
+}
+
+TEST_F(MemoryCommands, DownAtTheConsolesEndContinuesTheDump) {
+  Poke(0x3000, Counting(48, 0x40));
+  Type("D 3000");
+  Key(0, engine::kKeyDown);
+  Key(0, engine::kKeyDown);
+  const std::string screen = driver_->ConsoleScreenUtf8();
+  EXPECT_TRUE(Contains(screen,
+                       "00003000  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  @ABCDEFGHIJKLMNO\n"
+                       "00003010  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  PQRSTUVWXYZ[\\]^_\n"
+                       "00003020  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  `abcdefghijklmno\n>"))
+      << screen;
+  // The next D goes on after the last line shown.
+  Type("D");
+  EXPECT_TRUE(Contains(driver_->ConsoleScreenUtf8(), "mno\n>D\n00003030  00 00 00")) << driver_->ConsoleScreenUtf8();
+}
+
+TEST_F(MemoryCommands, EnterStepsThroughUnitsAndTakesValues) {
+  Type("E 2000");
+  for (const char* line : {"12", "-", "/2100", "/zz", "41,42", "."}) Type(line);
+  EXPECT_TRUE(Contains(driver_->TextAfter("E 2000"),
+                       "\naddress  asc oct  dec hex data"
+                       "\n00002000 '.' 000    0 00  12"
+                       "\n00002001 '.' 000    0 00  -"
+                       "\n00002000 '.' 022   18 12  /2100"
+                       "\n00002100 '.' 000    0 00  /zz"
+                       "\n アドレス指定が誤りです"
+                       "\n00002100 '.' 000    0 00  41,42"
+                       "\n00002102 '.' 000    0 00  .\n>"))
+      << driver_->TextAfter("E 2000");
+  EXPECT_EQ(Peek(0x2000, 2), (std::vector<uint8_t>{0x12, 0}));
+  EXPECT_EQ(Peek(0x2100, 2), (std::vector<uint8_t>{0x41, 0x42}));
+  Type("EW 2100");
+  Type(".");
+  EXPECT_TRUE(Contains(Transcript(), "\naddress   asc   oct    dec  hex   data\n00002100 'BA' 041101  16961 4241  .")) << Transcript();
+  Type("ED");  // the last E address
+  Type(".");
+  EXPECT_TRUE(Contains(Transcript(), "\n00002100 '..BA' 00000041101       16961 00004241  .")) << Transcript();
+}
+
+TEST_F(MemoryCommands, ValueListsAreCheckedWholeBeforeAnyWrite) {
+  struct Case {
+    const char* line;
+    const char* output;
+    uint32_t address;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"EB 3000,'ABC'", "", 0x3000, {0x41, 0x42, 0x43, 0}},
+      {"EW 3010,1234,-1", "", 0x3010, {0x34, 0x12, 0xFF, 0xFF}},
+      {"ED 3020,12345678", "", 0x3020, {0x78, 0x56, 0x34, 0x12}},
+      {"EB 3030,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10", "", 0x303F, {0x10, 0}},
+      {"EB 3040,1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10,11", kBadData, 0x3040, {0, 0}},
+      {"EB 3050,'ABCDEFGHIJKLMNOPQ'", kBadData, 0x3050, {0, 0}},
+      {"EB 3060,1,zz", kBadData, 0x3060, {0, 0}},
+      {"EW 3070,1 2", kBadData, 0x3070, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.line), c.output) << c.line;
+    EXPECT_EQ(Peek(c.address, c.bytes.size()), c.bytes) << c.line;
+  }
+}
+
+TEST_F(MemoryCommands, AValueTheTargetDoesNotKeepIsAVerifyError) {
+  const std::vector<uint8_t> rom = Peek(0xFFF00200, 2);
+  char line[40];
+  std::snprintf(line, sizeof line, "EB FFF00200,%X,%X", rom[0] ^ 0xFF, rom[1] ^ 0xFF);
+  EXPECT_EQ(Run(line), "\n Ｖｅｒｉｆｙエラー");
+}
+
+TEST_F(MemoryCommands, MoveCopiesOverlappingRangesEitherWay) {
+  Poke(0x1000, Counting(256));
+  Type("M 1000,10FF,1080");
+  EXPECT_EQ(Peek(0x1080, 256), Counting(256));
+  Poke(0x1000, Counting(256));
+  const std::vector<uint8_t> source = Peek(0x1080, 256);
+  Type("M 1080,117F,1000");
+  EXPECT_EQ(Peek(0x1000, 256), source);
+}
+
+TEST_F(MemoryCommands, FillRepeatsThePatternByUnit) {
+  struct Case {
+    const char* line;
+    const char* output;
+    uint32_t address;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"FW 2000,2007,1234,5678", "", 0x2000, {0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x78, 0x56, 0}},
+      {"F 2010,2014,AA,BB", "", 0x2010, {0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0}},
+      {"FD 2020,2023,11223344", "", 0x2020, {0x44, 0x33, 0x22, 0x11, 0}},
+      {"FL 2030,2037,1", kBadAddress, 0x2030, {0}},
+      {"F 2030,202F,1", kBadAddress, 0x2030, {0}},
+      {"F 2030,2037", kBadAddress, 0x2030, {0}},
+      {"F 2030,2037,zz", kBadData, 0x2030, {0}},
+      {"F 2030,500000,1", kMapError, 0x2030, {0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.line), c.output) << c.line;
+    EXPECT_EQ(Peek(c.address, c.bytes.size()), c.bytes) << c.line;
+  }
+}
+
+// A match lies wholly inside the range: the pair that starts at its last byte is not one.
+TEST_F(MemoryCommands, SearchListsEveryWholeMatch) {
+  Poke(0x1800, {0x12, 0x34});
+  Poke(0x1FFF, {0x12, 0x34});
+  struct Case {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"S 1000,1FFF,12,34", "\n00001800 "},
+      {"S 1000,2000,12,34", "\n00001800 \n00001fff "},
+      {"S 1000,2000,'4'", "\n00001801 \n00002000 "},
+      {"SW 1000,1FFF,3412", "\n00001800 "},
+      {"S 1000,1FFF,99,98", "\n サーチ データは見つかりません"},
+      {"S 1801,1801,34", "\n00001801 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.output) << c.line;
+}
+
+TEST_F(MemoryCommands, CompareListsTheDifferences) {
+  Poke(0x1000, Counting(256));
+  Poke(0x2000, Counting(256));
+  EXPECT_EQ(Run("C 1000,10FF,2000"), "\n Ｃｏｍｐａｒｅ 開始\n Ｃｏｍｐａｒｅ ＯＫ");
+  Poke(0x2010, {0xEE});
+  Poke(0x20FF, {0x00});
+  EXPECT_EQ(Run("C 1000,10FF,2000"),
+            "\n Ｃｏｍｐａｒｅ 開始\n00001010  10  ee  00002010 \n000010ff  ff  00  000020ff \n Ｃｏｍｐａｒｅ 終了");
+}
+
+TEST_F(MemoryCommands, RangeAndPortCommandsWaitForAStoppedTarget) {
+  MemoryHooks.TargetRunning = [] { return true; };
+  for (const char* line : {"F 1000,10FF,0", "S 1000,10FF,0", "M 1000,10FF,2000", "C 1000,10FF,2000", "PIB 100", "POB 100,1"})
+    EXPECT_EQ(Run(line), kNotWhileRunning) << line;
+  MemoryHooks = MemoryHookTable{};
+}
+
+TEST_F(MemoryCommands, CalculatorShowsSumDifferenceAndTheirDouble) {
+  EXPECT_EQ(Run("H 10,3"),
+            "\n          oct           dec       hex      asc      float"
+            "\n + :  00000000023           19  00000013  '....'  2.662467e-044"
+            "\n - :  00000000015           13  0000000d  '....'  1.821688e-044"
+            "\ndouble: 3.395193265692655e-313");
+  EXPECT_EQ(Run("H 3F800000"),
+            "\n          oct           dec       hex      asc      float"
+            "\n      07740000000   1065353216  3f800000  '?...'  1.000000e+000");
+  EXPECT_EQ(Run("H 1,2,3"), kBadData);
+  EXPECT_EQ(Run("H zz"), kBadData);
+}
+
+TEST_F(MemoryCommands, PortsAreReadInBinaryAndWritten) {
+  EXPECT_EQ(Run("POB 100,5A"), "");
+  const std::vector<board::IoAccess> log = IoLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.back().write && log.back().size == 1 && log.back().address == 0x100 && log.back().value == 0x5A);
+  Type("POW 200,1234");
+  struct Case {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"PIB 100", "\naddress  : data     : bit data\n00000100    5a        0101 1010"},
+      {"PIW 200", "\naddress  : data     : bit data\n00000200   1234       0001 0010 0011 0100"},
+      {"PID 200", "\naddress  : data     : bit data\n00000200   00001234   0000 0000 0000 0000 0001 0010 0011 0100"},
+      {"PIB 100,102",
+       "\naddress  : data     : bit data\n00000100    5a        0101 1010\n00000101    00        0000 0000\n00000102    00        0000 0000"},
+      {"PIW 101", kBadAddress},
+      {"PID 102", kBadAddress},
+      {"PIL 100", kBadAddress},
+      {"PIB 100,FF", kBadAddress},
+      {"POW 101,1", kBadAddress},
+      {"POB 100,zz", kBadData},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.output) << c.line;
+}
+
+// The repeated forms end at a key, also with no pause at all between the writes.
+TEST_F(MemoryCommands, RepeatedPortAccessesEndAtAKey) {
+  const size_t before = IoLog().size();
+  Type("POB 100,1,/C 0");
+  Key(27);
+  EXPECT_GT(IoLog().size(), before + 1);
+  EXPECT_EQ(Run("PIB 100"), "\naddress  : data     : bit data\n00000100    01        0000 0001");
+  Type("PIB 100,/C");
+  Key('x');
+  EXPECT_EQ(engine::EngineFlags.ScreenMode, 0);
+  Type("PIB 100,/C,/S");
+  Key('x');
+  EXPECT_TRUE(Contains(driver_->TextAfter("PIB 100,/C,/S"), "\n00000100    01        0000 0001\n"));
+  EXPECT_EQ(Run("PIB 100"), "\naddress  : data     : bit data\n00000100    01        0000 0001");
+}
+
+}  // namespace
