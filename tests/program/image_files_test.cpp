@@ -191,6 +191,17 @@ TEST_F(ImageFiles, RawBinaryFilesNeedAnAddress) {
   EXPECT_EQ(ReadText("copy.bin"), std::string(data_.begin(), data_.end()));
 }
 
+// Esc while a transfer runs cancels it; what was moved so far stays.
+TEST_F(ImageFiles, EscCancelsATransfer) {
+  for (const char* line : {"WR big.s,0,FFFFF", "RD big.s"}) {
+    Type(line);
+    Key(27);
+    const std::string out = driver_->TextAfter(line);
+    EXPECT_TRUE(Contains(out, "Cancel                         \n>")) << line << out;
+    EXPECT_FALSE(Contains(out, "Complete")) << line;
+  }
+}
+
 TEST_F(ImageFiles, CommandErrors) {
   struct Case {
     const char* line;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/host_services.h"
 #include "target/float_format.h"
 #include "target/target_memory.h"
 #include "tests/target/board_session.h"
@@ -281,6 +283,80 @@ TEST_F(MemoryCommands, RepeatedPortAccessesEndAtAKey) {
   Key('x');
   EXPECT_TRUE(Contains(driver_->TextAfter("PIB 100,/C,/S"), "\n00000100    01        0000 0001\n"));
   EXPECT_EQ(Run("PIB 100"), "\naddress  : data     : bit data\n00000100    01        0000 0001");
+}
+
+// The memory window asks for its rows from the front end, outside any command: the layout by
+// unit, the marker column, and "????" where the map ends.
+TEST_F(MemoryCommands, MemoryWindowRowsFollowTheirLayout) {
+  Poke(0x1000, Counting(64));
+  struct Case {
+    uint16_t unitIndex, radix, count;
+    int row, marker;
+    uint16_t width, unitSize, effectiveCount;
+    const char* text;
+  } cases[] = {
+      {0, kRadixHex, 0, 1, -1, 2, 1, 16, "00001010   10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  ................"},
+      {1, kRadixDecimal, 2, 0, 5, 6, 2, 2, "00001000+5    256     770  ...."},
+      {2, kRadixOctal, 1, 1, 20, 11, 4, 1, "00001004+* 00701402404  ...."},
+      {3, kRadixHex, 0, 0, -1, 13, 4, 1, "00001000   00 01 02 03      3.820471e-037"},
+      {4, kRadixHex, 0, 0, -1, 23, 8, 1, "00001000   00 01 02 03 04 05 06 07      7.949928895127363e-275"},
+      {6, kRadixHex, 4, 12, -1, 1, 1, 4, "00001030   01 23"},
+  };
+  for (const Case& c : cases) {
+    MemoryWindowLayout layout;
+    layout.Start = 0x1000;
+    layout.UnitIndex = c.unitIndex;
+    layout.Radix = c.radix;
+    layout.Count = c.count;
+    layout.LayoutRequest = 2;
+    char text[200] = "unchanged";
+    FormatMemoryWindowLine(text, sizeof text, c.row, layout, c.marker);
+    EXPECT_STREQ(text, "");  // request 2 only lays out
+    EXPECT_EQ(layout.ColumnWidth, c.width) << c.unitIndex;
+    EXPECT_EQ(layout.UnitSize, c.unitSize) << c.unitIndex;
+    EXPECT_EQ(layout.Count, c.effectiveCount) << c.unitIndex;
+    FormatMemoryWindowLine(text, sizeof text, c.row, layout, c.marker);
+    EXPECT_STREQ(text, c.text) << c.unitIndex;
+  }
+  MemoryWindowLayout beyond;
+  beyond.Start = 0x3FFFF8;
+  FormatMemoryWindowLine(nullptr, 0, 0, beyond, -1);  // nowhere to write: nothing happens
+  char text[200];
+  FormatMemoryWindowLine(text, sizeof text, 0, beyond, -1);
+  EXPECT_STREQ(text, "003ffff8   ????");
+  EXPECT_EQ(engine::Hs.PendingMessage, 0);
+}
+
+// The W command's memory form keeps its own copy of the dump settings; a start is required.
+TEST_F(MemoryCommands, WatchDumpArgumentsAreKeptApart) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    DumpSettings settings;
+  } cases[] = {
+      {"B 1000,8,/D", true, {0x1000, kRadixDecimal, 3, 8, 'B'}},
+      {" 2000", true, {0x2000, kRadixHex, 0, 1, 'B'}},
+      {"A 1000", true, {0x1000, kRadixHex, 0, 32, 'A'}},
+      {"W 1000,,4", false, {}},
+      {"", false, {}},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s", c.text);
+    engine::Eng.ParsePointer = text;
+    ::MemoryCommands = MemoryCommandWords{};
+    EXPECT_EQ(engine::GuardedCall([] { ParseDumpArgs(1); }), c.accepted) << c.text;
+    engine::Eng.ErrorFlag = 0;
+    engine::Hs.PendingMessage = 0;
+    if (!c.accepted) continue;
+    const DumpSettings& w = ::MemoryCommands.WatchDump;
+    EXPECT_EQ(w.Address, c.settings.Address) << c.text;
+    EXPECT_EQ(w.Radix, c.settings.Radix) << c.text;
+    EXPECT_EQ(w.Format, c.settings.Format) << c.text;
+    EXPECT_EQ(w.Count, c.settings.Count) << c.text;
+    EXPECT_EQ(w.Unit, c.settings.Unit) << c.text;
+    EXPECT_FALSE(::MemoryCommands.DumpListed) << c.text;  // nothing was dumped
+  }
 }
 
 }  // namespace
