@@ -53,10 +53,18 @@ void PutAddressColumn(uint32_t address, int kind, bool newline) {
 bool ReadLineBytes(uint8_t* bytes, uint32_t address, uint32_t length) {
   if (static_cast<uint64_t>(address) + length > 0x100000000ull) return false;
   if (!IsMappedAddress(address) || !IsMappedAddress(address + length - 1)) return false;
+  const bool running = TargetIsRunning() && !TargetMemory.ReadsWhileRunning;
+  // A window line of a running target that the link cannot read shows "????", not bytes it
+  // did not read; a command pauses the target for the read.
+  if (running && !engine::Co.EngineEntered) return false;
   const uint16_t savedError = engine::Eng.ErrorFlag;
   engine::Eng.ErrorFlag = 0;
-  const bool cancelled = ReadTargetBlockChecked(bytes, address, static_cast<uint16_t>(length)) != 0;
-  const bool failed = cancelled || engine::Eng.ErrorFlag != 0;
+  bool failed = false;
+  if (running)
+    ReadTargetBlock(bytes, address, static_cast<uint16_t>(length));
+  else
+    failed = ReadTargetBlockChecked(bytes, address, static_cast<uint16_t>(length)) != 0;
+  failed = failed || engine::Eng.ErrorFlag != 0;
   // A console dump keeps the link error for the command; a window line leaves the word alone.
   if (!failed || !ConsoleCommandRunning()) engine::Eng.ErrorFlag = savedError;
   return !failed;

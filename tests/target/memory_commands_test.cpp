@@ -225,10 +225,11 @@ TEST_F(MemoryCommands, CompareListsTheDifferences) {
 }
 
 TEST_F(MemoryCommands, RangeAndPortCommandsWaitForAStoppedTarget) {
+  const MemoryHookTable saved = MemoryHooks;
   MemoryHooks.TargetRunning = [] { return true; };
   for (const char* line : {"F 1000,10FF,0", "S 1000,10FF,0", "M 1000,10FF,2000", "C 1000,10FF,2000", "PIB 100", "POB 100,1"})
     EXPECT_EQ(Run(line), kNotWhileRunning) << line;
-  MemoryHooks = MemoryHookTable{};
+  MemoryHooks = saved;
 }
 
 TEST_F(MemoryCommands, CalculatorShowsSumDifferenceAndTheirDouble) {
@@ -325,6 +326,13 @@ TEST_F(MemoryCommands, MemoryWindowRowsFollowTheirLayout) {
   FormatMemoryWindowLine(text, sizeof text, 0, beyond, -1);
   EXPECT_STREQ(text, "003ffff8   ????");
   EXPECT_EQ(engine::Hs.PendingMessage, 0);
+  // The link cannot read a running target, and a window never stops it.
+  const MemoryHookTable saved = MemoryHooks;
+  MemoryHooks.TargetRunning = [] { return true; };
+  beyond.Start = 0x1000;
+  FormatMemoryWindowLine(text, sizeof text, 0, beyond, 1);
+  MemoryHooks = saved;
+  EXPECT_STREQ(text, "00001000+1 ????");
 }
 
 // The W command's memory form keeps its own copy of the dump settings; a start is required.
