@@ -85,21 +85,21 @@ TEST(LineEditor, HistoryExpansionAndCopyingFromThePreviousLine) {
   ScratchDir dir;
   EngineDriver driver(EngineDriver::Options{});
   ASSERT_TRUE(driver.Start());
-  ASSERT_TRUE(driver.TypeLine("abcd"));
-  ASSERT_TRUE(driver.TypeLine("!!"));  // replaced by abcd, not yet run
+  ASSERT_TRUE(driver.TypeLine("jbcd"));
+  ASSERT_TRUE(driver.TypeLine("!!"));  // replaced by jbcd, not yet run
   ASSERT_TRUE(Send(driver, "Enter"));
   ASSERT_TRUE(driver.TypeLine("!zz"));  // nothing starts with zz: stays in the editor
   ASSERT_TRUE(Send(driver, "Shift-F7"));  // clear the line
-  ASSERT_TRUE(Type(driver, "ab"));
-  ASSERT_TRUE(Send(driver, "Shift-F1"));  // one character of abcd
+  ASSERT_TRUE(Type(driver, "jb"));
+  ASSERT_TRUE(Send(driver, "Shift-F1"));  // one character of jbcd
   ASSERT_TRUE(Send(driver, "Enter"));
-  ASSERT_TRUE(Type(driver, "ab"));
-  ASSERT_TRUE(Send(driver, "Shift-F3"));  // the rest of abc
+  ASSERT_TRUE(Type(driver, "jb"));
+  ASSERT_TRUE(Send(driver, "Shift-F3"));  // the rest of jbc
   ASSERT_TRUE(Send(driver, "Enter"));
   ASSERT_TRUE(driver.Quit());
   std::string out = AfterBanner(driver.TranscriptUtf8());
   EXPECT_EQ(out,
-            ">abcd\n コマンド エラー\n>abcd\n コマンド エラー\n>abc\n コマンド エラー\n>abc\n コマンド エラー\n>")
+            ">jbcd\n コマンド エラー\n>jbcd\n コマンド エラー\n>jbc\n コマンド エラー\n>jbc\n コマンド エラー\n>")
       << out;
 }
 

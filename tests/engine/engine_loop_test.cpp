@@ -21,8 +21,8 @@ std::string RunSession(const std::vector<std::string>& lines, const std::string&
 }
 
 TEST(EngineLoop, UnknownCommandAndBadSyntaxReportAndTheLoopGoesOn) {
-  std::string out = RunSession({"FOO", "D 1,", "ZZZ"});
-  EXPECT_NE(out.find(">FOO\n コマンド エラー"), std::string::npos) << out;
+  std::string out = RunSession({"JOO", "D 1,", "ZZZ"});
+  EXPECT_NE(out.find(">JOO\n コマンド エラー"), std::string::npos) << out;
   // The bad argument list aborts the command from deep inside the split; the next line still runs.
   EXPECT_NE(out.find(">D 1,\n コマンドのフォーマットが不正です"), std::string::npos) << out;
   EXPECT_NE(out.find(">ZZZ\n コマンド エラー"), std::string::npos) << out;
@@ -61,8 +61,8 @@ TEST(EngineLoop, GuardedFrontEndCallThatAbortsReturnsWithPendingMessage) {
   EXPECT_FALSE(inner);
 
   // The command loop's own context is intact.
-  ASSERT_TRUE(driver.TypeLine("FOO"));
-  EXPECT_NE(driver.TranscriptUtf8().find(">FOO\n コマンド エラー"), std::string::npos) << driver.TranscriptUtf8();
+  ASSERT_TRUE(driver.TypeLine("JOO"));
+  EXPECT_NE(driver.TranscriptUtf8().find(">JOO\n コマンド エラー"), std::string::npos) << driver.TranscriptUtf8();
   EXPECT_TRUE(driver.Quit());
 }
 

@@ -48,19 +48,19 @@ TEST(KeyMaps, KeysReachTheirTableEntries) {
 
 class HistoryKey : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
-// After the line abc, the key recalls it and Enter runs it again.
+// After the line jbc, the key recalls it and Enter runs it again.
 TEST_P(HistoryKey, RecallsThePreviousLine) {
   ScratchDir dir;
   EngineDriver::Options o;
   o.engineOptions = GetParam().second;
   EngineDriver driver(o);
   ASSERT_TRUE(driver.Start());
-  ASSERT_TRUE(driver.TypeLine("abc"));
+  ASSERT_TRUE(driver.TypeLine("jbc"));
   ASSERT_TRUE(Send(driver, GetParam().first.c_str()));
   ASSERT_TRUE(Send(driver, "Enter"));
   ASSERT_TRUE(driver.Quit());
   std::string out = AfterBanner(driver.TranscriptUtf8());
-  EXPECT_EQ(out, ">abc\n コマンド エラー\n>abc\n コマンド エラー\n>") << out;
+  EXPECT_EQ(out, ">jbc\n コマンド エラー\n>jbc\n コマンド エラー\n>") << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HistoryKey,
@@ -107,7 +107,7 @@ TEST(KeyFiles, RecordedSessionReplaysToTheSameTranscript) {
     o.engineOptions = "-LOG keys.txt";
     EngineDriver driver(o);
     ASSERT_TRUE(driver.Start());
-    for (const char* line : {"{HI", "PF 'hi %0'", "}", "HI 5", "N 10", "abc"}) ASSERT_TRUE(driver.TypeLine(line));
+    for (const char* line : {"{HI", "PF 'hi %0'", "}", "HI 5", "N 10", "jbc"}) ASSERT_TRUE(driver.TypeLine(line));
     ASSERT_TRUE(Send(driver, "Shift-Up"));
     ASSERT_TRUE(Send(driver, "Enter"));
     ASSERT_TRUE(driver.TypeLine("VER"));
@@ -128,10 +128,10 @@ TEST(KeyFiles, PlaybackTypesLinesAndReadsCodesInHexadecimal) {
   ScratchDir dir;
   // After N 10 the codes stay hexadecimal: 56 45 52 is VER.
   dir.Write("play.txt",
-            "*TM_MAX 0\r\n*TM_KEY 0\r\nN 10\r\n\nabc\r\n*CODE 1 3A 0\r\n*CODE 0 0 D\r\n"
+            "*TM_MAX 0\r\n*TM_KEY 0\r\nN 10\r\n\njbc\r\n*CODE 1 3A 0\r\n*CODE 0 0 D\r\n"
             "*CODE 0 0 56\r\n*CODE 0 0 45\r\n*CODE 0 0 52\r\n*CODE 0 0 D\r\n");
   std::string out = AfterBanner(RunLines({}, "-KEY play.txt"));
-  EXPECT_EQ(out, ">N 10\n>abc\n コマンド エラー\n>abc\n コマンド エラー\n>VER\nORVALE-V831 Source Level Debugger  Version 1.00\n>")
+  EXPECT_EQ(out, ">N 10\n>jbc\n コマンド エラー\n>jbc\n コマンド エラー\n>VER\nORVALE-V831 Source Level Debugger  Version 1.00\n>")
       << out;
 }
 
