@@ -8,8 +8,8 @@
 #include "engine/key_input.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
+#include "program/float_text.h"
 #include "target/console_cformat.h"
-#include "target/float_format.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
@@ -24,8 +24,9 @@ void CalcLine(const char* label, uint32_t value) {
     chars[i] = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xDF) ? static_cast<char>(c) : '.';
   }
   chars[4] = 0;
-  char text[kFloatTextSize];
-  FormatFloat(&value, text, 6);
+  const uint32_t words[2] = {value, 0};
+  char text[program::kFloatTextSize];
+  program::FormatFloat(words, text, 6);
   PrintFormatted("\n%4s  %011lo  %11ld  %08lx  '%4s'  %s", label, static_cast<unsigned long>(value),
                  static_cast<long>(static_cast<int32_t>(value)), static_cast<unsigned long>(value), chars, text);
 }
@@ -147,8 +148,8 @@ void CmdCalc() {
   CalcLine(" + :", first + second);
   CalcLine(" - :", first - second);
   const uint32_t words[2] = {second, first};
-  char text[kFloatTextSize];
-  FormatFloat(words, text, 15);
+  char text[program::kFloatTextSize];
+  program::FormatFloat(words, text, 15);
   PrintFormatted("\ndouble: %s", text);
 }
 

@@ -4,6 +4,7 @@
 #include "target/breakpoints.h"
 #include "target/disassembler_commands.h"
 #include "target/disassembler_wiring.h"
+#include "target/memory_commands_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
@@ -12,6 +13,7 @@
 void InstallTargetHooks() {
   InstallRunControlHooks();
   InstallDisassemblerHooks();
+  InstallMemoryCommandHooks();
 }
 
 void CheckTargetHooks(host::UnsetHooks& unset) {

@@ -74,9 +74,8 @@ void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout&
 // given, receives 0 or the message reported.
 uint32_t StoreValueList(uint32_t address, int* failure = nullptr);
 
-// An 8-byte value as two 32-bit words, the lower address first; the write is verified word
-// by word (ErrorFlag).
-void ReadTargetDouble(uint32_t address, uint32_t words[2]);
+// An 8-byte value written as two 32-bit words, the lower address first, each verified
+// (ErrorFlag).
 void WriteTargetDouble(uint32_t address, const uint32_t words[2]);
 
 // Down at the console's live end: whether the last dump can go on, and its next line.

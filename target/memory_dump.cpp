@@ -11,9 +11,9 @@
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/messages.h"
+#include "program/float_text.h"
 #include "program/symbol_queries.h"
 #include "target/console_cformat.h"
-#include "target/float_format.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
 #include "target/target_client.h"
@@ -77,8 +77,8 @@ void PutUnits(const uint8_t* bytes, int radix, int format, int count, int kind, 
       for (int i = 0; i < UnitBytes(unit); ++i) PrintFormatted("%02x ", bytes[i]);
       engine::PutString("    ");
     }
-    char text[kFloatTextSize];
-    FormatFloat(words, text, unit == 'L' ? 15 : 6);
+    char text[program::kFloatTextSize];
+    program::FormatFloat(words, text, unit == 'L' ? 15 : 6);
     if (text[0] != '-') engine::PutChar(' ');
     engine::PutString(text);
     return;

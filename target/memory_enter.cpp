@@ -9,8 +9,8 @@
 #include "engine/interpreter.h"
 #include "engine/macro_table.h"
 #include "host/messages.h"
+#include "program/float_text.h"
 #include "target/console_cformat.h"
-#include "target/float_format.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
@@ -57,11 +57,11 @@ void PutCurrentValue(uint32_t address, char unit) {
     case 'L': {
       uint32_t words[2] = {};
       if (unit == 'L')
-        ReadTargetDouble(address, words);
+        program::ReadTargetDouble(address, words);
       else
         words[0] = ReadTargetDword(address);
-      char text[kFloatTextSize];
-      FormatFloat(words, text, unit == 'L' ? 15 : 6);
+      char text[program::kFloatTextSize];
+      program::FormatFloat(words, text, unit == 'L' ? 15 : 6);
       engine::PutString(text);
       break;
     }
@@ -148,7 +148,8 @@ bool ParseValueList(char unit, uint32_t* values, int* count) {
       engine::ParseFloat(&value);
       if (Eng.ErrorFlag) return false;
       if (unit == 'S') {
-        values[n] = DoubleToFloat(value);
+        const float narrow = static_cast<float>(value);
+        std::memcpy(&values[n], &narrow, sizeof narrow);
       } else {
         uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
@@ -200,11 +201,6 @@ uint32_t StoreValueList(uint32_t address, int* failure) {
   }
   if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
   return address;
-}
-
-void ReadTargetDouble(uint32_t address, uint32_t words[2]) {
-  words[0] = ReadTargetDword(address);
-  words[1] = ReadTargetDword(address + 4);
 }
 
 void WriteTargetDouble(uint32_t address, const uint32_t words[2]) {

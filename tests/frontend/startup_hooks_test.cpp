@@ -33,8 +33,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // System calls (SYSC) and their host files.
       "BreakPointHooks.SystemCallEntry", "RunHooks.SystemCallEntry", "RunHooks.ServiceSystemCall",
       "InitHooks.CloseAllHostFiles", "InitHooks.ForgetSystemCallEntry", "LoadHooks.SystemCallOff",
-      // Memory watches and the memory window's data entry.
-      "WatchHooks.ParseMemoryWatch", "WatchHooks.PrintMemoryWatchLine", "EngineGateHooks.StoreValues",
       // The back-trace and the frames it walks.
       "RunHooks.GetReturnAddress", "FindActiveFrameHook", "EvaluatorHooks.FrameRegister",
       "EvaluatorHooks.FrameSaveSlot", "EvaluatorHooks.ArgumentWord",

@@ -14,6 +14,7 @@
 #include "engine/key_input.h"
 #include "target/breakpoints.h"
 #include "target/memory_commands.h"
+#include "target/memory_commands_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
@@ -34,6 +35,7 @@ class BoardSession : public ::testing::Test {
     ResetRegisterTable();
     ResetMemoryCommands();
     InstallRunControlHooks();
+    InstallMemoryCommandHooks();
     EngineDriver::Options o;
     o.board = true;
     driver_ = std::make_unique<EngineDriver>(o);

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "engine/coroutine.h"
+#include "engine/engine_gate.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
-#include "target/float_format.h"
+#include "host/messages.h"
+#include "program/float_text.h"
+#include "program/watch_list.h"
 #include "target/target_memory.h"
 #include "tests/target/board_session.h"
 
@@ -38,8 +41,8 @@ TEST(FloatText, SixOrFifteenDigitsAndAThreeDigitExponent) {
   };
   for (const Case& c : cases) {
     const uint32_t words[2] = {c.low, c.high};
-    char text[kFloatTextSize];
-    FormatFloat(words, text, c.digits);
+    char text[program::kFloatTextSize];
+    program::FormatFloat(words, text, c.digits);
     EXPECT_STREQ(text, c.text);
   }
 }
@@ -365,6 +368,61 @@ TEST_F(MemoryCommands, WatchDumpArgumentsAreKeptApart) {
     EXPECT_EQ(w.Unit, c.settings.Unit) << c.text;
     EXPECT_FALSE(::MemoryCommands.DumpListed) << c.text;  // nothing was dumped
   }
+}
+
+// W with an address keeps a dump line of its own settings (one unit by default, 32
+// characters for A); a unit letter counts only directly after the W.
+TEST_F(MemoryCommands, MemoryWatchesAreDumpLinesOfTheirOwnSettings) {
+  Poke(0x1000, Counting(64));
+  Type("here=1010");
+  for (const char* line : {"W 1000", "WB 1010,8,/D", "WA 1030", "W D000"}) EXPECT_EQ(Run(line), "") << line;
+  EXPECT_EQ(Run("W 1000"), "\n ウォッチ指定が重複しています");
+  EXPECT_EQ(Run("W"), kBadAddress);
+  EXPECT_EQ(Run("WW 1000,,4"), kBadAddress);
+  const char* const lines[] = {
+      " 1| 00001000  00 ",
+      " 2| 00001010    16   17   18   19    20   21   22   23  here",
+      " 3| 00001030  0123456789:;<=>? ................",
+      " 4| 0000d000  00 ",
+  };
+  ASSERT_EQ(program::WatchTable.Count, 4);
+  for (int n = 0; n < 4; ++n) {
+    char text[256] = {};
+    EXPECT_EQ(program::FormatWatchLine(text, n), 1) << n;
+    EXPECT_STREQ(text, lines[n]) << n;
+  }
+}
+
+// The memory window's data entry goes through the gate: the unit of the window, the radix it
+// gives, and the bytes written in parameter 4.
+TEST_F(MemoryCommands, TheGateStoresAMemoryWindowsDataList) {
+  struct Case {
+    uint16_t unitIndex, radix;
+    const char* text;
+    int result;
+    intptr_t written;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {1, 16, "1234,5678", 0, 4, {0x34, 0x12, 0x78, 0x56}},
+      {0, 10, "10,20", 0, 2, {10, 20, 0}},
+      {0, 16, "'AB'", 0, 2, {'A', 'B', 0}},
+      {2, 16, "zz", 1, 0, {0, 0, 0}},
+  };
+  uint32_t address = 0x2000;
+  for (const Case& c : cases) {
+    MemoryWindowLayout layout;
+    layout.UnitIndex = c.unitIndex;
+    engine::Hs.EngineRequest.Param[0] = address;
+    engine::Hs.EngineRequest.Param[1] = c.radix;
+    engine::Hs.EngineRequest.Param[2] = reinterpret_cast<intptr_t>(&layout);
+    engine::Hs.EngineRequest.Param[3] = 0;
+    EXPECT_EQ(engine::RunEngineCommand(c.text, engine::kGateStoreValues), c.result) << c.text;
+    EXPECT_EQ(engine::Hs.EngineRequest.Param[3], c.written) << c.text;
+    EXPECT_EQ(Peek(address, c.bytes.size()), c.bytes) << c.text;
+    EXPECT_EQ(engine::Eng.Radix, 16) << c.text;
+    address += 0x10;
+  }
+  EXPECT_EQ(engine::Hs.StatusCode, host::kMsgBadData + 1);
 }
 
 }  // namespace
