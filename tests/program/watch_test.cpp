@@ -45,7 +45,10 @@ TEST_F(Watches, RefusalsOfW) {
   EXPECT_EQ(Watch("? counter "), 50);  // the same text again
   EXPECT_EQ(Watch("?5"), 1);            // no variable in it
   EXPECT_EQ(Watch("?nosuch"), 1);
-  EXPECT_EQ(Watch("1000"), 0);           // memory watches are not there yet
+  EXPECT_EQ(Watch("1000"), -1);          // a memory watch: the dump command's settings
+  EXPECT_EQ(Watch("1000"), 50);          // the same settings again
+  EXPECT_EQ(Watch("1000,,4"), 0);        // a memory watch has no end address
+  EXPECT_EQ(Delete("2"), -1);
   for (const char* name : {"big", "total", "neg", "small", "letter", "table", "grid", "origin", "fl", "hue", "second",
                            "first", "head", "cursor", "ratio"})
     ASSERT_EQ(Watch(std::string("?") + name), -1) << name;
