@@ -363,6 +363,8 @@ uint32_t SetRunState(uint32_t value) {
 }
 
 void PollBackgroundRun() {
+  // Called as every command line begins and while one is typed.
+  BeginTargetCommand();
   if (Run.RunState == kRunRunning) RunWaitLoop(0);
   // A stop abandons a command line being typed (its report comes first): keep the keys.
   if (Run.RunState == kRunStopSeen) HoldTypedLine();

@@ -11,6 +11,7 @@
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/dialogs.h"
 
@@ -28,14 +29,35 @@ bool IsLinkFailure(uint32_t code) {
   return code != 0 && TargetClient.Handle != 0 && code == VxeLinkError(TargetClient.Handle);
 }
 
-// The failed link's text on the console, on a line of its own, with the way back. Only
-// engine code prints; a failure met by the front end is shown by the next command.
+// The failed link's text on the console, on a line of its own, with the way back; also when
+// the command was writing to another window or into a capture. Only engine code prints: a
+// failure met by the front end is shown by the next command.
 void PrintLinkFailure() {
   if (!engine::Co.EngineEntered) return;
-  if (engine::Out.LastPrintedChar != '\n') engine::PutChar('\n');
+  engine::ConsoleOutputWords& out = engine::Out;
+  const uint16_t mode = engine::EngineFlags.ScreenMode;
+  const uint16_t lineList = out.LineListMode;
+  char* const capture = out.CaptureText;
+  const uint8_t consoleOn = out.ConsoleOutputOn;
+  out.LineListMode = 0;
+  out.CaptureText = nullptr;
+  out.ConsoleOutputOn = 1;
+  if (mode != engine::kModeConsole) {
+    engine::SwitchWindowContext(mode, engine::kModeConsole);
+    engine::EngineFlags.ScreenMode = engine::kModeConsole;
+  }
+  if (out.LastPrintedChar != '\n') engine::PutChar('\n');
   engine::PutString(TargetClient.TargetErrorText);
   engine::PutString(host::Utf8ToCp932(kReconnectNoteUtf8).c_str());
+  if (mode != engine::kModeConsole) {
+    engine::SwitchWindowContext(engine::kModeConsole, mode);
+    engine::EngineFlags.ScreenMode = mode;
+  }
+  out.LineListMode = lineList;
+  out.CaptureText = capture;
+  out.ConsoleOutputOn = consoleOn;
   TargetClient.LinkFailureShown = true;
+  TargetClient.LinkFailureShownInCommand = true;
 }
 
 uint32_t ShowError(uint32_t code, bool commandError) {
@@ -46,7 +68,7 @@ uint32_t ShowError(uint32_t code, bool commandError) {
   if (IsLinkFailure(code)) {
     // Once when the link fails, then once in each command that needed it: a value that
     // could not be read never stands on the console without the reason.
-    if (!TargetClient.LinkFailureShown || engine::Eng.ErrorFlag != code) PrintLinkFailure();
+    if (!TargetClient.LinkFailureShown || !TargetClient.LinkFailureShownInCommand) PrintLinkFailure();
     commandError = true;
   }
   if (commandError) engine::Eng.ErrorFlag = static_cast<uint16_t>(code);
@@ -107,6 +129,8 @@ uint32_t NoteTargetError(uint32_t code) { return ShowError(code, false); }
 bool TargetLinkFailed() {
   return TargetClient.Handle != 0 && !TargetClient.RunsWithoutBoard && VxeLinkError(TargetClient.Handle) != 0;
 }
+
+void BeginTargetCommand() { TargetClient.LinkFailureShownInCommand = false; }
 
 int RefuseWhileLinkFailed() {
   if (!TargetLinkFailed()) return 0;

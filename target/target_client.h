@@ -17,8 +17,10 @@ struct TargetClientWords {
   // a board, engine tests): the INIT sequence then leaves the link and the configuration
   // file alone and keeps the default memory map.
   bool RunsWithoutBoard = false;
-  // The text of the link's failure has reached the console since the link last came up.
+  // The text of the link's failure has reached the console since the link last came up, and
+  // in the current command.
   bool LinkFailureShown = false;
+  bool LinkFailureShownInCommand = false;
 };
 extern TargetClientWords TargetClient;
 
@@ -57,6 +59,8 @@ uint32_t NoteTargetError(uint32_t code);
 // True while the link has failed: every call that needs the board fails until INIT or RESET
 // reconnects.
 bool TargetLinkFailed();
+// A new command line begins: the failed link's text is shown again at its first need.
+void BeginTargetCommand();
 // While the link has failed: prints its text and that RESET reconnects, makes it the command
 // error and returns 1. Otherwise 0.
 int RefuseWhileLinkFailed();
