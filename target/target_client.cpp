@@ -50,6 +50,8 @@ void PrintLinkFailure() {
   engine::PutString(TargetClient.TargetErrorText);
   engine::PutString(host::Utf8ToCp932(kReconnectNoteUtf8).c_str());
   if (mode != engine::kModeConsole) {
+    // The console's own output goes on after the note on a line of its own.
+    engine::PutChar('\n');
     engine::SwitchWindowContext(engine::kModeConsole, mode);
     engine::EngineFlags.ScreenMode = mode;
   }
