@@ -174,7 +174,8 @@ TEST_P(DroppedAcknowledgement, NeverLooksLikeSuccessAndLeavesNoBreakBehind) {
 
 INSTANTIATE_TEST_SUITE_P(EveryAcknowledgement, DroppedAcknowledgement, ::testing::Range(1u, kPastTheSession + 1));
 
-// A loop that runs until the test plants a break instruction in it from the board's side.
+// A loop that runs until the test plants a break instruction in it from the board's side,
+// with a breakpoint at FE000110 that it never reaches.
 constexpr uint32_t kLoop = 0xFE000100;
 
 class RunningSession : public Session {
@@ -186,6 +187,7 @@ class RunningSession : public Session {
     const std::vector<uint8_t> bytes = loop.bytes();
     board_->Inspect([&](board::Board& b) { b.LoadImage(kLoop, bytes.data(), bytes.size()); });
     ASSERT_TRUE(StartEngine());
+    Type("BP FE000110");
     Type("_pc=FE000100");
     Type("G");
     driver_->RunFor(100);
@@ -209,6 +211,18 @@ TEST_F(RunningSession, AReadAfterTheBoardIsGoneIsAnsweredWithTheLinksText) {
   EXPECT_NE(MonitorLink.VxoError, 14u);
   Type("R");
   EXPECT_NE(driver_->TextAfter("R").find(kReconnectNote), std::string::npos) << driver_->TranscriptUtf8();
+}
+
+// Giving up the session with the board gone: RESET cannot reconnect and names the address
+// that still holds a break instruction, and so does the end of the session.
+TEST_F(RunningSession, BreaksThatCannotBeRestoredAreNamed) {
+  board_.reset();
+  Type("U FE000100");
+  Type("RESET");
+  const std::string reset = driver_->TextAfter("RESET");
+  EXPECT_NE(reset.find("ブレーク命令が残っています:\n FE000110"), std::string::npos) << reset;
+  EndSession();
+  EXPECT_NE(boxes_.find("ブレーク命令が残っています:\nFE000110"), std::string::npos) << boxes_;
 }
 
 // A stop that comes in while a command line is half typed is reported first; the keys typed
