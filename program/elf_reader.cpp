@@ -34,8 +34,11 @@ uint16_t ObjectKind() { return engine::Eng.ObjectKind; }
 
 // Writes size bytes of the file at offset to the target at address in 512-byte pieces. A
 // short read is a format error: stale bytes never reach the target.
+// True when size bytes from address would run past the top of the target's address space.
+bool WrapsPastTop(uint32_t address, uint32_t size) { return static_cast<uint64_t>(address) + size > 0x100000000ull; }
+
 int DownloadBytes(uint32_t offset, uint32_t size, uint32_t address) {
-  if (!RangeInFile(offset, size)) return kLoadFormatError;
+  if (!RangeInFile(offset, size) || WrapsPastTop(address, size)) return kLoadFormatError;
   uint8_t piece[kDownloadPiece];
   LoaderSeek(kHandleContents, offset);
   for (uint32_t done = 0; done < size;) {
@@ -101,6 +104,14 @@ bool TakeDebugSection(const char* name, const FileRange& range, bool includeDwar
   return true;
 }
 
+// Where a section at addr goes in target memory.
+uint32_t DownloadTarget(uint32_t addr) {
+  if (ObjectKind() != kObjectGcc) return addr;
+  if (Elf.SegmentCount > 0) return VirtualToLoadAddress(addr);
+  if (Elf.Xfer != 0 && Elf.Data <= addr && addr < Elf.Edata) return addr - Elf.Data + Elf.Erdata;
+  return addr;
+}
+
 int DownloadSection(const char* name, uint32_t addr, const FileRange& range) {
   if (!std::strcmp(name, ".text")) {
     if (Elf.EntryAddress == 0xFFFFFFFF) Elf.EntryAddress = addr;
@@ -109,15 +120,8 @@ int DownloadSection(const char* name, uint32_t addr, const FileRange& range) {
       ProgramRange.length = addr + range.size;  // the end until the load command makes it a length
     }
   }
-  uint32_t target = addr;
-  if (ObjectKind() == kObjectGcc) {
-    if (Elf.DebugPassed) return kLoadOk;
-    if (Elf.SegmentCount > 0)
-      target = VirtualToLoadAddress(addr);
-    else if (Elf.Xfer != 0 && Elf.Data <= addr && addr < Elf.Edata)
-      target = addr - Elf.Data + Elf.Erdata;
-  }
-  return DownloadBytes(range.offset, range.size, target);
+  if (ObjectKind() == kObjectGcc && Elf.DebugPassed) return kLoadOk;
+  return DownloadBytes(range.offset, range.size, DownloadTarget(addr));
 }
 
 // The start PC: the entry (the first ".text"), replaced by the first start symbol found.
@@ -219,6 +223,11 @@ int LoadElfSegments() {
   if (Elf.PhOff == 0) return kLoadOk;
   std::vector<uint8_t> table;
   if (!ReadHeaderTable(Elf.PhOff, Elf.PhNum, kProgramHeaderBytes, table)) return kLoadFormatError;
+  // A segment that runs past the top of the space refuses the file before anything is written.
+  for (uint32_t i = 0; i < Elf.PhNum; ++i) {
+    const uint8_t* ph = table.data() + i * kProgramHeaderBytes;
+    if (WrapsPastTop(GetU32(ph + 8), GetU32(ph + 16))) return kLoadFormatError;
+  }
   for (uint32_t i = 0; i < Elf.PhNum && !LoaderFile.Cancelled; ++i) {
     const uint8_t* ph = table.data() + i * kProgramHeaderBytes;
     if (int r = DownloadBytes(GetU32(ph + 4), GetU32(ph + 16), GetU32(ph + 8)); r != 0) return r;
@@ -251,6 +260,15 @@ int ScanElfSections(bool download) {
     return kLoadFormatError;
 
   const bool write = download && Load.LoadFlags != kLoadSymbolsOnly;
+  // A loadable section that runs past the top of the space refuses the file before anything
+  // is written.
+  for (uint32_t i = 0; i < Elf.ShNum && write; ++i) {
+    const uint8_t* sh = table.data() + i * kSectionHeaderBytes;
+    const uint32_t type = GetU32(sh + 4), flags = GetU32(sh + 8);
+    if ((type == kProgBits || type == kVendorProgBits) && (flags & kSectionAllocated) &&
+        WrapsPastTop(DownloadTarget(GetU32(sh + 12)), GetU32(sh + 20)))
+      return kLoadFormatError;
+  }
   for (uint32_t i = 0; i < Elf.ShNum && !LoaderFile.Cancelled; ++i) {
     const uint8_t* sh = table.data() + i * kSectionHeaderBytes;
     const uint32_t type = GetU32(sh + 4), flags = GetU32(sh + 8), addr = GetU32(sh + 12);

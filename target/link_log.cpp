@@ -109,7 +109,8 @@ void VxoLogByte(int direction, int kind, uint8_t byte, int errorCode) {
     char kindLetter = kind == kLogCommand ? 'C' : kind == kLogData ? 'D' : 'R';
     Append(out, "%s(%c-%c) %02X ", direction == kLogSend ? "SND" : "RCV", ok ? 'T' : 'F', kindLetter, byte);
   }
-  FlushLog(false);
+  // A failed byte goes to the file at once: the trace of a failure is never left in memory.
+  FlushLog(!ok);
 }
 
 void VxoLogCall(int tag, const char* name, const char* field, uint32_t value) {
@@ -117,10 +118,13 @@ void VxoLogCall(int tag, const char* name, const char* field, uint32_t value) {
   if (tag == kLogBegin) std::snprintf(log.callName, sizeof log.callName, "%s:", name ? name : "");
   if (log.logFile < 0) return;
   AppendCallLine(log.pending, tag, name, field, value);
-  FlushLog(false);
+  // The trace is written through at the end of every call, so that a session that ends
+  // without closing the log (a failed start-up, a crash) leaves it complete.
+  FlushLog(tag == kLogEnd);
 }
 
 void VxoLogError(int tag, const char* name, const char* field, uint32_t value) {
+  FlushLog(true);
   if (Log().errorLogSwitch == 0) return;
   intptr_t file = host::OpenFile(kLinkErrorFileName, host::OpenMode::Write);
   if (file < 0) file = host::CreateFile(kLinkErrorFileName);

@@ -51,14 +51,20 @@ void FreeSlot(BreakSlot& slot) {
 // leaves memory as it found it when the break comes out again.
 bool PatchSlot(BreakSlot& slot, uint16_t breakHalfword) {
   if (slot.patched) return true;
-  uint32_t old = VxoPatchWord(slot.address, breakHalfword);
+  MonitorLink.VxoReadCache.enabled = false;
+  const uint32_t old = VxoReadMemoryUnit(slot.address, 2);
+  MonitorLink.VxoReadCache.enabled = true;
   if (Error() != 0) return false;
   if (!IsBreakHalfword(old)) {
     slot.saved = old;
     slot.hasOriginal = true;
   }
+  // From here on the break may be in memory, even when the write's acknowledgement is lost:
+  // the slot counts as patched, so the original goes back at the next restore or connect.
   slot.patched = true;
-  return true;
+  VxoWriteMemoryUnit(slot.address, breakHalfword, 2);
+  VxoDropReadCacheIfTouched(slot.address, 2);
+  return Error() == 0;
 }
 
 bool UnpatchSlot(BreakSlot& slot) {
@@ -331,7 +337,13 @@ uint32_t VxoPollStop(uint32_t* status) {
     VxoLogErrorGroup("VxoRcvAck()", 0, start, kByteTimeoutMs, host::Tick(), "VxoRcvAck() ", "VxoError", Error());
     return Error();
   }
-  if (stop < 0xFC) return 0;
+  if (stop < kStopUnknownException) {
+    // Nothing but a stop byte comes while the target runs: the monitor is out of step, and
+    // the run can no longer be followed.
+    Error() = kErrSequence;
+    VxoLogErrorGroup("VxoPollStop()", kErrSequence, start, kByteTimeoutMs, host::Tick(), "VxoPollStop()", "data", stop);
+    return Error();
+  }
 
   VxoSndCommand(kCmdStopReply1);
   Ack();
@@ -340,12 +352,14 @@ uint32_t VxoPollStop(uint32_t* status) {
   VxoReadSystemRegs();
   VxoReadGeneralRegs();
   if (Error() != 0) return Error();
-  if (VxoFindBreakSlot(CachedRegister(kPcSlot), 0, kFindByAddress) < 0 && !MonitorLink.breakSent) stop = 0xFD;
+  if (VxoFindBreakSlot(CachedRegister(kPcSlot), 0, kFindByAddress) < 0 && !MonitorLink.breakSent) {
+    stop = kStopExceptionTrap;
+  }
   VxoRestoreBreaks();
   switch (stop) {
-    case 0xFC: current = kStatusUnknownException; break;
-    case 0xFD: current = kStatusExceptionTrap; break;
-    case 0xFE: current = kStatusBreakSignal; break;
+    case kStopUnknownException: current = kStatusUnknownException; break;
+    case kStopExceptionTrap: current = kStatusExceptionTrap; break;
+    case kStopBreakSignal: current = kStatusBreakSignal; break;
     default:
       current = current == kStatusRunning ? kStatusBreakpoint
               : current == kStatusStepping ? kStatusStepDone
@@ -387,3 +401,16 @@ uint32_t VxoRun(int mode) {
 }
 
 uint32_t VxoRegisterChanged(int /*registerNumber*/) { return Error(); }
+
+int VxoPatchedAddresses(uint32_t* addresses, int max) {
+  int count = 0;
+  auto note = [&](uint32_t address) {
+    if (addresses != nullptr && count < max) addresses[count] = address;
+    ++count;
+  };
+  for (const BreakSlot& slot : MonitorLink.VxoBreakTable) {
+    if (slot.patched && slot.hasOriginal) note(slot.address);
+  }
+  for (int i = 0; i < MonitorLink.strandedCount; ++i) note(MonitorLink.stranded[i].address);
+  return count;
+}

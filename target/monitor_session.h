@@ -53,6 +53,10 @@ uint32_t VxoPlanStep();
 uint32_t VxoPollStop(uint32_t* status);
 uint32_t VxoRun(int mode);
 uint32_t VxoRegisterChanged(int registerNumber);
+// The addresses where a break halfword of this session may still stand in place of the
+// original instruction (at most max of them into addresses, which may be null); returns how
+// many there are.
+int VxoPatchedAddresses(uint32_t* addresses, int max);
 
 // Register cache access by slot (0-31 general, 32 PC, 33 + n system register n).
 uint32_t& CachedRegister(int slot);

@@ -48,9 +48,56 @@ uint32_t Ack() {
   return VxoRcvAck(&ack, kByteTimeoutMs);
 }
 
-int NormalUnit(int unit) { return unit == 2 || unit == 4 ? unit : 1; }
+// One past the last address: no block may be sent with this as its end, which the wire
+// would carry as 0.
+constexpr uint64_t kSpaceEnd = 0x100000000ull;
 
-uint32_t Mask(int unit) { return unit == 4 ? 0xFFFFFFFFu : unit == 2 ? 0xFFFFu : 0xFFu; }
+constexpr UnitCommands kUnitCommands[] = {
+    {1, kCmdRead8, kCmdWrite8, kCmdFill8, kCmdIoRead8, kCmdIoWrite8, 0xFFu},
+    {2, kCmdRead16, kCmdWrite16, kCmdFill16, kCmdIoRead16, kCmdIoWrite16, 0xFFFFu},
+    {4, kCmdRead32, kCmdWrite32, kCmdFill32, kCmdIoRead32, kCmdIoWrite32, 0xFFFFFFFFu},
+};
+
+int NormalUnit(int unit) { return CommandsForUnit(unit).unit; }
+
+uint32_t AlignDown(uint32_t address, int unit) { return address & ~(static_cast<uint32_t>(unit) - 1); }
+
+// The address of the last unit below the top of the space.
+uint32_t TopUnit(int unit) { return static_cast<uint32_t>(kSpaceEnd - static_cast<uint32_t>(unit)); }
+
+bool ReachesTop(uint32_t start, uint32_t length) { return length > 0 && start + static_cast<uint64_t>(length) == kSpaceEnd; }
+
+uint32_t SendValue(uint32_t value, int unit) {
+  if (unit == 4) return VxoSndDword(value);
+  if (unit == 2) return VxoSndWord(static_cast<uint16_t>(value));
+  return VxoSndByte(static_cast<uint8_t>(value));
+}
+
+uint32_t ReceiveValue(int unit) {
+  if (unit == 4) {
+    uint32_t value = 0;
+    VxoRcvDword(&value);
+    return value;
+  }
+  if (unit == 2) {
+    uint16_t half = 0;
+    VxoRcvWord(&half);
+    return half;
+  }
+  uint8_t byte = 0;
+  VxoRcvByte(&byte);
+  return byte;
+}
+
+// One unit read with its own command, never through the read cache.
+uint32_t ReadUnitDirect(uint32_t address, int unit) {
+  const UnitCommands& c = CommandsForUnit(unit);
+  VxoSndCommand(c.read);
+  SendAddress(AlignDown(address, c.unit));
+  uint32_t value = ReceiveValue(c.unit);
+  Ack();
+  return Error() == 0 ? value & c.mask : 0;
+}
 
 // The bytes before the first unit boundary and after the last one, within the length.
 struct BlockSplit {
@@ -71,6 +118,66 @@ BlockSplit SplitBlock(uint32_t start, uint32_t length, int unit) {
   split.tail = std::min(end & align, length - split.head);
   split.middle = length - split.head - split.tail;
   return split;
+}
+
+// The unit-aligned middle of a block read: one 'P'. A middle that ends at the top of the
+// space leaves its last unit to the single read, which needs no end address.
+void ReceiveMiddle(uint32_t start, uint8_t* out, uint32_t count, int unit) {
+  const bool top = ReachesTop(start, count);
+  const uint32_t blockBytes = top ? count - static_cast<uint32_t>(unit) : count;
+  if (blockBytes > 0) {
+    VxoSndCommand(kCmdBlockRead);
+    SendAddress(start);
+    SendAddress(start + blockBytes);
+    uint32_t done = 0;
+    while (Error() == 0 && done < blockBytes) {
+      int piece = static_cast<int>(std::min<uint32_t>(blockBytes - done, 1u << 30));
+      uint32_t began = host::Tick();
+      int result = VxeGetBlockCommonDriver(out + done, piece, static_cast<int>(kByteTimeoutMs));
+      if (result != 0) {
+        Error() = static_cast<uint32_t>(result);
+        VxoLogErrorGroup("VxoRcvBlock()", 0, began, kByteTimeoutMs, host::Tick(), "VxoRcvBlock() ", "VxoError", Error());
+      }
+      done += static_cast<uint32_t>(piece);
+    }
+    Ack();
+  }
+  if (top && Error() == 0) StoreLittleEndian(out + blockBytes, ReadUnitDirect(TopUnit(unit), unit), unit);
+}
+
+// One chunk of a block write: one 'Q', or a single write for a last unit at the top of the space.
+void SendChunk(uint32_t start, const uint8_t* data, uint32_t count, int unit) {
+  const bool top = ReachesTop(start, count);
+  const uint32_t blockBytes = top ? count - static_cast<uint32_t>(unit) : count;
+  if (blockBytes > 0) {
+    VxoSndCommand(kCmdBlockWrite);
+    SendAddress(start);
+    SendAddress(start + blockBytes);
+    if (Error() != 0) return;
+    uint32_t began = host::Tick();
+    int result = VxePutBlockCommonDriver(data, static_cast<int>(blockBytes));
+    if (result != 0) {
+      Error() = static_cast<uint32_t>(result);
+      VxoLogErrorGroup("VxoSndBlock()", 0, began, kByteTimeoutMs, host::Tick(), "VxoSndBlock() ", "VxoError", Error());
+      return;
+    }
+    Ack();
+  }
+  if (top && Error() == 0) VxoWriteMemoryUnit(TopUnit(unit), LoadLittleEndian(data + blockBytes, unit), unit);
+}
+
+// Reads fill acknowledgements until the closing one. The monitor sends other bytes while it
+// works; one that is still busy when the time for a fill has passed has failed.
+void FinishFill() {
+  const uint32_t start = host::Tick();
+  uint8_t ack = 0xFF;
+  while (Error() == 0 && VxoRcvAck(&ack, kFillAckTimeoutMs) == 0 && ack != kFillDoneAck) {
+    if (host::Tick() - start >= kFillAckTimeoutMs) {
+      Error() = kErrSequence;
+      VxoLogErrorGroup("VxoFillMemory()", kErrSequence, start, kFillAckTimeoutMs, host::Tick(), "VxoFillMemory()",
+                       "Ack.code", ack);
+    }
+  }
 }
 
 }  // namespace
@@ -118,8 +225,18 @@ uint32_t VxoRcvAck(uint8_t* ack, uint32_t timeoutMs) {
   return Error();
 }
 
+const UnitCommands& CommandsForUnit(int unit) {
+  return unit == 4 ? kUnitCommands[2] : unit == 2 ? kUnitCommands[1] : kUnitCommands[0];
+}
+
 uint32_t VxoRcvBlock(uint32_t start, uint8_t* buffer, uint32_t length, int unit) {
   if (Error() != 0) return Error();
+  const uint64_t room = kSpaceEnd - start;
+  if (length > room) {
+    // The range runs over the top of the space and goes on from address 0.
+    VxoRcvBlock(start, buffer, static_cast<uint32_t>(room), unit);
+    return VxoRcvBlock(0, buffer + room, length - static_cast<uint32_t>(room), unit);
+  }
   unit = NormalUnit(unit);
   BlockSplit split = SplitBlock(start, length, unit);
   uint32_t value = 0;
@@ -127,24 +244,7 @@ uint32_t VxoRcvBlock(uint32_t start, uint8_t* buffer, uint32_t length, int unit)
     VxoReadMemoryAny(start + i, &value, 1);
     buffer[i] = static_cast<uint8_t>(value);
   }
-  if (split.middle > 0 && Error() == 0) {
-    uint32_t middleStart = start + split.head;
-    VxoSndCommand(kCmdBlockRead);
-    SendAddress(middleStart);
-    SendAddress(middleStart + split.middle);
-    uint32_t done = 0;
-    while (Error() == 0 && done < split.middle) {
-      int count = static_cast<int>(std::min<uint32_t>(split.middle - done, 1u << 30));
-      uint32_t began = host::Tick();
-      int result = VxeGetBlockCommonDriver(buffer + split.head + done, count, static_cast<int>(kByteTimeoutMs));
-      if (result != 0) {
-        Error() = static_cast<uint32_t>(result);
-        VxoLogErrorGroup("VxoRcvBlock()", 0, began, kByteTimeoutMs, host::Tick(), "VxoRcvBlock() ", "VxoError", Error());
-      }
-      done += static_cast<uint32_t>(count);
-    }
-    Ack();
-  }
+  if (split.middle > 0 && Error() == 0) ReceiveMiddle(start + split.head, buffer + split.head, split.middle, unit);
   uint32_t tailStart = split.head + split.middle;
   for (uint32_t i = 0; i < split.tail && Error() == 0; ++i) {
     VxoReadMemoryAny(start + tailStart + i, &value, 1);
@@ -155,25 +255,17 @@ uint32_t VxoRcvBlock(uint32_t start, uint8_t* buffer, uint32_t length, int unit)
 
 uint32_t VxoSndBlock(uint32_t start, const uint8_t* data, uint32_t length, int unit) {
   if (Error() != 0) return Error();
+  const uint64_t room = kSpaceEnd - start;
+  if (length > room) {
+    VxoSndBlock(start, data, static_cast<uint32_t>(room), unit);
+    return VxoSndBlock(0, data + room, length - static_cast<uint32_t>(room), unit);
+  }
   unit = NormalUnit(unit);
   BlockSplit split = SplitBlock(start, length, unit);
   for (uint32_t i = 0; i < split.head && Error() == 0; ++i) VxoWriteMemoryAny(start + i, data[i], 1);
-  uint32_t done = 0;
-  while (done < split.middle && Error() == 0) {
+  for (uint32_t done = 0; done < split.middle && Error() == 0;) {
     uint32_t count = std::min<uint32_t>(split.middle - done, kBlockWriteChunk);
-    uint32_t chunkStart = start + split.head + done;
-    VxoSndCommand(kCmdBlockWrite);
-    SendAddress(chunkStart);
-    SendAddress(chunkStart + count);
-    if (Error() != 0) break;
-    uint32_t began = host::Tick();
-    int result = VxePutBlockCommonDriver(data + split.head + done, static_cast<int>(count));
-    if (result != 0) {
-      Error() = static_cast<uint32_t>(result);
-      VxoLogErrorGroup("VxoSndBlock()", 0, began, kByteTimeoutMs, host::Tick(), "VxoSndBlock() ", "VxoError", Error());
-      break;
-    }
-    Ack();
+    SendChunk(start + split.head + done, data + split.head + done, count, unit);
     done += count;
   }
   uint32_t tailStart = split.head + split.middle;
@@ -185,31 +277,10 @@ uint32_t VxoSndBlock(uint32_t start, const uint8_t* data, uint32_t length, int u
 
 uint32_t VxoReadMemoryUnit(uint32_t address, int unit) {
   unit = NormalUnit(unit);
-  address &= ~(static_cast<uint32_t>(unit) - 1);
+  address = AlignDown(address, unit);
   if (Error() != 0) return 0;
   VxoReadCacheLine& cache = MonitorLink.VxoReadCache;
-  if (!cache.enabled) {
-    uint32_t value = 0;
-    if (unit == 4) {
-      VxoSndCommand(kCmdRead32);
-      SendAddress(address);
-      VxoRcvDword(&value);
-    } else if (unit == 2) {
-      uint16_t half = 0;
-      VxoSndCommand(kCmdRead16);
-      SendAddress(address);
-      VxoRcvWord(&half);
-      value = half;
-    } else {
-      uint8_t byte = 0;
-      VxoSndCommand(kCmdRead8);
-      SendAddress(address);
-      VxoRcvByte(&byte);
-      value = byte;
-    }
-    Ack();
-    return Error() == 0 ? value & Mask(unit) : 0;
-  }
+  if (!cache.enabled) return ReadUnitDirect(address, unit);
   if (!cache.valid || address < cache.low || address + static_cast<uint32_t>(unit) - 1 > cache.high) {
     cache.valid = false;
     cache.low = address & ~0xFu;
@@ -239,20 +310,10 @@ uint32_t VxoReadMemoryAny(uint32_t address, uint32_t* value, int unit) {
 }
 
 uint32_t VxoWriteMemoryUnit(uint32_t address, uint32_t value, int unit) {
-  unit = NormalUnit(unit);
-  if (unit == 4) {
-    VxoSndCommand(kCmdWrite32);
-    SendAddress(address & ~3u);
-    VxoSndDword(value);
-  } else if (unit == 2) {
-    VxoSndCommand(kCmdWrite16);
-    SendAddress(address & ~1u);
-    VxoSndWord(static_cast<uint16_t>(value));
-  } else {
-    VxoSndCommand(kCmdWrite8);
-    SendAddress(address);
-    VxoSndByte(static_cast<uint8_t>(value));
-  }
+  const UnitCommands& c = CommandsForUnit(unit);
+  VxoSndCommand(c.write);
+  SendAddress(AlignDown(address, c.unit));
+  SendValue(value, c.unit);
   return Ack();
 }
 
@@ -276,7 +337,13 @@ uint32_t VxoWriteMemoryAny(uint32_t address, uint32_t value, int unit) {
 
 uint32_t VxoFillMemory(uint32_t start, uint32_t value, uint32_t length, int unit) {
   if (Error() != 0) return Error();
-  unit = NormalUnit(unit);
+  const uint64_t room = kSpaceEnd - start;
+  if (length > room) {
+    VxoFillMemory(start, value, static_cast<uint32_t>(room), unit);
+    return VxoFillMemory(0, value, length - static_cast<uint32_t>(room), unit);
+  }
+  const UnitCommands& c = CommandsForUnit(unit);
+  unit = c.unit;
   BlockSplit split = SplitBlock(start, length, unit);
   // The pattern lies on the unit grid of the address space, as the wide fill lays it down;
   // the bytes outside the grid are written one by one.
@@ -286,13 +353,17 @@ uint32_t VxoFillMemory(uint32_t start, uint32_t value, uint32_t length, int unit
   for (uint32_t i = 0; i < split.head && Error() == 0; ++i) VxoWriteMemoryUnit(start + i, patternByte(start + i), 1);
   if ((unit == 1 || split.middle > 0) && Error() == 0) {
     uint32_t middleStart = start + split.head;
-    VxoSndCommand(unit == 4 ? kCmdFill32 : unit == 2 ? kCmdFill16 : kCmdFill8);
-    SendAddress(middleStart);
-    SendAddress(middleStart + split.middle);
-    VxoSndDword(value & Mask(unit));
-    uint8_t ack = 0xFF;
-    while (Error() == 0 && VxoRcvAck(&ack, kFillAckTimeoutMs) == 0 && ack != 0) {
+    // A fill that ends at the top of the space leaves its last unit to a single write.
+    const bool top = ReachesTop(middleStart, split.middle);
+    const uint32_t fillBytes = top ? split.middle - static_cast<uint32_t>(unit) : split.middle;
+    if (fillBytes > 0 || !top) {
+      VxoSndCommand(c.fill);
+      SendAddress(middleStart);
+      SendAddress(middleStart + fillBytes);
+      VxoSndDword(value & c.mask);
+      FinishFill();
     }
+    if (top && Error() == 0) VxoWriteMemoryUnit(TopUnit(unit), value & c.mask, unit);
   }
   uint32_t tailStart = start + split.head + split.middle;
   for (uint32_t i = 0; i < split.tail && Error() == 0; ++i) VxoWriteMemoryUnit(tailStart + i, patternByte(tailStart + i), 1);
@@ -300,46 +371,20 @@ uint32_t VxoFillMemory(uint32_t start, uint32_t value, uint32_t length, int unit
 }
 
 uint32_t VxoInIo(uint32_t address, uint8_t* value, int unit) {
-  unit = NormalUnit(unit);
-  uint32_t result = 0;
-  if (unit == 4) {
-    VxoSndCommand(kCmdIoRead32);
-    SendAddress(address & ~3u);
-    VxoRcvDword(&result);
-  } else if (unit == 2) {
-    uint16_t half = 0;
-    VxoSndCommand(kCmdIoRead16);
-    SendAddress(address & ~1u);
-    VxoRcvWord(&half);
-    result = half;
-  } else {
-    uint8_t byte = 0;
-    VxoSndCommand(kCmdIoRead8);
-    SendAddress(address);
-    VxoRcvByte(&byte);
-    result = byte;
-  }
+  const UnitCommands& c = CommandsForUnit(unit);
+  VxoSndCommand(c.ioRead);
+  SendAddress(AlignDown(address, c.unit));
+  uint32_t result = ReceiveValue(c.unit);
   Ack();
-  StoreLittleEndian(value, Error() == 0 ? result : 0, unit);
+  StoreLittleEndian(value, Error() == 0 ? result : 0, c.unit);
   return Error();
 }
 
 uint32_t VxoOutIo(uint32_t address, const uint8_t* value, int unit) {
-  unit = NormalUnit(unit);
-  uint32_t v = LoadLittleEndian(value, unit);
-  if (unit == 4) {
-    VxoSndCommand(kCmdIoWrite32);
-    SendAddress(address & ~3u);
-    VxoSndDword(v);
-  } else if (unit == 2) {
-    VxoSndCommand(kCmdIoWrite16);
-    SendAddress(address & ~1u);
-    VxoSndWord(static_cast<uint16_t>(v));
-  } else {
-    VxoSndCommand(kCmdIoWrite8);
-    SendAddress(address);
-    VxoSndByte(static_cast<uint8_t>(v));
-  }
+  const UnitCommands& c = CommandsForUnit(unit);
+  VxoSndCommand(c.ioWrite);
+  SendAddress(AlignDown(address, c.unit));
+  SendValue(LoadLittleEndian(value, c.unit), c.unit);
   return Ack();
 }
 
@@ -415,7 +460,7 @@ uint32_t VxoSendBreak() {
   Error() = static_cast<uint32_t>(result);
   MonitorLink.VxeStatus = 3;
   MonitorLink.breakSent = true;
-  VxoLogByte(kLogSend, kLogCommand, 0xFE, result);
+  VxoLogByte(kLogSend, kLogCommand, kBreakSignalByte, result);
   return Error();
 }
 

@@ -21,6 +21,29 @@ enum MonitorCommand : uint8_t {
   kCmdAbandon = '{', kCmdSync = 0xAA,
 };
 
+// The bytes the monitor sends while the target runs: one of these ends the run.
+enum StopByte : uint8_t {
+  kStopUnknownException = 0xFC,
+  kStopExceptionTrap = 0xFD,
+  kStopBreakSignal = 0xFE,
+  kStopBreakpoint = 0xFF,  // a break instruction: a breakpoint or the end of a step
+};
+
+// The serial channel's break signal, as the byte log shows it.
+constexpr uint8_t kBreakSignalByte = 0xFE;
+// The acknowledgement that ends a fill; the monitor sends other bytes while it works.
+constexpr uint8_t kFillDoneAck = 0x00;
+
+// The commands that move one unit of 1, 2 or 4 bytes.
+struct UnitCommands {
+  int unit;
+  uint8_t read, write, fill, ioRead, ioWrite;
+  uint32_t mask;  // the unit's bits of a 32-bit value
+};
+
+// The commands for an access size; any size other than 2 and 4 counts as 1.
+const UnitCommands& CommandsForUnit(int unit);
+
 // Link error codes (VxeErrorCode 14-20).
 enum : uint32_t {
   kErrCannotConnect = 14,

@@ -12,6 +12,7 @@
 #include "host/messages.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
+#include "target/target_client.h"
 
 namespace {
 
@@ -253,6 +254,8 @@ void RegisterAssign(const char* text, bool& isRegister) {
 void CmdRegisters() {
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
+  // With the link failed the registers could not be read back: their text, not old values.
+  if (RefuseWhileLinkFailed()) return;
   if (reg < 0)
     RegisterOption(0, 0, kRegOpPrint, -1);
   else
@@ -262,6 +265,7 @@ void CmdRegisters() {
 void CmdStatus() {
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
+  if (RefuseWhileLinkFailed()) return;
   if (reg < 0)
     PrintSystemRegisters();
   else

@@ -114,7 +114,7 @@ bool StopWanted() {
 }
 
 void StepCommand(bool over) {
-  if (RefuseWhileRunning()) return;
+  if (RefuseWhileRunning() || RefuseWhileLinkFailed()) return;
   engine::SkipBlanks();
   char*& p = engine::Eng.ParsePointer;
   uint32_t count = 1;
@@ -160,6 +160,7 @@ int StepInstruction(bool over) {
     Run.BackgroundGo = 0;
     engine::ResetAndRunTarget(kModeStep);
   }
+  if (Run.RunFailed) return 1;
   return IsStopAtBreakPoint() || StopWanted() ? 1 : 0;
 }
 
@@ -193,6 +194,12 @@ int StepLoop(uint32_t count, bool over) {
     }
     engine::Eng.ErrorFlag = 0;
     const int result = source ? StepSourceLine(over) : StepInstruction(over);
+    if (Run.RunFailed) {
+      // The step was lost with the link: there is no place to show.
+      Run.RunFailed = false;
+      ended = 1;
+      break;
+    }
     if (source) {
       RunHooks.ShowCodeAt(RegisterValue(kRegisterPc) & ~1u);
     } else {
@@ -216,8 +223,11 @@ void ShowStopLocation(int flags) {
     const uint32_t saved = Listing.CodeAddress;
     Listing.CodeAddress = pc;
     char line[kListingLineSize];
-    PrintListingLine(false, line, sizeof line);
+    PrintListingLine(true, line, sizeof line);
     Listing.CodeAddress = saved;
+    // A read of the instruction that failed has put its reason on the console meanwhile.
+    if (engine::Out.LastPrintedChar != '\n') engine::PutChar('\n');
+    engine::PutString(line);
   }
   engine::StepReportHook();
 }
@@ -242,7 +252,7 @@ void ReportMemoryAccessError(int code) {
 }
 
 void GoWithBreaks(int flags) {
-  if (RefuseWhileRunning()) return;
+  if (RefuseWhileRunning() || RefuseWhileLinkFailed()) return;
   Run.RunCount = 0;
   if (!(flags & kFlagQuiet)) engine::PutChar('\n');
   char*& p = engine::Eng.ParsePointer;
@@ -315,6 +325,11 @@ void GoWithBreaks(int flags) {
   RunUntilStop();
   const bool hitTemporary = temporaryHit > 0 && BreakPoints.HitNumber == temporaryHit;
   if (temporary) temporary->Release();
+  if (Run.RunFailed) {
+    // The run was lost with the link, or never began: no stop to report.
+    Run.RunFailed = false;
+    return;
+  }
   const uint32_t pc = RegisterValue(kRegisterPc);
   if (toCaller && hitTemporary && RunHooks.CodeViewShowsSource() &&
       !AtSourceLineStart(pc))

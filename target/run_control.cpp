@@ -3,12 +3,16 @@
 // running target for an access.
 #include "target/run_control.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
+#include "engine/line_editor.h"
 #include "engine/macro_table.h"
 #include "host/messages.h"
 #include "host/tick.h"
@@ -58,6 +62,24 @@ void NoteStopSeen() {
   Run.RunState = kRunStopSeen;
 }
 
+// The link failed while the target ran: whatever it does now, no stop can be seen.
+void EndRunWithoutStop() {
+  Run.TargetStarted = false;
+  Run.RunFailed = true;
+  Run.StopCause = 0;
+  Run.StopTextFlag = false;
+}
+
+// Keeps the command line being typed when a stop is about to abandon it, so that the keys
+// are typed again after the report instead of being lost (or the rest of them taken for a
+// command of their own).
+void HoldTypedLine() {
+  if (!engine::Co.EngineEntered || engine::KeyInput.KeyMode != 1 || engine::Interp.CommandPhase == 1) return;
+  const size_t length = std::min<size_t>(engine::LineEdit.End, sizeof Run.HeldLine - 1);
+  std::memcpy(Run.HeldLine, engine::LineEdit.Buffer, length);
+  Run.HeldLine[length] = 0;
+}
+
 void ShowRunningMessage() {
   engine::Hs.NoBeepOnce = 1;
   engine::SetStatusCode(kMsgTargetRunning, 0);
@@ -94,10 +116,18 @@ void RefreshPc() { ReadRegisters(kRegisterPc); }
 int CheckTargetStopped() {
   if (!Run.TargetStarted) return 1;
   uint16_t state = 0;
-  VxeInfo(TargetClient.Handle, &state);
+  if (const uint32_t code = VxeInfo(TargetClient.Handle, &state); code != 0) {
+    ReportTargetError(code);
+    EndRunWithoutStop();
+    return 1;
+  }
   if (state == 8) return 0;
   uint32_t status = 0;
-  ReportTargetError(VxeGetBreakStatus(TargetClient.Handle, &status));
+  if (const uint32_t code = VxeGetBreakStatus(TargetClient.Handle, &status); code != 0) {
+    ReportTargetError(code);
+    EndRunWithoutStop();
+    return 1;
+  }
   if (InSourceStep()) {
     RefreshPc();
     if (AtSystemCallEntry()) RefreshRegisters();
@@ -181,7 +211,10 @@ int RunPollStep() {
     NoteStopSeen();
     return 1;
   }
-  if (Run.BreakSent && ++Run.UnansweredBreaks > kUnansweredLimit) ResetTarget();
+  if (Run.BreakSent && ++Run.UnansweredBreaks > kUnansweredLimit) {
+    ResetTarget();
+    Run.LinkReset = true;
+  }
   return 0;
 }
 
@@ -192,7 +225,7 @@ int RunWaitLoop(int force) {
     const bool poll = force || Run.BreakSent || (reading && Run.CycleCount % 4 == 0);
     if (poll) {
       if (!RunPollStep()) continue;
-      if (CheckBreakPointHit()) {
+      if (!Run.RunFailed && CheckBreakPointHit()) {
         Run.RunState = kRunIdle;
         Run.BackgroundGo = Run.BackgroundGoCopy;
         RunUntilStop();
@@ -214,7 +247,15 @@ void RunTarget(int mode) {
   Run.WatchdogArmed = mode == kModeResume;
   if (Run.WatchdogArmed) engine::ArmHangTimer();
   ++Run.RunCount;
-  TargetGo(mode == kModeStep ? 1 : 0);
+  const uint32_t code = TargetGo(mode == kModeStep ? 1 : 0);
+  if (code != 0 && code != kVxeForceBreak) {
+    // The target was not started: there is no run to wait for and no stop to report.
+    Run.RunFailed = true;
+    Run.BackgroundGo = 0;
+    Run.RunState = kRunIdle;
+    EndTargetRun(false);
+    return;
+  }
   Run.RunState = kRunRunning;
   if (mode == kModeResume || Run.BackgroundGo == 2) {
     Run.BackgroundGo = 0;
@@ -241,7 +282,7 @@ void RunUntilStop() {
   for (;;) {
     engine::ResetAndRunTarget(kModeRun);
     if (Run.RunState != kRunIdle) return;  // in the background: its poll counts the passes
-    if (!CheckBreakPointHit()) return;
+    if (Run.RunFailed || !CheckBreakPointHit()) return;
   }
 }
 
@@ -254,14 +295,18 @@ void EndTargetRun(bool /*breakSent*/) {
 
 void PauseTarget() {
   if (Run.RunState != kRunRunning) return;
+  Run.LinkReset = false;
   if (StopTarget() == 0 && !Run.TargetStarted) {
-    // The target had stopped by itself: that stop is reported, not resumed.
+    // The target had stopped by itself, or the link failed: that is reported, not resumed.
     NoteStopSeen();
     return;
   }
   Run.BreakSent = true;
   while (!RunPollStep()) {
   }
+  // A run that the link lost, or whose target the link had to reset, is over: its end is
+  // reported and nothing starts the target again.
+  if (Run.RunFailed || Run.LinkReset) return;
   Run.RunState = kRunPaused;
   engine::SetStatusCode(kStatusPaused, 1);
 }
@@ -271,7 +316,8 @@ void ResumeTarget() {
   Run.RunState = kRunResuming;
   Run.BackgroundGoCopy = 2;
   engine::ResetAndRunTarget(kModeResume);
-  Run.RunState = kRunRunning;
+  // A restart that failed leaves a finished run whose end is reported.
+  Run.RunState = Run.RunFailed ? kRunStopSeen : kRunRunning;
 }
 
 void ShutdownTarget() { DisconnectTarget(); }
@@ -317,7 +363,11 @@ uint32_t SetRunState(uint32_t value) {
 }
 
 void PollBackgroundRun() {
+  // Called as every command line begins and while one is typed.
+  BeginTargetCommand();
   if (Run.RunState == kRunRunning) RunWaitLoop(0);
+  // A stop abandons a command line being typed (its report comes first): keep the keys.
+  if (Run.RunState == kRunStopSeen) HoldTypedLine();
 }
 
 void PollRunWhileWaiting() {
@@ -339,17 +389,27 @@ int ResetAndRunTarget(int flag) {
   Run.StopReported = false;
   Run.Restarted = false;
   Run.StopTextFlag = false;
+  Run.RunFailed = false;
   RunTarget(flag);
   return 0;
 }
 
 void FinishTargetStop() {
-  if (Run.RunState != kRunStopSeen) return;
-  if (!Run.StopReported) CheckBreakPointHit();
-  ShowStopLocation(0);
-  ShowStopMessage();
-  Run.RunState = kRunIdle;
-  Run.StopReported = false;
+  if (Run.RunState == kRunStopSeen) {
+    // A run that ended without a stop has no location to show: its failure is on the console.
+    if (!Run.RunFailed) {
+      if (!Run.StopReported) CheckBreakPointHit();
+      ShowStopLocation(0);
+      ShowStopMessage();
+    }
+    Run.RunState = kRunIdle;
+    Run.RunFailed = false;
+    Run.StopReported = false;
+  }
+  if (Run.HeldLine[0] != 0) {
+    QueueCommandText(Run.HeldLine, 1);
+    Run.HeldLine[0] = 0;
+  }
 }
 
 }  // namespace engine

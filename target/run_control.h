@@ -47,6 +47,14 @@ struct RunControlWords {
   uint32_t LastRestartTick = 0;
   uint32_t RunCount = 0;
   int TemporaryRecord = -1;          // index of the temporary record of a G to an address
+  // The run ended, or never began, without a stop: a target-access call failed, and no
+  // stop is reported for it.
+  bool RunFailed = false;
+  // The link was reset while a stop was awaited: what the target was doing is gone, so a
+  // paused run is not resumed.
+  bool LinkReset = false;
+  // The command line being typed when a stop abandoned it; it is typed again after the report.
+  char HeldLine[256] = {};
 };
 extern RunControlWords Run;
 

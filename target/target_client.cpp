@@ -3,12 +3,17 @@
 #include "target/little_endian.h"
 #include "target/target_client.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/text_screen.h"
+#include "host/codepage.h"
+#include "host/dialogs.h"
 
 TargetClientWords TargetClient;
 ClientHookTable ClientHooks;
@@ -16,15 +21,77 @@ ClientHookTable ClientHooks;
 namespace {
 
 constexpr int kStatusTargetError = 0x1000;
+constexpr const char* kReconnectNoteUtf8 = "\n RESETで再接続します";
+constexpr const char* kLeftoverBreaksUtf8 = "ブレーク命令が残っています:";
+constexpr int kLeftoverListLimit = 32;
+
+bool IsLinkFailure(uint32_t code) {
+  return code != 0 && TargetClient.Handle != 0 && code == VxeLinkError(TargetClient.Handle);
+}
+
+// The failed link's text on the console, on a line of its own, with the way back; also when
+// the command was writing to another window or into a capture. Only engine code prints: a
+// failure met by the front end is shown by the next command.
+void PrintLinkFailure() {
+  if (!engine::Co.EngineEntered) return;
+  engine::ConsoleOutputWords& out = engine::Out;
+  const uint16_t mode = engine::EngineFlags.ScreenMode;
+  const uint16_t lineList = out.LineListMode;
+  char* const capture = out.CaptureText;
+  const uint8_t consoleOn = out.ConsoleOutputOn;
+  out.LineListMode = 0;
+  out.CaptureText = nullptr;
+  out.ConsoleOutputOn = 1;
+  if (mode != engine::kModeConsole) {
+    engine::SwitchWindowContext(mode, engine::kModeConsole);
+    engine::EngineFlags.ScreenMode = engine::kModeConsole;
+  }
+  if (out.LastPrintedChar != '\n') engine::PutChar('\n');
+  engine::PutString(TargetClient.TargetErrorText);
+  engine::PutString(host::Utf8ToCp932(kReconnectNoteUtf8).c_str());
+  if (mode != engine::kModeConsole) {
+    // The console's own output goes on after the note on a line of its own.
+    engine::PutChar('\n');
+    engine::SwitchWindowContext(engine::kModeConsole, mode);
+    engine::EngineFlags.ScreenMode = mode;
+  }
+  out.LineListMode = lineList;
+  out.CaptureText = capture;
+  out.ConsoleOutputOn = consoleOn;
+  TargetClient.LinkFailureShown = true;
+  TargetClient.LinkFailureShownInCommand = true;
+}
 
 uint32_t ShowError(uint32_t code, bool commandError) {
   if (code == 0) return 0;
   engine::Hs.NoBeepOnce = 1;
   VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText,
                     kTargetErrorTextSize);
+  if (IsLinkFailure(code)) {
+    // Once when the link fails, then once in each command that needed it: a value that
+    // could not be read never stands on the console without the reason.
+    if (!TargetClient.LinkFailureShown || !TargetClient.LinkFailureShownInCommand) PrintLinkFailure();
+    commandError = true;
+  }
   if (commandError) engine::Eng.ErrorFlag = static_cast<uint16_t>(code);
   engine::SetStatusCode(kStatusTargetError, 4);
   return code;
+}
+
+// "<heading> FE00000C ..." for the addresses that may still hold a break instruction of the
+// link, or "" when there are none.
+std::string LeftoverBreakText(const char* separator) {
+  uint32_t addresses[kLeftoverListLimit];
+  const int count = VxePatchedAddresses(TargetClient.Handle, addresses, kLeftoverListLimit);
+  if (count <= 0) return "";
+  std::string text = host::Utf8ToCp932(kLeftoverBreaksUtf8);
+  for (int i = 0; i < count && i < kLeftoverListLimit; ++i) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%s%08X", i == 0 ? separator : " ", addresses[i]);
+    text += address;
+  }
+  if (count > kLeftoverListLimit) text += " ...";
+  return text;
 }
 
 uint32_t ReadUnit(uint32_t address, uint16_t unit) {
@@ -60,6 +127,21 @@ bool TargetLoadCancelled() { return ClientHooks.LoadCancelled(); }
 
 uint32_t ReportTargetError(uint32_t code) { return ShowError(code, true); }
 uint32_t NoteTargetError(uint32_t code) { return ShowError(code, false); }
+
+bool TargetLinkFailed() {
+  return TargetClient.Handle != 0 && !TargetClient.RunsWithoutBoard && VxeLinkError(TargetClient.Handle) != 0;
+}
+
+void BeginTargetCommand() { TargetClient.LinkFailureShownInCommand = false; }
+
+int RefuseWhileLinkFailed() {
+  if (!TargetLinkFailed()) return 0;
+  const uint32_t code = VxeLinkError(TargetClient.Handle);
+  VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText, kTargetErrorTextSize);
+  PrintLinkFailure();
+  engine::Eng.ErrorFlag = static_cast<uint16_t>(code);
+  return 1;
+}
 
 uint32_t TargetReadByte(uint32_t address) { return ReadUnit(address, 1); }
 uint32_t TargetReadWord(uint32_t address) { return ReadUnit(address, 2); }
@@ -157,6 +239,7 @@ int ReinitTarget(int /*flag*/) {
   // The reconnect runs on the front end's stack, never on the engine's own.
   uint32_t code = 0;
   engine::RunOnGuiStack([&code] { code = VxeInit(TargetClient.Handle); });
+  if (code == 0) TargetClient.LinkFailureShown = false;
   ReportTargetError(code);
   ClientHooks.RefreshRegisters();
   return 0;
@@ -165,13 +248,41 @@ int ReinitTarget(int /*flag*/) {
 void ResetTarget() {
   uint32_t code = 0;
   engine::RunOnGuiStack([&code] { code = VxeReset(TargetClient.Handle); });
+  if (code == 0) TargetClient.LinkFailureShown = false;
   ReportTargetError(code);
+  // The reconnect writes back the instructions that breaks replaced; when it failed, the
+  // user learns where they still stand.
+  const std::string leftover = code != 0 ? LeftoverBreakText("\n ") : "";
+  if (!leftover.empty() && engine::Co.EngineEntered) {
+    engine::PutChar(' ');
+    engine::PutString(leftover.c_str());
+    engine::PutChar('\n');
+  }
 }
 
-void DisconnectTarget() { VxeClose(TargetClient.Handle); }
+void DisconnectTarget() {
+  if (TargetLinkFailed()) {
+    // Giving up a failed link with breaks in target memory: one reconnect puts the original
+    // instructions back; what it could not restore is named.
+    if (VxePatchedAddresses(TargetClient.Handle, nullptr, 0) > 0) VxeReset(TargetClient.Handle);
+    const std::string leftover = TargetLinkFailed() ? LeftoverBreakText("\n") : "";
+    if (!leftover.empty()) {
+      host::BoxRequest box;
+      box.caption = "ORVALE ERROR";
+      box.text = leftover;
+      box.icon = host::BoxIcon::Stop;
+      host::ShowMessageBox(box);
+    }
+  }
+  VxeClose(TargetClient.Handle);
+}
 
 void ShowMonitorInfo() {
   if (TargetClient.Handle == 0) return;  // no board connected
+  if (RefuseWhileLinkFailed()) {  // in place of the board's lines, which could not be read
+    engine::PutChar('\n');
+    return;
+  }
   char text[kVxeErrorTextSize] = {0x0D, 0};
   VxeCommand(TargetClient.Handle, text, sizeof text);
   text[sizeof text - 1] = 0;

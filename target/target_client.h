@@ -17,6 +17,10 @@ struct TargetClientWords {
   // a board, engine tests): the INIT sequence then leaves the link and the configuration
   // file alone and keeps the default memory map.
   bool RunsWithoutBoard = false;
+  // The text of the link's failure has reached the console since the link last came up, and
+  // in the current command.
+  bool LinkFailureShown = false;
+  bool LinkFailureShownInCommand = false;
 };
 extern TargetClientWords TargetClient;
 
@@ -46,9 +50,20 @@ void DisconnectTarget();
 void ShowMonitorInfo();
 
 // Error display: 0 does nothing; otherwise the text goes to TargetErrorText and the status
-// line. ReportTargetError also makes the code the command error.
+// line. ReportTargetError also makes the code the command error. A failure of the link itself
+// is also printed on the console, with the note that RESET reconnects: at once, and in every
+// later command that needs the board (the code becomes that command's error).
 uint32_t ReportTargetError(uint32_t code);
 uint32_t NoteTargetError(uint32_t code);
+
+// True while the link has failed: every call that needs the board fails until INIT or RESET
+// reconnects.
+bool TargetLinkFailed();
+// A new command line begins: the failed link's text is shown again at its first need.
+void BeginTargetCommand();
+// While the link has failed: prints its text and that RESET reconnects, makes it the command
+// error and returns 1. Otherwise 0.
+int RefuseWhileLinkFailed();
 
 // Typed access. Reads give 0 when the link fails.
 uint32_t TargetReadByte(uint32_t address);

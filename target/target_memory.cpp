@@ -41,6 +41,15 @@ bool ReadsAtOnce(uint32_t address, uint16_t count) {
   return InsideRealTimeWindow(address, count) && TargetMemory.ReadsWhileRunning;
 }
 
+// A read in the stopped state. A value the link could not bring is never passed on as one
+// the target holds: the read gives all ones and names the failure in AccessErrorKind.
+uint32_t ReadValue(uint32_t address, int size) {
+  const uint32_t value = TargetReadValue(address, size);
+  if (!TargetLinkFailed()) return value;
+  TargetMemory.AccessErrorKind = kAccessTargetFailed;
+  return size == 4 ? 0xFFFFFFFF : (1u << (8 * size)) - 1;
+}
+
 // The block read; true when the buffer now holds bytes read from the target.
 bool ReadBlock(void* buffer, uint32_t address, uint16_t count) {
   if (count == 0) return false;
@@ -57,6 +66,10 @@ bool ReadBlock(void* buffer, uint32_t address, uint16_t count) {
   bool read = false;
   if (!TargetLoadCancelled()) read = TargetReadBlock(buffer, address, count) == 0;
   if (paused) Resume();
+  if (!read && TargetLinkFailed()) {
+    std::memset(buffer, 0xFF, count);
+    TargetMemory.AccessErrorKind = kAccessTargetFailed;
+  }
   return read;
 }
 
@@ -126,7 +139,7 @@ uint16_t TakePendingAccessError() {
 
 uint8_t ReadTargetByte(uint32_t address) {
   if (!IsMappedAddress(address)) return 0xFF;
-  if (!TargetIsRunning()) return static_cast<uint8_t>(TargetReadValue(address, 1));
+  if (!TargetIsRunning()) return static_cast<uint8_t>(ReadValue(address, 1));
   const uint32_t base = TargetMemory.ReadCacheBase;
   if (base != kReadCacheEmpty && address - base < kReadCacheLineSize) return TargetMemory.ReadCacheBytes[address - base];
   FillReadCacheLine(address);
@@ -136,13 +149,13 @@ uint8_t ReadTargetByte(uint32_t address) {
 uint16_t ReadTargetWord(uint32_t address) {
   if (!IsMappedAddress(address)) return 0xFFFF;
   if (TargetIsRunning()) return static_cast<uint16_t>(ReadAssembled(address, 2));
-  return static_cast<uint16_t>(TargetReadValue(address, 2));
+  return static_cast<uint16_t>(ReadValue(address, 2));
 }
 
 uint32_t ReadTargetDword(uint32_t address) {
   if (!IsMappedAddress(address)) return 0xFFFFFFFF;
   if (TargetIsRunning()) return ReadAssembled(address, 4);
-  return TargetReadValue(address, 4);
+  return ReadValue(address, 4);
 }
 
 void WriteTargetByte(uint32_t address, uint32_t value) { WriteValue(address, value & 0xFF, 1); }

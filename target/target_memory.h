@@ -10,12 +10,13 @@
 #include "target/target_client_engine.h"
 
 constexpr uint16_t kAccessOutsideMap = 3;
+constexpr uint16_t kAccessTargetFailed = 4;  // the board could not be reached: the link has failed
 constexpr uint32_t kReadCacheEmpty = 0xFFFFFFFF;
 constexpr uint32_t kReadCacheLineSize = 16;
 constexpr uint32_t kRealTimeWindowSize = 1024;
 
 struct TargetMemoryWords {
-  uint16_t AccessErrorKind = 0;  // 3: the last failed access lay outside the memory map
+  uint16_t AccessErrorKind = 0;  // 3: the last failed access lay outside the memory map; 4: it failed on the link
   uint32_t ReadCacheBase = kReadCacheEmpty;
   uint8_t ReadCacheBytes[kReadCacheLineSize] = {};
   uint32_t RealTimeWindowBase = 0;
@@ -48,6 +49,7 @@ int IsMappedAddress(uint32_t address);
 // The pending access error (0 when none), which is cleared.
 uint16_t TakePendingAccessError();
 
+// Reads give all ones (and AccessErrorKind) outside the map and when the link has failed.
 uint8_t ReadTargetByte(uint32_t address);
 uint16_t ReadTargetWord(uint32_t address);
 uint32_t ReadTargetDword(uint32_t address);

@@ -46,6 +46,10 @@ bool VxeRefused(const char* callName) {
 
 uint32_t VxeRefusalCode() { return Error() != 0 ? Error() : kErrSequence; }
 
+uint32_t VxeLinkError(VxeHandle) { return Error(); }
+
+int VxePatchedAddresses(VxeHandle, uint32_t* addresses, int max) { return VxoPatchedAddresses(addresses, max); }
+
 void VxeSetChannel(int comDev, int parameter) {
   MonitorLink.comDev = comDev;
   MonitorLink.comParameter = parameter;

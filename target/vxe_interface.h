@@ -69,6 +69,14 @@ uint32_t VxeTrace(VxeHandle handle, int on);
 uint32_t VxeOpenTraceEx(VxeHandle handle, int32_t cycle, int mode);
 uint32_t VxeReadTraceEx(VxeHandle handle, void* record, int count);
 
+// The link's sticky error: 0 while it is healthy, else the code of the failure that silenced
+// it until the next reconnect (VxeInit or VxeReset).
+uint32_t VxeLinkError(VxeHandle handle);
+// The addresses where a break instruction planted by the link may still stand in target
+// memory (up to max into addresses); returns how many there are. A reconnect puts the
+// original instructions back.
+int VxePatchedAddresses(VxeHandle handle, uint32_t* addresses, int max);
+
 // The channel and its parameter used by the next VxeOpen (set from the connection options).
 void VxeSetChannel(int comDev, int parameter);
 // The product name and version written at the head of the link log.

@@ -63,7 +63,9 @@ uint32_t VxeSetBreakpoint(VxeHandle, const VxeAddress* request) {
 uint32_t VxeRemoveBreakPoint(VxeHandle, const VxeAddress* request) {
   VxoLogCall(kLogBegin, "VxeRemoveBreakPoint()", "address", request->address);
   VxoLogCall(kLogInfo, "Breakpoint kind      ", "kind = ", request->kind);
-  if (VxeRefused("VxeRemoveBreakPoint()")) return VxeRefusalCode();
+  // Only the table changes, so a failed link does not keep a breakpoint that the debugger
+  // has given up: a break still in memory goes back at the next connect.
+  if ((Status() & 0xFF) != 0 && VxeRefused("VxeRemoveBreakPoint()")) return VxeRefusalCode();
   if (request->kind == kVxeHardwareBreakKind) {
     VxoRemoveBreakSlot(request->address, kSlotHardware);
     MonitorLink.hardwareBreakAddress = 0;

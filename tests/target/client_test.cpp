@@ -80,7 +80,7 @@ TEST_F(Connect, ASilentBoardEndsStartUpWithTheExitBox) {
   silent.silent = true;
   linktest::InProcessBoard board(silent);
   setenv("VXO_COM1", board.path().c_str(), 1);
-  SetOptionText("-COM1:1152");
+  SetOptionText("-LOG -COM1:1152");
   host::UseFakeClock();
   EXPECT_EQ(ConnectTarget(), 1);
   host::UseRealClock();
@@ -89,6 +89,10 @@ TEST_F(Connect, ASilentBoardEndsStartUpWithTheExitBox) {
   EXPECT_EQ(box.caption, "ORVALE ERROR");
   EXPECT_EQ(box.icon, host::BoxIcon::Stop);
   EXPECT_EQ(host::Cp932ToUtf8(box.text), "モニタプログラムに接続できません\nExit ORVALE");
+  // The program ends here without closing the link: its log is already complete.
+  const std::string log = linktest::ReadFile("VxoMon.log");
+  EXPECT_NE(log.find("SND(T-C) AA"), std::string::npos) << log;
+  EXPECT_NE(log.find("} END   VxeOpen() vxoerr - 0000000E"), std::string::npos) << log;
 }
 
 TEST_F(OnBoard, ReportTargetErrorShowsTheTextAndMakesItTheCommandError) {

@@ -1,4 +1,5 @@
 // The link's trace "VxoMon.log" and its error log "VxoMon.err".
+#include <functional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,31 @@ TEST_F(LinkLog, FailedTransferAppendsAGroupWhileTheTraceGoesOn) {
   EXPECT_EQ(ReadFile("VxoMon.err"), errors);
   VxoDeleteErrorLog();
   EXPECT_EQ(ReadFile("VxoMon.err"), "");
+}
+
+// The trace reaches the file at the end of every call and at every failed byte, so a session
+// that never closes its log (a start-up that failed) leaves it whole.
+TEST_F(LinkLog, TheTraceIsWrittenThroughAtEveryCallsEndAndEveryFailure) {
+  MonitorLink.log.logSwitch = 1;
+  VxoOpenLog(1, 96, "P", "V");
+  VxoLogCall(kLogBegin, "VxeOpen()", "ComDev", 1);
+  VxoLogByte(kLogSend, kLogCommand, 0xAA, 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> log;
+    const char* written;
+  };
+  const Step steps[] = {
+      {"a failed byte", [] { VxoLogByte(kLogReceive, kLogResponse, 0x00, 2); }, "RCV(F-R) 00 "},
+      {"a call's end", [] { VxoLogCall(kLogEnd, "VxeOpen()", "vxoerr", 14); }, "} END   VxeOpen() vxoerr - 0000000E"},
+  };
+  for (const Step& step : steps) {
+    step.log();
+    const std::string text = ReadFile("VxoMon.log");
+    EXPECT_NE(text.find(step.written), std::string::npos) << step.what << "\n" << text;
+    EXPECT_EQ(text.find("# End of Logging"), std::string::npos) << step.what;
+  }
 }
 
 }  // namespace
