@@ -63,7 +63,10 @@ void RemoveJumpMark() { RemoveMark(CodeView.JumpMarkRow, CodeView.JumpMarkSaved,
 
 void DrawCodeCursorMark(int on) {
   const uint16_t row = CodeView.CursorRow;
-  if (CodeView.Mode != kViewModeSource || row < CodeTopRow() || row >= CodeBottomRow()) return;
+  // Only rows of a source file carry the bar: after a source file could not be shown the
+  // rows are still disassembly whatever the mode says.
+  if (CodeView.Mode != kViewModeSource || CodeView.Shown != 2 || row < CodeTopRow() || row >= CodeBottomRow())
+    return;
   for (uint16_t c = 0; c < kCursorMarkCells; ++c) SetCellAttrAt(c, row, on ? kAttrCursorOn : kAttrCursorOff);
   MarkDirtyRect(0, row, kCursorMarkCells, static_cast<uint16_t>(row + 1));
 }
