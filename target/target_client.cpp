@@ -11,6 +11,7 @@
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/dialogs.h"
@@ -46,12 +47,13 @@ void PrintLinkFailure() {
     engine::SwitchWindowContext(mode, engine::kModeConsole);
     engine::EngineFlags.ScreenMode = engine::kModeConsole;
   }
-  if (out.LastPrintedChar != '\n') engine::PutChar('\n');
+  const bool midLine = out.LastPrintedChar != '\n';
+  if (midLine) engine::PutChar('\n');
   engine::PutString(TargetClient.TargetErrorText);
   engine::PutString(host::Utf8ToCp932(kReconnectNoteUtf8).c_str());
+  // Output that the note interrupts goes on below it, on a line of its own.
+  if (mode != engine::kModeConsole || (midLine && engine::Interp.CommandPhase == 1)) engine::PutChar('\n');
   if (mode != engine::kModeConsole) {
-    // The console's own output goes on after the note on a line of its own.
-    engine::PutChar('\n');
     engine::SwitchWindowContext(engine::kModeConsole, mode);
     engine::EngineFlags.ScreenMode = mode;
   }
