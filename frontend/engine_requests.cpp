@@ -9,6 +9,7 @@
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/key_queue.h"
+#include "frontend/list_windows.h"
 #include "frontend/main_window.h"
 #include "frontend/project_file.h"
 #include "frontend/window_helpers.h"
@@ -61,14 +62,14 @@ void TMainWindow::HandleEngineRequest() {
     case engine::kReqInspect: LogUnservedRequest(code, "inspect window"); break;
     case engine::kReqModuleDialog: LogUnservedRequest(code, "module dialog"); break;
     case engine::kReqFind: LogUnservedRequest(code, "find dialog"); break;
-    case engine::kReqRefreshLists: break;  // no list window exists
-    case engine::kReqRefreshBreaks: LogUnservedRequest(code, "break window"); break;
+    case engine::kReqRefreshLists: RefreshSubWindows(); break;
+    case engine::kReqRefreshBreaks: RefreshBreakWindow(rq.Param[0] & 1); break;
     case engine::kReqSwitchCodeWindow: SwitchCodeWindow(); break;
     case engine::kReqAskOtherCodeWindow:
       rq.Param[3] = AnswerOtherCodeWindow(static_cast<int>(rq.Param[0]), static_cast<int>(rq.Param[1]),
                                           static_cast<uint32_t>(rq.Param[2]));
       break;
-    case engine::kReqRefreshWatch: LogUnservedRequest(code, "watch window"); break;
+    case engine::kReqRefreshWatch: RefreshWatchWindow(); break;
     case engine::kReqMessageBox: {
       const char* text = engine::Hs.MessageBuffer;
       if (*text == '\n') ++text;
@@ -116,12 +117,9 @@ void TMainWindow::HandleEngineRequest() {
       ReloadLayout(kReapplyFlag);
       break;
     case engine::kReqRefreshHistory: LogUnservedRequest(code, "history window"); break;
-    case engine::kReqActivateWindow: {
-      int n = static_cast<int>(rq.Param[0]);
-      if (n != Front.CurrentWindowNumber)
-        if (TOVWindow* w = WindowByNumber(n)) w->BringWindowToTop();
+    case engine::kReqActivateWindow:
+      ServeActivateRequest(static_cast<int>(rq.Param[0]), static_cast<uint32_t>(rq.Param[1]));
       break;
-    }
     case engine::kReqQuit:
       rq.Code = 0;
       if (WindowTable.Frame && WindowTable.Frame->IsWindow()) WindowTable.Frame->PostMessage(WM_CLOSE);

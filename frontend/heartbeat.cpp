@@ -10,6 +10,7 @@
 #include "frontend/cmd_window.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/list_windows.h"
 #include "frontend/window_helpers.h"
 #include "host/messages.h"
 #include "target/run_control.h"
@@ -93,7 +94,8 @@ void ServePendingMessage() {
       RecomputeSize(WindowTable.CurrentCode);
       RecomputeSize(WindowTable.Command);
       if (WindowTable.FirstInspect) WindowTable.FirstInspect->Refresh();
-      for (int n = 0; n <= kIOWindow; ++n)
+      RefreshSubWindows();
+      for (int n = kMemoWindow; n <= kIOWindow; ++n)
         if (TOVWindow* w = WindowByNumber(n)) w->Refresh();
     }
     break;

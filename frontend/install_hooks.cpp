@@ -4,11 +4,29 @@
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
+#include "frontend/list_windows.h"
+#include "frontend/sub_window.h"
+#include "frontend/front_state.h"
 #include "frontend/project_file.h"
+#include "target/register_table.h"
+#include "target/run_control_engine.h"
+#include "target/target_client.h"
 
 namespace frontend {
 
+namespace {
+
+void RefreshRegisterWindow() {
+  if (auto* w = dynamic_cast<TSubWindow*>(WindowTable.Windows[kRegisterWindow]); w && w->IsWindow()) w->UpdateScrollBar(1);
+}
+
+}  // namespace
+
 void InstallFrontendHooks() {
+  FrameHook.CreateWindow = CreateListWindow;
+  RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
+  RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
+  RegisterHooks.ReadDword = TargetReadDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
 }
 
@@ -18,6 +36,11 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   unset.AddTable("HeartbeatHook", h, h.SetStatusText, h.SetAddressText, h.RemoveMenuHint);
   unset.AddTable("CodeWindowHook", CodeWindowHook, CodeWindowHook.GetFunctionRange);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
+  const ListWindowHookTable& l = ListWindowHook;
+  unset.AddTable("ListWindowHook", l, l.RefreshWatches, l.GetWatchLineText, l.ToggleWatchItem, l.WatchCount,
+                 l.RefreshLocals, l.GetLocalLineText, l.ToggleLocalItem, l.FormatStackLine, l.CollectBacktrace,
+                 l.GetBacktraceLine, l.RunEngineCommand, l.SetSharedExpression, l.BreakPointDialog, l.WatchDialog,
+                 l.AccessBreak);
 }
 
 }  // namespace frontend

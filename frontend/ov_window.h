@@ -55,6 +55,11 @@ class TOVWindow : public NMDIChild {
     foundColumn_ = column;
   }
   uint16_t SearchDirection() const { return searchDirection_; }
+  void SetFoundLine(int line) { foundLine_ = line; }
+  int LastFoundLine() const { return lastFoundLine_; }
+  void SetLastFoundLine(int line) { lastFoundLine_ = line; }
+  int HeaderRows() const { return headerRows_; }
+  void SetHeaderRows(int rows) { headerRows_ = rows; }
 
   // Paints saved or selected rows: text and attribute rows of `stride` bytes.
   void DrawCells(ui::TDC& dc, const char* text, const uint8_t* attrs, int firstRow, int endRow, int firstCol,

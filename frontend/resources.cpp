@@ -2,6 +2,7 @@
 
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/list_windows.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -37,6 +38,7 @@ void RegisterFrontendResources() {
                          {"ｳｫｯﾁ(&W)\tCtrl+W", 422}, {"ｲﾝｽﾍﾟｸﾄ(&I)\tF6", 423}, {},
                          {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
     });
+  RegisterListWindowResources();
 }
 
 }  // namespace frontend

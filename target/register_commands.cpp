@@ -222,18 +222,20 @@ bool FormatRegisterRow(int row, char* out, size_t size) {
   return true;  // header and the inert groups' rows stay empty
 }
 
-void RegisterRowAction(int row, int action) {
-  if (row <= 0 || row >= LayoutRegisterRows()) return;
-  if (row < kRowGeneralEnd) {
-    if (action >= kRegWrite && action <= kRegDecrement)
-      RegisterOption(0, action, kRegOpTransfer, row);
-    else
-      RegisterOption(0, 0, kRegOpEditDialog, row);
-    return;
+int RegisterRowAction(int row, int action) {
+  if (row <= 0 || row >= LayoutRegisterRows()) return 0;
+  int reg = row;
+  if (row >= kRowGeneralEnd) {
+    const int system = row - kRowGeneralEnd - 1;  // after the group's header row
+    if (!(RegisterValues.RowGroups & 1) || system < 0 || system >= kSystemRegisterCount) return 0;
+    reg = kFirstSystemRegister + system;
   }
-  if (!(RegisterValues.RowGroups & 1)) return;
-  const int system = row - kRowGeneralEnd - 1;
-  if (system >= 0 && system < kSystemRegisterCount) RegisterOption(0, 256, kRegOpEditDialog, system);
+  if (IsReadOnly(reg)) return 0;
+  if (action >= kRegWrite && action <= kRegDecrement)
+    RegisterOption(0, action, kRegOpTransfer, reg);
+  else
+    EditDialog(0, reg);
+  return 1;
 }
 
 namespace engine {

@@ -102,7 +102,9 @@ void PrintSystemRegisters();
 int LayoutRegisterRows();
 // The text of a row; false for a row outside the layout.
 bool FormatRegisterRow(int row, char* out, size_t size);
-void RegisterRowAction(int row, int action);
+// Edits (action 0), clears, increments or decrements the register of a row: 0 when the row
+// holds no register that can be changed.
+int RegisterRowAction(int row, int action);
 
 uint32_t RegisterValue(int reg);
 void SetRegisterValue(int reg, uint32_t value);

@@ -38,16 +38,20 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       "EvaluatorHooks.FrameSaveSlot", "EvaluatorHooks.ArgumentWord",
       // The register window and its dialogs.
       "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
-      "RegisterHooks.RefreshRegisterWindow", "RegisterHooks.TargetStopped", "RegisterHooks.SymbolAt",
-      "RegisterHooks.ReadDword", "RunHooks.RunStarting",
+      "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
       // The load progress dialog.
       "ClientHooks.LoadCancelled", "LoadHooks.ProgressOpen", "LoadHooks.ProgressPercent", "LoadHooks.ProgressClose",
       // The tool interface.
       "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
       // The status bar.
       "HeartbeatHook.SetStatusText", "HeartbeatHook.SetAddressText", "HeartbeatHook.RemoveMenuHint",
-      // The list windows other than code and command.
-      "FrameHook.CreateWindow",
+      // What the list windows show and change: watch, local, stack and back-trace lines, the
+      // engine gate and the shared expression, the dialogs of the debug windows.
+      "ListWindowHook.RefreshWatches", "ListWindowHook.GetWatchLineText", "ListWindowHook.ToggleWatchItem",
+      "ListWindowHook.WatchCount", "ListWindowHook.RefreshLocals", "ListWindowHook.GetLocalLineText",
+      "ListWindowHook.ToggleLocalItem", "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace",
+      "ListWindowHook.GetBacktraceLine", "ListWindowHook.RunEngineCommand", "ListWindowHook.SetSharedExpression",
+      "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
       // File Lock and Function Lock of the code window.
       "CodeWindowHook.GetFunctionRange",
       // Run control's stop-display word for the second code window.
