@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/engine_gate.h"
 #include "engine/host_services.h"
 #include "frontend/list_windows.h"
 #include "frontend/window_helpers.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint16_t kBreakWindowEvent = 0x8300;
 constexpr uint16_t kBreakAdded = 0x2001;
-constexpr int kGateReloadBreaks = 9, kGateSaveBreaks = 10;
 
 }  // namespace
 
@@ -118,7 +118,7 @@ void TBreakWindow::CmLoad() {
     Beep();
     return;
   }
-  ListWindowHook.RunEngineCommand("", kGateReloadBreaks);
+  engine::RunEngineCommand("", engine::kGateReloadBreaks);
   LineCount = static_cast<uint32_t>(std::max(1, GetBreakPointLineCount()));
   BreakOp(kBreakAdded);
 }
@@ -129,7 +129,7 @@ void TBreakWindow::CmSave() {
     Beep();
     return;
   }
-  ListWindowHook.RunEngineCommand("", kGateSaveBreaks);
+  engine::RunEngineCommand("", engine::kGateSaveBreaks);
 }
 
 void TBreakWindow::AccessBreak() {

@@ -37,10 +37,8 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   unset.AddTable("CodeWindowHook", CodeWindowHook, CodeWindowHook.GetFunctionRange);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
   const ListWindowHookTable& l = ListWindowHook;
-  unset.AddTable("ListWindowHook", l, l.RefreshWatches, l.GetWatchLineText, l.ToggleWatchItem, l.WatchCount,
-                 l.RefreshLocals, l.GetLocalLineText, l.ToggleLocalItem, l.FormatStackLine, l.CollectBacktrace,
-                 l.GetBacktraceLine, l.RunEngineCommand, l.SetSharedExpression, l.BreakPointDialog, l.WatchDialog,
-                 l.AccessBreak);
+  unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,
+                 l.WatchDialog, l.AccessBreak);
 }
 
 }  // namespace frontend

@@ -8,6 +8,7 @@
 #include "frontend/stack_windows.h"
 #include "frontend/variable_windows.h"
 #include "frontend/window_helpers.h"
+#include "program/window_lines.h"
 #include "target/register_table.h"
 
 namespace frontend {
@@ -25,6 +26,7 @@ void ApplyViewOptions() {
   const uint16_t reg = ViewOptions(kRegisterOptions);
   RegisterValues.DisplayOptions = static_cast<uint16_t>(reg & 0xFF);
   RegisterValues.RowGroups = static_cast<uint16_t>(reg >> 8);
+  program::WindowLines.LocationDisplay = ViewOptions(kLocalOptions) & 1;
 }
 
 TOVWindow* CreateListWindow(int n, ui::TMDIClient& client, const char* title) {

@@ -38,29 +38,13 @@ void ServeActivateRequest(int n, uint32_t address);
 // The window menus (4096 + n) and function-key legends (700 + n) of the list windows.
 void RegisterListWindowResources();
 
-// Line producers, engine services and dialogs the list windows call. Each answers "nothing"
+// Line producers and dialogs the list windows call. Each answers "nothing"
 // until the part that owns it installs it.
 struct ListWindowHookTable {
-  // Watch window: rebuilds the lines (their count), line n or with bit 15 the item's
-  // expression (200 bytes), marks an item for expanding (non-zero when something changed),
-  // the number of watch entries.
-  host::Hook<int()> RefreshWatches{"RefreshWatches"};
-  host::Hook<int(uint16_t n, char* out)> GetWatchLineText{"GetWatchLineText"};
-  host::Hook<int(int mark, uint16_t line)> ToggleWatchItem{"ToggleWatchItem"};
-  host::Hook<int()> WatchCount{"WatchCount"};
-  // Local window: the lines of the function at the PC with the offset option; top and cursor
-  // may change.
-  host::Hook<int(uint16_t& top, uint16_t& cursor, uint16_t options)> RefreshLocals{"RefreshLocals"};
-  host::Hook<int(uint16_t n, char* out)> GetLocalLineText{"GetLocalLineText"};
-  host::Hook<int(int mark, uint16_t line)> ToggleLocalItem{"ToggleLocalItem"};
   // Stack window line n with the stack options; back-trace lines.
   host::Hook<void(char* out, size_t size, int n, uint16_t options)> FormatStackLine{"FormatStackLine"};
   host::Hook<int()> CollectBacktrace{"CollectBacktrace"};
   host::Hook<void(int n, char* out, size_t size)> GetBacktraceLine{"GetBacktraceLine"};
-  // The engine gate: 0 done, 1 refused (reported as a status).
-  host::Hook<int(const char* text, int op)> RunEngineCommand{"RunEngineCommand", [](const char*, int) { return 1; }};
-  // The text of the engine's shared expression buffer (the watch event reads it).
-  host::Hook<void(const char* text)> SetSharedExpression{"SetSharedExpression"};
   // Dialogs of the debug windows: breakpoint (116) and inspect-or-watch (115), 1 on OK; the
   // text typed goes to out.
   host::Hook<int(ui::TWindow& parent)> BreakPointDialog{"BreakPointDialog"};

@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/engine_gate.h"
+#include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
 #include "frontend/main_window.h"
 #include "frontend/window_helpers.h"
+#include "program/watch_list.h"
+#include "program/window_lines.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -21,7 +25,13 @@ namespace {
 constexpr uint16_t kInspectEvent = 0x8100;
 constexpr uint16_t kAddWatchEvent = 0x8101;
 constexpr uint16_t kItemText = 0x8000;
-constexpr int kGateDeleteWatch = 3;
+
+int WatchCount() { return program::WatchTable.Count; }
+
+// The text the engine's watch event reads.
+void SetSharedExpression(const std::string& text) {
+  std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s", text.c_str());
+}
 constexpr size_t kProducerLineSize = 200;
 constexpr size_t kItemTextSize = 256;
 
@@ -90,7 +100,7 @@ void TVariableWindow::CmWatch() {
     Beep();
     return;
   }
-  ListWindowHook.SetSharedExpression(LineText(CursorLine() | kItemText).c_str());
+  SetSharedExpression(LineText(CursorLine() | kItemText));
   PostEngineKey(kAddWatchEvent);
 }
 
@@ -115,14 +125,14 @@ TWatchWindow::TWatchWindow(TMDIClient& parent, const char* title) : TVariableWin
 
 std::string TWatchWindow::LineText(uint32_t n) {
   char text[kItemTextSize + 1] = {};
-  if (ListWindowHook.GetWatchLineText(static_cast<uint16_t>(n), text) < 0) text[0] = 0;
+  if (program::GetWatchLineText(static_cast<uint16_t>(n), text) < 0) text[0] = 0;
   text[kItemTextSize] = 0;
   return text;
 }
 
-int TWatchWindow::ToggleItem(uint32_t line) { return ListWindowHook.ToggleWatchItem(1, static_cast<uint16_t>(line)); }
+int TWatchWindow::ToggleItem(uint32_t line) { return program::ToggleWatchItem(1, static_cast<uint16_t>(line)); }
 
-bool TWatchWindow::HasItems() { return ListWindowHook.WatchCount() > 0 && LineCount > 0; }
+bool TWatchWindow::HasItems() { return WatchCount() > 0 && LineCount > 0; }
 
 bool TWatchWindow::OnMemberLine() {
   const std::string text = LineText(CursorLine());
@@ -130,7 +140,7 @@ bool TWatchWindow::OnMemberLine() {
 }
 
 void TWatchWindow::UpdateScrollBar(int) {
-  LineCount = static_cast<uint32_t>(std::max(0, ListWindowHook.RefreshWatches()));
+  LineCount = static_cast<uint32_t>(std::max(0, program::RefreshWatches()));
   if (Heartbeat.DeferredActivation && LineCount > 0) {
     SavedCursorRow = static_cast<uint16_t>(std::min<uint32_t>(LineCount, 0xFFFF));
     SavedTopLine = 0;
@@ -140,12 +150,12 @@ void TWatchWindow::UpdateScrollBar(int) {
 
 void TWatchWindow::CmWatch() {
   if (!engine::RequireTargetStopped()) return;
-  const int count = ListWindowHook.WatchCount();
+  const int count = WatchCount();
   if (LineCount == 0 || !OnMemberLine() || count < 1 || count >= kWatchLimit) {
     Beep();
     return;
   }
-  ListWindowHook.SetSharedExpression(LineText(CursorLine() | kItemText).c_str());
+  SetSharedExpression(LineText(CursorLine() | kItemText));
   PostEngineKey(kAddWatchEvent);
 }
 
@@ -157,7 +167,7 @@ void TWatchWindow::CmDelete() {
   }
   // The entry's number from the cursor line as it is now.
   const std::string number = LineText(CursorLine()).substr(0, 2);
-  ListWindowHook.RunEngineCommand(number.c_str(), kGateDeleteWatch);
+  engine::RunEngineCommand(number.c_str(), engine::kGateDeleteWatch);
   UpdateScrollBar(1);
 }
 
@@ -167,13 +177,13 @@ void TWatchWindow::CmDeleteAll() {
     Beep();
     return;
   }
-  ListWindowHook.RunEngineCommand("*", kGateDeleteWatch);
+  engine::RunEngineCommand("*", engine::kGateDeleteWatch);
   UpdateScrollBar(1);
 }
 
 void TWatchWindow::CmAdd() {
   if (!engine::RequireTargetStopped()) return;
-  if (ListWindowHook.WatchCount() >= kWatchLimit) {
+  if (WatchCount() >= kWatchLimit) {
     Beep();
     return;
   }
@@ -181,7 +191,7 @@ void TWatchWindow::CmAdd() {
     char text[kItemTextSize] = {};
     if (ListWindowHook.WatchDialog(*this, text, sizeof text) != 1 || text[0] == 0) return;
     engine::Hs.StatusCode = 0;
-    ListWindowHook.SetSharedExpression(text);
+    SetSharedExpression(text);
     PostEngineKey(kAddWatchEvent);
     if (TMainWindow* code = WindowTable.CurrentCode) code->RunEngine();
     if (engine::Hs.StatusCode == 0) return;  // the engine took the watch
@@ -189,11 +199,11 @@ void TWatchWindow::CmAdd() {
 }
 
 void TWatchWindow::CeWatch(TCommandEnabler& ce) {
-  const int count = ListWindowHook.WatchCount();
+  const int count = WatchCount();
   ce.Enable(NoRunInProgress() && LineCount > 0 && OnMemberLine() && count >= 1 && count < kWatchLimit);
 }
 
-void TWatchWindow::CeAdd(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && ListWindowHook.WatchCount() < kWatchLimit); }
+void TWatchWindow::CeAdd(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && WatchCount() < kWatchLimit); }
 
 void TWatchWindow::CeDelete(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && HasItems() && !OnMemberLine()); }
 
@@ -214,17 +224,17 @@ TLocalWindow::TLocalWindow(TMDIClient& parent, const char* title) : TVariableWin
 
 std::string TLocalWindow::LineText(uint32_t n) {
   char text[kItemTextSize + 1] = {};
-  if (ListWindowHook.GetLocalLineText(static_cast<uint16_t>(n), text) < 0) text[0] = 0;
+  if (program::GetLocalLineText(static_cast<uint16_t>(n), text) < 0) text[0] = 0;
   text[kItemTextSize] = 0;
   return text;
 }
 
-int TLocalWindow::ToggleItem(uint32_t line) { return ListWindowHook.ToggleLocalItem(1, static_cast<uint16_t>(line)); }
+int TLocalWindow::ToggleItem(uint32_t line) { return program::ToggleLocalItem(1, static_cast<uint16_t>(line)); }
 
 void TLocalWindow::UpdateScrollBar(int) {
   uint16_t top = static_cast<uint16_t>(std::min<uint32_t>(SavedTopLine, 0xFFFF));
   uint16_t cursor = SavedCursorRow;
-  LineCount = static_cast<uint32_t>(std::max(0, ListWindowHook.RefreshLocals(top, cursor, ViewOptions(kLocalOptions))));
+  LineCount = static_cast<uint32_t>(std::max(0, program::RefreshLocals(top, cursor)));
   SavedTopLine = top;
   SavedCursorRow = cursor;
   TSubWindow::UpdateScrollBar(1);

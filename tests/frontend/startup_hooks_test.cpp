@@ -45,12 +45,8 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
       // The status bar.
       "HeartbeatHook.SetStatusText", "HeartbeatHook.SetAddressText", "HeartbeatHook.RemoveMenuHint",
-      // What the list windows show and change: watch, local, stack and back-trace lines, the
-      // engine gate and the shared expression, the dialogs of the debug windows.
-      "ListWindowHook.RefreshWatches", "ListWindowHook.GetWatchLineText", "ListWindowHook.ToggleWatchItem",
-      "ListWindowHook.WatchCount", "ListWindowHook.RefreshLocals", "ListWindowHook.GetLocalLineText",
-      "ListWindowHook.ToggleLocalItem", "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace",
-      "ListWindowHook.GetBacktraceLine", "ListWindowHook.RunEngineCommand", "ListWindowHook.SetSharedExpression",
+      // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.
+      "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace", "ListWindowHook.GetBacktraceLine",
       "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
       // File Lock and Function Lock of the code window.
       "CodeWindowHook.GetFunctionRange",
