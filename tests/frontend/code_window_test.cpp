@@ -218,8 +218,9 @@ TEST_F(CodeWindows, AClickedCodeWindowKeepsTheFocusTakesTheKeysAndShowsItsMenu) 
   EXPECT_GT(engine::CodeView.RowTable[engine::CodeTopRow()], top);
   EXPECT_EQ(CurrentChild(), code);
 
-  // Ctrl+Tab goes on by number: 12, 13, then round to the command window.
-  for (int next : {kCode1Window, kCommandWindowNumber, kCodeWindow}) {
+  // Ctrl+Tab goes on by number: 12, 13, round through the list windows to the command window.
+  for (int next : {kCode1Window, kWatchWindow, kMemoryWindow, kRegisterWindow, kStackWindow, kLocalWindow,
+                   kBackTraceWindow, kBreakWindow, kCommandWindowNumber, kCodeWindow}) {
     SCOPED_TRACE(next);
     ui::testing::PressKey(*CurrentChild(), ui::VK_TAB, ui::MK_CONTROL);
     ui::testing::RunFor(700);
