@@ -155,6 +155,12 @@ void EraseBackward(int n) {
 }  // namespace
 
 int WaitAnyKey() {
+  // Outside the engine's own stack (a window's command through the engine gate) no key can
+  // arrive: the listing goes on.
+  if (!Co.EngineEntered) {
+    PutChar('\n');
+    return 0;
+  }
   if (PollKey()) {
     PutChar('\n');
     return (Hs.KeyChar == 3 || Hs.KeyChar == 27) ? 1 : 0;

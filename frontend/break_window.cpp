@@ -9,6 +9,8 @@
 #include "engine/host_services.h"
 #include "frontend/list_windows.h"
 #include "frontend/window_helpers.h"
+#include "program/program_hooks.h"
+#include "program/symbol_store.h"
 #include "target/breakpoints.h"
 #include "ui/ui.h"
 
@@ -20,6 +22,12 @@ namespace {
 
 constexpr uint16_t kBreakWindowEvent = 0x8300;
 constexpr uint16_t kBreakAdded = 0x2001;
+
+// BS has left a text for BL.
+bool SavedBreakTextExists() {
+  uint32_t length = 0;
+  return program::StoredTextBytes(program::SavedBreakTextHandle(), length) != nullptr && length > 0;
+}
 
 }  // namespace
 
@@ -114,7 +122,7 @@ void TBreakWindow::CmAdd() {
 
 void TBreakWindow::CmLoad() {
   if (!engine::RequireTargetStopped()) return;
-  if (BreakPoints.SavedText[0] == 0) {
+  if (!SavedBreakTextExists()) {
     Beep();
     return;
   }
@@ -151,6 +159,6 @@ void TBreakWindow::CeToggle(TCommandEnabler& ce) {
 
 void TBreakWindow::CeAny(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && BreakCount() > 0); }
 
-void TBreakWindow::CeLoad(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && BreakPoints.SavedText[0] != 0); }
+void TBreakWindow::CeLoad(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && SavedBreakTextExists()); }
 
 }  // namespace frontend

@@ -1,0 +1,226 @@
+// The list windows in the debugger against the simulated board: the register window after a
+// stop and its row actions and options, the breakpoint window's edits through the engine.
+#include "tests/frontend/program_fixture.h"
+
+#include <string>
+
+#include "engine/engine_gate.h"
+#include "engine/host_services.h"
+#include "frontend/break_window.h"
+#include "frontend/front_state.h"
+#include "frontend/frame.h"
+#include "frontend/key_queue.h"
+#include "frontend/list_windows.h"
+#include "frontend/layout.h"
+#include "frontend/main_window.h"
+#include "frontend/project_file.h"
+#include "frontend/register_window.h"
+#include "host/dialogs.h"
+#include "target/breakpoints.h"
+#include "target/register_table.h"
+#include "target/run_control.h"
+
+namespace frontend {
+namespace {
+
+char kProgramName[] = "vxodebug";
+char* kArgv[] = {kProgramName, nullptr};
+
+bool EngineIdle() {
+  return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
+}
+bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+
+int beeps = 0;
+
+// Records the text an enabler gives its menu item.
+struct TextEnabler : ui::TCommandEnabler {
+  using ui::TCommandEnabler::TCommandEnabler;
+  void SetText(const char* cp932) override { text = cp932; }
+  std::string text;
+};
+
+class ListWindows : public ProgramFixture {
+ protected:
+  std::unique_ptr<TMDIApp> app;
+  TMainWindow* console = nullptr;
+
+  void Start() {
+    app = std::make_unique<TMDIApp>(1, kArgv);
+    ui::InstallHostDialogs();
+    host::SetBeepHandler([] { ++beeps; });
+    AnswerBoxes();
+    app->InitInstance();
+    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
+        << BoxTexts();
+    console = WindowTable.Command;
+  }
+  void Stop() {
+    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
+    ui::testing::UserCloses(*app->GetMainWindow());
+    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
+    app.reset();
+    host::SetBeepHandler(nullptr);
+  }
+  void Settle() {
+    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 30000)) << BoxTexts();
+    ui::testing::RunFor(200);
+  }
+  void Type(const char* text) {
+    ui::testing::TypeText(*console, text);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+  }
+  void LoadAndStopAtMain() {
+    CopyProject();
+    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
+    StartBoard();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
+  }
+  static std::string Line(TSubWindow& w, uint32_t line) {
+    char text[kRowTextSize] = {};
+    w.GetRowLine(kSearchRow, line, text, sizeof text);
+    return text;
+  }
+  static void Place(TSubWindow& w, uint32_t line) {
+    w.SavedTopLine = 0;
+    w.SavedCursorRow = static_cast<uint16_t>(line);
+    w.UpdateScrollBar(1);
+    ASSERT_EQ(w.CursorLine(), line);
+  }
+  static void Key(TSubWindow& w, unsigned vk) { w.SendMessage(ui::WM_KEYDOWN, vk, 1); }
+  static void Activate(TSubWindow& w) {
+    w.BringWindowToTop();
+    ui::testing::RunFor(100);
+  }
+  bool Enabled(unsigned id) {
+    ui::TCommandEnabler ce(id);
+    WindowTable.Frame->EvCommandEnable(ce);
+    return ce.IsEnabled();
+  }
+  std::string Screen() {
+    std::string all;
+    for (int r = 0; r < console->Rows(); ++r) all += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
+    return all;
+  }
+};
+
+TEST_F(ListWindows, TheRegisterWindowFollowsTheStopsAndChangesTheCursorRegister) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndStopAtMain());
+  ASSERT_NO_FATAL_FAILURE(Type("BP main\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("G\r"));
+  auto* reg = dynamic_cast<TRegWindow*>(WindowTable.Windows[kRegisterWindow]);
+  ASSERT_TRUE(reg);
+  EXPECT_NE(Line(*reg, kRegisterPc).find("FE00000C"), std::string::npos) << Line(*reg, kRegisterPc);
+  EXPECT_NE(Line(*reg, 1).find("FE001000"), std::string::npos) << Line(*reg, 1);
+  EXPECT_NE(Line(*reg, 10).find("00000029"), std::string::npos) << Line(*reg, 10);
+  Activate(*reg);
+  Key(*reg, ui::VK_F10);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_NE(Line(*reg, 10).find("0000002A"), std::string::npos) << Line(*reg, 10);
+
+  // Enter on r0 beeps; F3 on r10 clears it in the target.
+  ASSERT_NO_FATAL_FAILURE(Place(*reg, 0));
+  beeps = 0;
+  reg->SendMessage(ui::WM_CHAR, 13, 1);
+  EXPECT_EQ(beeps, 1);
+  ASSERT_NO_FATAL_FAILURE(Place(*reg, 10));
+  Key(*reg, ui::VK_F3);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_NE(Line(*reg, 10).find("00000000"), std::string::npos) << Line(*reg, 10);
+  ASSERT_NO_FATAL_FAILURE(Type("R\r"));
+  std::string screen = Screen();
+  size_t row = screen.rfind("R 8-15:");  // R8 R9 R10 ...
+  ASSERT_NE(row, std::string::npos) << screen;
+  EXPECT_EQ(screen.substr(row + 7 + 2 * 9, 8), "00000000") << screen;
+
+  // The system registers come and go with the cursor kept on the list.
+  const uint32_t general = reg->LineCount;
+  reg->SendMessage(ui::WM_COMMAND, 489);
+  EXPECT_EQ(reg->LineCount, general + kSystemRegisterRows);
+  ASSERT_NO_FATAL_FAILURE(Place(*reg, reg->LineCount - 1));
+  reg->SendMessage(ui::WM_COMMAND, 489);
+  EXPECT_EQ(reg->LineCount, general);
+  EXPECT_EQ(reg->CursorLine(), general - 1);
+
+  // The decimal option is kept in the project file and comes back.
+  reg->SendMessage(ui::WM_COMMAND, 458);
+  EXPECT_NE(Line(*reg, 10).find("(          0)"), std::string::npos) << Line(*reg, 10);
+  Stop();
+  EXPECT_NE(ReadFile(dir / "VXODEBUG.OPJ").find("OptWin Status=[1,"), std::string::npos);
+  ResetFrontState();
+  ResetLayout();
+  RegisterValues.DisplayOptions = 0;
+  LoadProjectSection(kSectionSys);
+  ApplyViewOptions();
+  EXPECT_EQ(ViewOptions(kRegisterOptions), 1);
+  EXPECT_EQ(RegisterValues.DisplayOptions, 1);
+}
+
+TEST_F(ListWindows, TheBreakpointWindowAddsTogglesDeletesSavesAndRestoresThroughTheEngine) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndStopAtMain());
+  auto* brk = dynamic_cast<TBreakWindow*>(WindowTable.Windows[kBreakWindow]);
+  ASSERT_TRUE(brk);
+  Activate(*brk);
+  static const char* typed = nullptr;
+  ListWindowHook.BreakPointDialog = [](ui::TWindow&) {
+    std::string text = typed;
+    return engine::RunEngineCommand(text.data(), engine::kGateBreakPoint) == 0 ? 1 : 0;
+  };
+  for (const char* text : {"main,1", "FE000014"}) {
+    typed = text;
+    Key(*brk, ui::VK_INSERT);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(brk->CursorLine(), brk->LineCount - 1) << text;
+  }
+  EXPECT_NE(Line(*brk, 1).find("main"), std::string::npos) << Line(*brk, 1);
+  EXPECT_NE(Line(*brk, 2).find("FE000014"), std::string::npos) << Line(*brk, 2);
+
+  // Up and Del before any paint: the breakpoint under the bar goes.
+  Key(*brk, ui::VK_UP);
+  Key(*brk, ui::VK_DELETE);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(BreakPoints.Count, 1);
+  EXPECT_EQ(BreakPoints.Records[0].address, 0xFE000014u);
+
+  // Fifteen: Ins beeps and the add command is grey.
+  for (int i = 1; i < kBreakPointLimit; ++i) {
+    char command[32];
+    std::snprintf(command, sizeof command, "BP FE0%05X\r", 0x100 + 4 * i);
+    ASSERT_NO_FATAL_FAILURE(Type(command));
+  }
+  ASSERT_EQ(BreakPoints.Count, kBreakPointLimit);
+  Activate(*brk);
+  EXPECT_EQ(brk->LineCount, static_cast<uint32_t>(kBreakPointLimit + 1));
+  beeps = 0;
+  Key(*brk, ui::VK_INSERT);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_FALSE(Enabled(461));
+
+  // F9 disables the cursor's breakpoint and the menu item offers to enable it.
+  ASSERT_NO_FATAL_FAILURE(Place(*brk, 1));
+  Key(*brk, ui::VK_F9);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(Line(*brk, 1)[5], 'D');
+  TextEnabler toggle(462);
+  WindowTable.Frame->EvCommandEnable(toggle);
+  EXPECT_EQ(host::Cp932ToUtf8(toggle.text), "許可(&E)\tF9,Enter");
+
+  // F4 saves, F3 clears, F6 restores.
+  Key(*brk, ui::VK_F4);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  Key(*brk, ui::VK_F3);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(BreakPoints.Count, 0);
+  EXPECT_EQ(brk->LineCount, 1u);
+  EXPECT_FALSE(Enabled(463));
+  Key(*brk, ui::VK_F6);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(BreakPoints.Count, kBreakPointLimit);
+  EXPECT_EQ(brk->LineCount, static_cast<uint32_t>(kBreakPointLimit + 1));
+  ListWindowHook.BreakPointDialog = nullptr;
+  Stop();
+}
+
+}  // namespace
+}  // namespace frontend
