@@ -8,7 +8,7 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "host/messages.h"
-#include "program/inspect_items.h"
+#include "program/ins_window_items.h"
 
 namespace engine {
 

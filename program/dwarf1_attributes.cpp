@@ -22,7 +22,7 @@ enum : uint16_t {
   kAtSibling = 0x0012, kAtLocation = 0x0023, kAtName = 0x0038, kAtFundType = 0x0055, kAtModFundType = 0x0063,
   kAtUserDefType = 0x0072, kAtModUserDefType = 0x0083, kAtSubscrData = 0x00a3, kAtByteSize = 0x00b6,
   kAtBitOffset = 0x00c5, kAtBitSize = 0x00d6, kAtElementList = 0x00f4, kAtStmtList = 0x0106, kAtLowPc = 0x0111,
-  kAtHighPc = 0x0121, kAtCompDir = 0x01b8, kAtSpecification = 0x02b2, kAtNotWritten = 0x0308,
+  kAtHighPc = 0x0121, kAtCompDir = 0x01b8, kAtDeclarationRef = 0x02b2, kAtNotWritten = 0x0308,
   kAtBodyBegin = 0x8041, kAtBodyEnd = 0x8051,
 };
 
@@ -149,7 +149,7 @@ int TakeAttribute(uint16_t attribute, uint32_t value, const uint8_t* block, size
     case kAtLowPc: e.lowPc = value; break;
     case kAtHighPc: e.highPc = value; break;
     case kAtCompDir: e.compDir = text; break;
-    case kAtSpecification: e.specification = true; e.hasType = true; e.type = ReferenceType(value); break;
+    case kAtDeclarationRef: e.declaredElsewhere = true; e.hasType = true; e.type = ReferenceType(value); break;
     case kAtNotWritten: e.notWritten = true; break;
     case kAtBodyBegin: e.bodyBegin = value; break;
     case kAtBodyEnd: e.bodyEnd = value; break;

@@ -76,7 +76,7 @@ std::string RawName(const Dwarf1Entry& e) { return e.name ? std::string(e.name, 
 // The entry's name with one leading '_' dropped unless the names carry none.
 std::string KeptName(const Dwarf1Entry& e) {
   std::string name = RawName(e);
-  if (name.empty() && e.specification) return "%%S";
+  if (name.empty() && e.declaredElsewhere) return "%%S";
   if (!Store.NoUnderscoreNames && !name.empty() && name[0] == '_') name.erase(0, 1);
   return name;
 }

@@ -36,7 +36,7 @@ struct Dwarf1Entry {
   uint32_t lowPc = kDwarf1NoValue, highPc = kDwarf1NoValue;
   const char* compDir = nullptr;
   uint32_t bodyBegin = kDwarf1NoValue, bodyEnd = kDwarf1NoValue;
-  bool specification = false;  // the entry's type (and name) come from another entry
+  bool declaredElsewhere = false;  // the entry's type (and name) come from another entry
   bool notWritten = false;     // a member that is not written into its structure
   uint32_t commonType = 0;     // the vendor escape's type of the common type file
 };

@@ -31,7 +31,7 @@ enum Attribute : uint32_t {
   kAtStmtList = 0x10, kAtLowPc = 0x11, kAtHighPc = 0x12, kAtCompDir = 0x1b, kAtConstValue = 0x1c,
   kAtInline = 0x20, kAtUpperBound = 0x2f, kAtAbstractOrigin = 0x31, kAtCount = 0x37,
   kAtDataMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f, kAtFrameBase = 0x40,
-  kAtSpecification = 0x47, kAtType = 0x49, kAtVirtuality = 0x4c, kAtVtableElemLocation = 0x4d,
+  kAtDeclarationRef = 0x47, kAtType = 0x49, kAtVirtuality = 0x4c, kAtVtableElemLocation = 0x4d,
 };
 
 struct AttributeSpec {
@@ -214,7 +214,7 @@ int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry&
     case kAtStmtList: e.stmtList = value; e.hasStmtList = true; break;
     case kAtInline: e.inlineValue = value + 1; break;
     case kAtType: TakeReference(e, value); break;
-    case kAtAbstractOrigin: case kAtSpecification:
+    case kAtAbstractOrigin: case kAtDeclarationRef:
       TakeReference(e, value);
       e.placeholderName = true;
       break;

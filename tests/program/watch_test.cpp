@@ -8,7 +8,7 @@
 #include "host/codepage.h"
 #include "host/messages.h"
 #include "program/evaluator.h"
-#include "program/inspect_items.h"
+#include "program/ins_window_items.h"
 #include "program/value_format.h"
 #include "program/watch_list.h"
 #include "program/window_lines.h"

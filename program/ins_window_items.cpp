@@ -1,5 +1,5 @@
 // INS and the producers of the inspect windows' lines.
-#include "program/inspect_items.h"
+#include "program/ins_window_items.h"
 
 #include <cstdio>
 #include <cstdlib>
