@@ -181,6 +181,30 @@ char* SkipBlanksFrom(char* text) {
   return text;
 }
 
+int ParseEntryNumberList(uint32_t count, bool* chosen) {
+  char*& p = Eng.ParsePointer;
+  int named = 0;
+  for (;;) {
+    SkipBlanks();
+    uint32_t n = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+      if (n < 1000) n = n * 10 + static_cast<uint32_t>(*p - '0');
+      ++p;
+      ++digits;
+    }
+    SkipBlanks();
+    if (digits == 0 || n < 1 || n > count || (*p != ',' && *p != 0)) {
+      ReportError(host::kMsgNoSuchSetting);
+      return -1;
+    }
+    chosen[n - 1] = true;
+    ++named;
+    if (*p == 0) return named;
+    ++p;
+  }
+}
+
 const char* MatchPrefix(const char* keyword, const char* text) {
   while (*keyword) {
     unsigned char t = static_cast<unsigned char>(*text);

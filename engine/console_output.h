@@ -49,6 +49,9 @@ int WaitAnyKey();
 // Parsing at Eng.ParsePointer.
 void SkipBlanks();
 char* SkipBlanksFrom(char* text);
+// A list of entry numbers "n[,n...]" (1 to count): marks chosen[n - 1] and returns how many
+// were named; a bad or missing number is message kMsgNoSuchSetting and -1.
+int ParseEntryNumberList(uint32_t count, bool* chosen);
 const char* MatchPrefix(const char* keyword, const char* text);
 int MatchKeyword(const char* keyword);
 void ParseUnitSuffix();

@@ -17,6 +17,7 @@
 #include "program/elf_reader_bytes.h"
 #include "program/load_command.h"
 #include "program/module_lines.h"
+#include "program/reader_scopes.h"
 #include "program/scopes.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
@@ -40,7 +41,6 @@ constexpr uint32_t kMinEntryBytes = 8;        // a shorter one is padding
 constexpr uint32_t kRecordLimit = 32640;
 constexpr int kMaxOpenAggregates = 33;        // the record being built and 32 saved ones
 constexpr uint32_t kTypeInt = 0x82, kTypeEmptyStruct = 0x86;
-constexpr TextHandle kBlockName = 1;
 constexpr int kRegisterParameters = 4, kFirstParameterRegister = 6;
 
 // An entry whose children are being read.
@@ -82,37 +82,14 @@ std::string KeptName(const Dwarf1Entry& e) {
 }
 
 int AddScope(int16_t kind, uint32_t value, uint32_t type, uint32_t length, const std::string& name) {
-  TextHandle handle = name.empty() ? 0 : StoreName(name.c_str());
-  if (!name.empty() && !handle) return kLoadAreaFull;
-  ScopeEntry s{};
-  s.kind = kind;
-  s.value = static_cast<int32_t>(value);
-  s.type = type;
-  s.length = length;
-  s.name = handle;
-  return AddScopeEntry(s) ? kLoadAreaFull : kLoadOk;
+  return AddNamedScope(kind, value, type, length, name);
 }
 
-int AddBlock(uint32_t low, uint32_t length) {
-  ScopeEntry s{};
-  s.kind = kScopeBlock;
-  s.value = static_cast<int32_t>(low);
-  s.length = length;
-  s.name = kBlockName;
-  if (AddScopeEntry(s)) return kLoadAreaFull;
-  W.chainOpen = true;
-  return kLoadOk;
-}
+int AddBlock(uint32_t low, uint32_t length) { return AddBlockScope(low, length, W.chainOpen); }
 
-int CloseBlockChain() {
-  if (!W.chainOpen) return kLoadOk;
-  W.chainOpen = false;
-  return AddScope(kScopeEnd, 0, 0, 0, {});
-}
+int CloseBlockChain() { return CloseBlockScopes(W.chainOpen); }
 
-int StoreRecord(uint32_t number, const std::vector<uint8_t>& record) {
-  return StoreTypeRecord(number, record.data(), static_cast<uint32_t>(record.size()));
-}
+int StoreRecord(uint32_t number, const std::vector<uint8_t>& record) { return StoreTypeVector(number, record); }
 
 int StoreReference(uint32_t number, uint32_t type) {
   std::vector<uint8_t> r;

@@ -10,6 +10,7 @@
 #include "program/elf_reader.h"
 #include "program/elf_reader_bytes.h"
 #include "program/module_lines.h"
+#include "program/reader_scopes.h"
 #include "program/scopes.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kHeaderBytes = 6;
 constexpr uint32_t kMapDivisor = 16;  // loader-map key = record offset / 16
 constexpr size_t kMaxBlockLevels = 256;
 constexpr uint32_t kTypeInt = 0x82;
-constexpr TextHandle kBlockName = 1;
 constexpr uint32_t kBodyBlock = 0xFFFFFFFF;
 
 struct Record {
@@ -122,40 +122,17 @@ int RecordType(const Record& r, uint32_t& type) {
   return PointerTypeChain(type, r.pointers);
 }
 
-int StoreRecord(uint32_t number, const std::vector<uint8_t>& record) {
-  return StoreTypeRecord(number, record.data(), static_cast<uint32_t>(record.size()));
-}
+int StoreRecord(uint32_t number, const std::vector<uint8_t>& record) { return StoreTypeVector(number, record); }
 
 uint32_t RecordNumber(const Record& r) { return LoaderMapType(r.offset / kMapDivisor); }
 
 int AddScope(int16_t kind, uint32_t value, uint32_t type, uint32_t length, const std::string& name) {
-  TextHandle handle = name.empty() ? 0 : StoreName(name.c_str());
-  if (!name.empty() && !handle) return kLoadAreaFull;
-  ScopeEntry s{};
-  s.kind = kind;
-  s.value = static_cast<int32_t>(value);
-  s.type = type;
-  s.length = length;
-  s.name = handle;
-  return AddScopeEntry(s) ? kLoadAreaFull : kLoadOk;
+  return AddNamedScope(kind, value, type, length, name);
 }
 
-int AddBlock(uint32_t value, uint32_t length) {
-  ScopeEntry s{};
-  s.kind = kScopeBlock;
-  s.value = static_cast<int32_t>(value);
-  s.length = length;
-  s.name = kBlockName;
-  if (AddScopeEntry(s)) return kLoadAreaFull;
-  V.chainOpen = true;
-  return kLoadOk;
-}
+int AddBlock(uint32_t low, uint32_t length) { return AddBlockScope(low, length, V.chainOpen); }
 
-int CloseBlockChain() {
-  if (!V.chainOpen) return kLoadOk;
-  V.chainOpen = false;
-  return AddScope(kScopeEnd, 0, 0, 0, {});
-}
+int CloseBlockChain() { return CloseBlockScopes(V.chainOpen); }
 
 // The current unit's range grows to cover [low, high).
 void CoverInUnit(uint32_t low, uint32_t high) {

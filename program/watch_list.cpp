@@ -200,25 +200,8 @@ void DeleteWatchCommand() {
     char*& p = engine::Eng.ParsePointer;
     if (*p == '*' && *engine::SkipBlanksFrom(p + 1) == 0) {
       for (bool& c : chosen) c = true;
-    } else {
-      for (;;) {
-        engine::SkipBlanks();
-        uint32_t n = 0;
-        int digits = 0;
-        while (*p >= '0' && *p <= '9') {
-          if (n < 1000) n = n * 10 + static_cast<uint32_t>(*p - '0');
-          ++p;
-          ++digits;
-        }
-        engine::SkipBlanks();
-        if (digits == 0 || n < 1 || n > WatchTable.Count || (*p != ',' && *p != 0)) {
-          engine::ReportError(host::kMsgNoSuchSetting);
-          return;
-        }
-        chosen[n - 1] = true;
-        if (*p == 0) break;
-        ++p;
-      }
+    } else if (engine::ParseEntryNumberList(WatchTable.Count, chosen) < 0) {
+      return;
     }
     for (int i = WatchTable.Count - 1; i >= 0; --i)
       if (chosen[i]) RemoveEntry(i);

@@ -161,26 +161,7 @@ int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]) {
     engine::ReportError(kMsgNoSuchSetting);
     return -1;
   }
-  int count = 0;
-  for (;;) {
-    engine::SkipBlanks();
-    uint32_t n = 0;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9') {
-      if (n < 1000) n = n * 10 + static_cast<uint32_t>(*p - '0');
-      ++p;
-      ++digits;
-    }
-    engine::SkipBlanks();
-    if (digits == 0 || n < 1 || n > BreakPoints.Count || (*p != ',' && *p != 0)) {
-      engine::ReportError(kMsgNoSuchSetting);
-      return -1;
-    }
-    chosen[n - 1] = true;
-    ++count;
-    if (*p == 0) return count;
-    ++p;
-  }
+  return engine::ParseEntryNumberList(BreakPoints.Count, chosen);
 }
 
 namespace engine {
