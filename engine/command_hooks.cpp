@@ -5,7 +5,6 @@
 
 namespace engine {
 
-void CmdStackTrace() { CmdUnsupported(); }
 void CmdOption() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }
 void CmdTraceStop() { CmdUnsupported(); }

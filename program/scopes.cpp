@@ -7,6 +7,7 @@
 #include "program/program_hooks.h"
 #include "program/scopes.h"
 #include "program/symbol_queries.h"
+#include "program/type_records.h"
 
 namespace program {
 
@@ -276,6 +277,19 @@ uint32_t FindNearestStatic(uint32_t address, uint32_t value) {
     uint32_t v = static_cast<uint32_t>(e.value);
     if (v <= value && (result == 0 || v > bestValue)) {
       result = i;
+      bestValue = v;
+    }
+    return false;
+  });
+  return result;
+}
+
+uint32_t FindNearestStaticFunction(uint32_t address) {
+  uint32_t result = 0, bestValue = 0;
+  ForUnitStatics(address, [&](uint32_t i, const ScopeEntry& e) {
+    const uint32_t v = static_cast<uint32_t>(e.value);
+    if (v <= address && (result == 0 || v > bestValue) && TypeRecordTag(e.type) == kTagFunction) {
+      result = i + 1;
       bestValue = v;
     }
     return false;

@@ -70,6 +70,9 @@ const char* LocalSymbolText(uint32_t address, uint32_t value, int storage);
 uint32_t FindLocalVariable(const char* name, uint32_t address);
 uint32_t FindStaticByName(const char* name, uint32_t address);
 uint32_t FindNearestStatic(uint32_t address, uint32_t value);
+// Index + 1 of the static function entry of the unit holding the address that lies nearest
+// at or below it, or 0.
+uint32_t FindNearestStaticFunction(uint32_t address);
 // 1 with the address of the named variable visible at the scope address (not for register
 // variables); 0 otherwise.
 int LocateVariable(const char* name, uint32_t& address, uint32_t scopeAddress);

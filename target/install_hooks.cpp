@@ -1,5 +1,6 @@
 #include "target/install_hooks.h"
 
+#include "target/backtrace.h"
 #include "target/board_config.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_commands.h"
@@ -14,6 +15,7 @@ void InstallTargetHooks() {
   InstallRunControlHooks();
   InstallDisassemblerHooks();
   InstallMemoryCommandHooks();
+  InstallBacktraceHooks();
 }
 
 void CheckTargetHooks(host::UnsetHooks& unset) {

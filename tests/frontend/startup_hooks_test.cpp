@@ -33,9 +33,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // System calls (SYSC) and their host files.
       "BreakPointHooks.SystemCallEntry", "RunHooks.SystemCallEntry", "RunHooks.ServiceSystemCall",
       "InitHooks.CloseAllHostFiles", "InitHooks.ForgetSystemCallEntry", "LoadHooks.SystemCallOff",
-      // The back-trace and the frames it walks.
-      "RunHooks.GetReturnAddress", "FindActiveFrameHook", "EvaluatorHooks.FrameRegister",
-      "EvaluatorHooks.FrameSaveSlot", "EvaluatorHooks.ArgumentWord",
       // The register window and its dialogs.
       "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
