@@ -9,6 +9,5 @@ void CmdOption() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }
 void CmdTraceStop() { CmdUnsupported(); }
 void CmdTraceGo() { CmdUnsupported(); }
-void CmdSystemCall() { CmdUnsupported(); }
 
 }  // namespace engine

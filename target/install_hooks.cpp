@@ -8,6 +8,7 @@
 #include "target/memory_commands_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
+#include "target/system_calls.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
@@ -16,6 +17,7 @@ void InstallTargetHooks() {
   InstallDisassemblerHooks();
   InstallMemoryCommandHooks();
   InstallBacktraceHooks();
+  InstallSystemCallHooks();
 }
 
 void CheckTargetHooks(host::UnsetHooks& unset) {

@@ -30,9 +30,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
   for (const std::string& name : unset.names) std::printf("unset: %s\n", name.c_str());
 
   std::vector<std::string> notBuilt = {
-      // System calls (SYSC) and their host files.
-      "BreakPointHooks.SystemCallEntry", "RunHooks.SystemCallEntry", "RunHooks.ServiceSystemCall",
-      "InitHooks.CloseAllHostFiles", "InitHooks.ForgetSystemCallEntry", "LoadHooks.SystemCallOff",
       // The register window and its dialogs.
       "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
