@@ -62,6 +62,7 @@ struct CodeViewWords {
   uint16_t CursorRow = 1;
   uint16_t Shown = 0;          // 1 after a disassembly redraw, 2 after a source redraw
   uint32_t Focus = 0;          // the code cursor is on (a code window has the input focus)
+  uint16_t DisasmColumnMode = 0;  // listing columns left out of instruction rows: 0, 9 or 21
 
   // Source mode.
   char SourceFileName[kSourceNameSize] = {};

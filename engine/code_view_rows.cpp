@@ -1,5 +1,6 @@
 // Disassembly rows of the code view: a label row, a source-line row and an instruction row
 // for each address, the redraw of every row, and the walk back by rows for the scrolls.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/code_view.h"
@@ -83,7 +84,8 @@ void FormatDisasmRow(uint16_t row) {
     v.RowKind[row] = kRowSourceLine;
   } else {
     char line[kListingLineSize];
-    PrintListingLine(false, line, sizeof line);
+    PrintListingLine(true, line, sizeof line);
+    PutString(line + std::min<size_t>(v.DisasmColumnMode, std::strlen(line)));
     ClearToEndOfRow(Scr.CursorColumn, row);
     if (EnabledBreakAt(address)) SetRowAttribute(row, 0, kAttrBreakRow);
     if (address == ProgramCounterNow()) HighlightCodeRow(row, kAttrCurrentLine);

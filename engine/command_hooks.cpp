@@ -5,7 +5,6 @@
 
 namespace engine {
 
-void CmdOption() { CmdUnsupported(); }
 void CmdTraceDisplay() { CmdUnsupported(); }
 void CmdTraceStop() { CmdUnsupported(); }
 void CmdTraceGo() { CmdUnsupported(); }

@@ -1,8 +1,8 @@
 // The key handler table: the operations that cursor, function, Ctrl-letter and Ctrl-digit keys
-// run. Line-editing entries hand the line editor an Esc code; the others scroll the views or
-// post requests to the front end. Entries that act on the code view's cursor, run the target
-// or search do nothing until those parts exist.
+// run. Line-editing entries hand the line editor an Esc code; with the code cursor on the same
+// keys work on the code view; the others post requests to the front end or run the target.
 #include "engine/code_view.h"
+#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -10,8 +10,8 @@
 #include "engine/key_input.h"
 #include "engine/key_maps.h"
 #include "engine/line_editor.h"
-#include "engine/standins.h"
 #include "engine/macro_table.h"
+#include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
 #include "target/run_control.h"
@@ -22,6 +22,9 @@ namespace engine {
 
 namespace {
 
+enum RunKeyOp { kGo = 0, kToCaller = 1, kToCursor = 2, kTrace = 3, kStepOver = 4 };
+constexpr uint16_t kDisassemblyColumnModes[] = {0, 9, 21};
+
 uint16_t EscCode(char code) {
   LineEdit.EditCode = static_cast<uint8_t>(code);
   return 27;
@@ -29,6 +32,7 @@ uint16_t EscCode(char code) {
 
 bool CodeCursorOn() { return CodeViewHasFocus(); }
 bool CursorInSource() { return CodeCursorOn() && !CodeViewShowsDisassembly(); }
+bool CursorInDisassembly() { return CodeCursorOn() && CodeViewShowsDisassembly(); }
 bool KeyHasChar() { return Hs.KeyChar != 0; }
 
 bool RefuseWhileRunning() {
@@ -49,30 +53,64 @@ uint16_t BeepKey() {
 
 uint16_t Nothing() { return 0; }
 
-// Go and step from a key: keys polled during the run reach the run loop unmapped, and errors
-// go to a box while the command runs.
-enum RunKeyOp { kGo = 0, kTrace = 3, kStepOver = 4 };
-uint16_t RunKeyCommand(RunKeyOp op) {
-  if (RefuseWhileRunning()) return 0;
-  KeyCommandActive = 1;
-  KeyInput.KeyMode = 0;
-  SetPendingBreakCommand(0);
-  Interp.CommandText[0] = 0;
-  Eng.ParsePointer = Interp.CommandText;
-  switch (op) {
-    case kGo: GoWithBreaks(0x80); break;
-    case kTrace: StepLoop(1, false); break;
-    case kStepOver: StepLoop(1, true); break;
+// A move of the code view by a line keeps the source cursor's column visible.
+uint16_t LineUp() {
+  ViewLineUp();
+  if (CodeCursorOn()) {
+    CodeViewContext context;
+    KeepSourceColumnVisible();
   }
-  KeyCommandActive = 0;
-  KeyInput.KeyMode = 1;
+  return 0;
+}
+
+uint16_t LineDown() {
+  ViewLineDown();
+  if (CodeCursorOn()) {
+    CodeViewContext context;
+    KeepSourceColumnVisible();
+  }
+  return 0;
+}
+
+// Runs a source-cursor move in the code view's context.
+template <typename F>
+uint16_t InSource(F move) {
+  CodeViewContext context;
+  move();
   return 0;
 }
 
 // The source / disassembly switch needs a program with source modules on the console.
-uint16_t SwitchView() {
+uint16_t SwitchView(int keepPosition) {
   if (EngineFlags.ScreenMode != kModeConsole || ModuleCount() == 0) return BeepKey();
+  if (CodeView.PreferredMode == kViewModeSource && RefuseWhileRunning()) return 0;
+  const bool toSource = CodeView.PreferredMode != kViewModeSource;
+  CodeView.PreferredMode = toSource ? kViewModeSource : 0;
+  CodeViewContext context;
+  SwitchViewMode(toSource ? kViewModeSource : kViewModeDisassembly, keepPosition);
   return 0;
+}
+
+uint16_t CycleDisassemblyColumns() {
+  uint16_t& mode = CodeView.DisasmColumnMode;
+  int i = 0;
+  while (i < 3 && kDisassemblyColumnModes[i] != mode) ++i;
+  mode = kDisassemblyColumnModes[(i + 1) % 3];
+  RefreshCodeView();
+  return 0;
+}
+
+// A word taken from the code view is queued as typed input.
+uint16_t QueueWord() {
+  char word[kSelectedWordSize] = {};
+  const int taken = CursorInSource() ? SelectWordAtCursor(word, sizeof word, 1) : WordAtDisassemblyCursor(word, sizeof word);
+  if (taken) QueueCommandText(word, 1);
+  return 0;
+}
+
+uint16_t StepHistory(int direction) {
+  CodeViewContext context;
+  return StepJumpHistory(direction) ? uint16_t{0} : BeepKey();
 }
 
 }  // namespace
@@ -90,10 +128,15 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
     [] { return EscCode('c'); },                                    // 9 Shift+F3
     []() -> uint16_t {                                              // 10 Ctrl-A
       if (!CodeCursorOn()) return EscCode('a');
-      return CodeViewShowsDisassembly() ? BeepKey() : 0;
+      if (CodeViewShowsDisassembly()) return BeepKey();
+      return InSource([] { SourceWordMove(-1); });
     },
     []() -> uint16_t {                                              // 11 F6, Ctrl-I
-      if (!CursorInSource()) SetStatusCode(kStatusCannotInspect, 1);
+      if (!CursorInSource()) {
+        SetStatusCode(kStatusCannotInspect, 1);
+        return 0;
+      }
+      if (!RefuseWhileRunning()) InspectWordAtCursor(0);
       return 0;
     },
     [] { return KeyInput.CtrlQPrefix ? Request(kReqReloadLayout) : uint16_t{0}; },  // 12 Ctrl-J
@@ -108,36 +151,51 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
       return 0;
     },
     [] { return static_cast<uint16_t>(ViewPageDown(KeyInput.CtrlQPrefix)); },  // 17 PgDn, Ctrl-C
-    []() -> uint16_t {                                              // 18 Up, Ctrl-E
-      ViewLineUp();
-      return 0;
-    },
+    LineUp,                                                         // 18 Up, Ctrl-E
     []() -> uint16_t {                                              // 19 Ctrl-F
-      if (KeyInput.CtrlQPrefix || CodeCursorOn()) return 0;
+      if (KeyInput.CtrlQPrefix) {
+        FindInView(0);
+        return 0;
+      }
+      if (CursorInDisassembly()) return CycleDisassemblyColumns();
+      if (CursorInSource()) return InSource([] { SourceWordMove(1); });
       return EscCode('f');
     },
     []() -> uint16_t {                                              // 20 Ctrl-L
-      if (KeyInput.CtrlQPrefix && CodeCursorOn()) return Request(kReqLineNumberDialog);
+      if (CursorInDisassembly() && !RequireTargetStopped()) return 0;
+      if (KeyInput.CtrlQPrefix) return CodeCursorOn() ? Request(kReqLineNumberDialog) : uint16_t{0};
+      FindInView(1);
       return 0;
     },
     [] { return Request(kReqCycleWindows, 1); },                    // 21 Ctrl+F2, Ctrl-B
     []() -> uint16_t {                                              // 22 Ctrl+F9, Ctrl-G
-      if (CodeCursorOn()) return 0;
+      if (CodeCursorOn()) return QueueWord();
       return KeyHasChar() ? EscCode('d') : BeepKey();
     },
-    [] { return CursorInSource() ? uint16_t{0} : EscCode('l'); },   // 23 Left, Ctrl-S
-    [] { return CursorInSource() ? uint16_t{0} : EscCode('r'); },   // 24 Right, Ctrl-D
-    []() -> uint16_t {                                              // 25 Down, Ctrl-X
-      ViewLineDown();
-      return 0;
+    []() -> uint16_t {                                              // 23 Left, Ctrl-S
+      if (!CursorInSource()) return EscCode('l');
+      const bool home = KeyInput.CtrlQPrefix != 0;
+      return InSource([home] { home ? SourceLineHome() : SourceCharLeft(); });
     },
+    []() -> uint16_t {                                              // 24 Right, Ctrl-D
+      if (!CursorInSource()) return EscCode('r');
+      const bool end = KeyInput.CtrlQPrefix != 0;
+      return InSource([end] { end ? SourceLineEnd() : SourceCharRight(); });
+    },
+    LineDown,                                                       // 25 Down, Ctrl-X
     []() -> uint16_t {                                              // 26 Ctrl+F8, Ctrl-V
-      if (CursorInSource()) return 0;
+      if (CursorInSource()) {
+        if (!RefuseWhileRunning()) InspectWordAtCursor(1);
+        return 0;
+      }
       if (!KeyHasChar()) return BeepKey();
       return RefuseWhileRunning() ? uint16_t{0} : EscCode('i');
     },
     []() -> uint16_t {                                              // 27 Ctrl+F7, Ctrl-W
-      if (!KeyInput.CtrlQPrefix && CursorInSource()) return 0;
+      if (!KeyInput.CtrlQPrefix && CursorInSource()) {
+        if (!RefuseWhileRunning()) AddWatchAtCursor();
+        return 0;
+      }
       if (!KeyHasChar()) return BeepKey();
       return KeyInput.CtrlQPrefix ? uint16_t{0} : EscCode('u');
     },
@@ -146,46 +204,61 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
       ToggleCodeCursor();
       return 0;
     },
-    Nothing,                                                        // 30 Shift+Home, Ctrl+Home
-    SwitchView,                                                     // 31 Ctrl+F3
-    Nothing,                                                        // 32 Ctrl+F4
-    [] { return CursorInSource() ? uint16_t{0} : BeepKey(); },      // 33 Ctrl+F10
+    []() -> uint16_t {                                              // 30 Shift+Home, Ctrl+Home
+      NextModuleSource();
+      return 0;
+    },
+    [] { return SwitchView(1); },                                   // 31 Ctrl+F3
+    []() -> uint16_t {                                              // 32 Ctrl+F4
+      FindInView(1);
+      return 0;
+    },
+    []() -> uint16_t {                                              // 33 Ctrl+F10
+      if (!CursorInSource()) return BeepKey();
+      if (SelectWordAtCursor(Hs.MessageBuffer, sizeof Hs.MessageBuffer, 1)) Request(kReqCopyMessage);
+      return 0;
+    },
     []() -> uint16_t {                                              // 34 End
       if (RefuseWhileRunning()) return 0;
       return Request(kReqHelpTopic, Interp.CurrentCommandCode);
     },
     Nothing, Nothing, Nothing,                                      // 35-37 Ctrl+Up, Left, Right
-    Nothing,                                                        // 38 F1
+    []() -> uint16_t {                                              // 38 F1
+      ChooseModule();
+      return 0;
+    },
     Nothing,                                                        // 39 Ctrl+4
-    SwitchView,                                                     // 40 F3
-    Nothing,                                                        // 41 F4
+    [] { return SwitchView(0); },                                   // 40 F3
+    []() -> uint16_t {                                              // 41 F4
+      FindInView(0);
+      return 0;
+    },
     [] { return RunKeyCommand(kGo); },                              // 42 F5
-    Nothing,                                                        // 43 F7
+    [] { return RunKeyCommand(kToCursor); },                        // 43 F7
     [] { return RunKeyCommand(kTrace); },                           // 44 F8
-    Nothing,                                                        // 45 F9
+    []() -> uint16_t {                                              // 45 F9
+      if (!RefuseWhileRunning()) ToggleBreakAtCursor();
+      return 0;
+    },
     [] { return RunKeyCommand(kStepOver); },                        // 46 F10
     [] { return Request(kReqExecModeDialog); },                     // 47 Shift+F10
-    Nothing, Nothing, Nothing,                                      // 48-50
+    Nothing, Nothing,                                               // 48-49
+    []() -> uint16_t {                                              // 50 Ctrl+0
+      Run.StepStop = 1;
+      return 0;
+    },
     Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,  // 51-58
     [] { return Request(kReqMaximise); },                           // 59 Ctrl+F1
-    Nothing,                                                        // 60 Ctrl+F5
-    []() -> uint16_t {                                              // 61 Ctrl-X with -TQUMA
-      if (!CodeCursorOn()) return EscCode('n');
-      ViewLineDown();
-      return 0;
-    },
-    []() -> uint16_t {                                              // 62 Ctrl-E with -TQUMA
-      if (!CodeCursorOn()) return EscCode('u');
-      ViewLineUp();
-      return 0;
-    },
+    [] { return RunKeyCommand(kToCaller); },                        // 60 Ctrl+F5
+    [] { return CodeCursorOn() ? LineDown() : EscCode('n'); },      // 61 Ctrl-X with -TQUMA
+    [] { return CodeCursorOn() ? LineUp() : EscCode('u'); },        // 62 Ctrl-E with -TQUMA
     [] { return EscCode('1'); },                                    // 63 Shift+F1
     [] { return EscCode('h'); },                                    // 64 Shift+F2
     [] { return EscCode('C'); },                                    // 65 Shift+F7, Ctrl-U
     [] { return EscCode('A'); },                                    // 66 Shift+F8
     [] { return EscCode('H'); },                                    // 67 Shift+F6
-    BeepKey,                                                        // 68 Shift+PgDn: no jump history
-    BeepKey,                                                        // 69 Shift+PgUp
+    [] { return StepHistory(1); },                                  // 68 Shift+PgDn
+    [] { return StepHistory(0); },                                  // 69 Shift+PgUp
     [] { return Request(kReqPaste); },                              // 70 Shift+Ins
     [] { return Request(kReqPageCopy); },                           // 71 Ctrl+Ins
 };

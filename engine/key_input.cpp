@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"

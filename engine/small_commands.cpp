@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/command_handlers.h"
+#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"

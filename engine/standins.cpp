@@ -12,11 +12,7 @@
 
 namespace engine {
 
-void PostStatusLegend() {}
-
 host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
-
-int ModuleCount() { return 0; }
 
 int AccessBreakOption(int, int, int, int) { return 0; }
 int TraceModeOption(int, int, int, int) { return 0; }
@@ -25,12 +21,5 @@ int EmulationRomOption(int, int, int, int) { return 0; }
 int CpuEnvironmentOption(int, int, int, int) { return 0; }
 bool TraceHistorySuppressed() { return false; }
 int IsTraceReadable() { return (TargetRunState() & 1) ? 0 : 1; }
-
-void ToggleBreakAtCursor() { SetStatusCode(host::kStatusNoReturnAddress, 1); }  // no address at the cursor
-void InspectOrFindDefinition(int mode, uint32_t scope) {
-  if (mode == 0 && program::OpenInspectWindow(Shared.SharedText, scope) == 0) return;
-  SetStatusCode(host::kStatusCannotInspect, 1);
-}
-void ChooseModule() {}
 
 }  // namespace engine

@@ -13,13 +13,10 @@ namespace engine {
 
 // Source files (closed by the program model's source reader).
 void CloseSourceFiles();
-void PostStatusLegend();
 
 // Target memory read used by PRINTF's "&s": false when the byte cannot be read (no target yet).
 extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
 
-// Number of source modules loaded.
-int ModuleCount();
 
 // Option hooks of the front end's option dialogs (operation 3 runs the option as a command).
 int AccessBreakOption(int a, int b, int operation, int d);
@@ -31,14 +28,5 @@ int CpuEnvironmentOption(int a, int b, int operation, int d);
 bool TraceHistorySuppressed();
 // The trace can be read now (the target stopped, or its trace memory full).
 int IsTraceReadable();
-
-// Code-view operations at the code cursor that window events call.
-// The margin toggle: a breakpoint at the cursor row's address set or removed.
-void ToggleBreakAtCursor();
-// The word in the shared text buffer: inspected (mode 0), or printed (1, 2), or its definition
-// found; scope is the address whose scope evaluates it.
-void InspectOrFindDefinition(int mode, uint32_t scope);
-// The module list dialog.
-void ChooseModule();
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/code_view_ops.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"

@@ -1,5 +1,6 @@
 #include "frontend/install_hooks.h"
 
+#include "engine/code_view_ops.h"
 #include "engine/event_dispatch.h"
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
@@ -28,6 +29,7 @@ void InstallFrontendHooks() {
   RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
   RegisterHooks.ReadDword = TargetReadDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
+  CodeWindowHook.GetFunctionRange = engine::GetFunctionRange;
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {

@@ -42,8 +42,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.
       "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace", "ListWindowHook.GetBacktraceLine",
       "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
-      // File Lock and Function Lock of the code window.
-      "CodeWindowHook.GetFunctionRange",
       // Run control's stop-display word for the second code window.
       "CodeViewHooks.StopDisplayWord",
       // No part answers these yet: yielding while the link waits, the breakpoint's scope in
