@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/code_view.h"
+#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
@@ -116,6 +117,14 @@ void EngineDriver::ServeRequest() {
     ServeList();
     return;
   }
+  if (code == engine::kReqModuleDialog) {
+    ServeModuleList();
+    return;
+  }
+  if (code == engine::kReqFind) {
+    ServeFind();
+    return;
+  }
   if (code == engine::kReqMessageBox) {
     const char* text = engine::Hs.MessageBuffer;
     while (*text == '\n' || *text == ' ') ++text;
@@ -149,6 +158,28 @@ void EngineDriver::ServeList() {
   }
   engine::ResumeEngine();
   ServeRequest();
+}
+
+// The module dialog: the list in display order (module numbers), then the choice.
+void EngineDriver::ServeModuleList() {
+  engine::EngineRequestBlock& r = engine::Hs.EngineRequest;
+  const uint32_t count = static_cast<uint32_t>(r.Param[0]) & 0xFFFF;
+  const auto* order = reinterpret_cast<const uint16_t*>(r.Param[1]);
+  const auto* modules = reinterpret_cast<const uint16_t*>(r.Param[2]);
+  std::string list;
+  for (uint32_t i = 0; i < count && order && modules; ++i) list += " " + std::to_string(modules[order[i]]);
+  if (options_.events) std::fprintf(stderr, "request 2 modules%s at %u\n", list.c_str(), static_cast<unsigned>(r.Param[0]) >> 16);
+  const uint32_t choice = options_.moduleChoice >= 0 ? static_cast<uint32_t>(options_.moduleChoice) : 0xFFFF;
+  r.Param[0] = static_cast<intptr_t>(choice << 16 | count);
+}
+
+// The find dialog: nothing is found.
+void EngineDriver::ServeFind() {
+  auto* block = reinterpret_cast<engine::FindRequestBlock*>(engine::Hs.EngineRequest.Param[0]);
+  if (options_.events && block)
+    std::fprintf(stderr, "request 4 domain %ld options %ld line %ld column %ld\n", static_cast<long>(block->Domain),
+                 static_cast<long>(block->Options), static_cast<long>(block->StartLine), static_cast<long>(block->StartColumn));
+  if (block) block->Found = 0;
 }
 
 void EngineDriver::Step() {
@@ -198,8 +229,8 @@ bool EngineDriver::TypeLine(const std::string& line) {
   return RunUntilWaiting(true);
 }
 
-bool EngineDriver::SendKey(uint16_t character, uint16_t key, uint16_t modifiers) {
-  if (!RunUntilWaiting(true)) return false;
+bool EngineDriver::SendKey(uint16_t character, uint16_t key, uint16_t modifiers, bool atPrompt) {
+  if (!RunUntilWaiting(!atPrompt)) return false;
   if (!quitSeen_) Deliver(character, key, modifiers);
   return true;
 }

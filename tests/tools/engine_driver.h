@@ -13,6 +13,7 @@ class EngineDriver {
     bool events = false;        // log requests, status reports and beeps to standard error
     uint16_t consoleColumns = 80, consoleRows = 25, codeRows = 15;
     int listChoice = -1;        // entry the history / symbol list dialog picks; -1 cancels
+    int moduleChoice = -1;      // list position the module dialog picks; -1 cancels
     // Connect to the board first (ConnectTarget), as the front end does; without it the engine
     // runs with no board behind it.
     bool board = false;
@@ -29,8 +30,9 @@ class EngineDriver {
   // followed by Enter, once the engine waits for a command and no key file plays back.
   // False on time-out.
   bool TypeLine(const std::string& line);
-  // Sends one key as soon as the engine waits or polls. False on time-out.
-  bool SendKey(uint16_t character, uint16_t key, uint16_t modifiers);
+  // Sends one key as soon as the engine waits or polls (atPrompt: only once it waits for a
+  // line, not while it polls a running target). False on time-out.
+  bool SendKey(uint16_t character, uint16_t key, uint16_t modifiers, bool atPrompt = false);
   // Sends a window event (key word 0x8001 and above) with its arguments where the front end
   // leaves them: a scroll event's thumb and window number, a click's column and row, the
   // breakpoint window's operation and entry in the request's first parameter.
@@ -76,6 +78,8 @@ class EngineDriver {
   void ServeRequest();
   void Deliver(uint16_t character, uint16_t key, uint16_t modifiers);
   void ServeList();
+  void ServeModuleList();
+  void ServeFind();
 
   Options options_;
   bool quitSeen_ = false;

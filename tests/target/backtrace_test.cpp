@@ -1,0 +1,194 @@
+// The back-trace over calls.elf on the board in this process: K from inside twice, at its
+// entry and inside a prologue; the frames the evaluator sees; the return address of G @ and
+// Ctrl+F5. Source positions are checked against readelf's decoded line table.
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_words.h"
+#include "program/evaluator.h"
+#include "program/symbol_queries.h"
+#include "tests/target/engine_on_board.h"
+
+namespace {
+
+using boardtest::FixturePath;
+
+// Address -> line of every row of the line table, as readelf decodes it.
+std::map<uint32_t, int> ReadelfLines(const std::string& file) {
+  std::map<uint32_t, int> rows;
+  FILE* p = popen(("readelf --debug-dump=decodedline " + file).c_str(), "r");
+  if (!p) return rows;
+  char text[512];
+  while (std::fgets(text, sizeof text, p)) {
+    char name[64];
+    int line = 0;
+    unsigned address = 0;
+    if (std::sscanf(text, "%63s %d 0x%x", name, &line, &address) == 3) rows[address] = line;
+  }
+  pclose(p);
+  return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+class Backtrace : public boardtest::EngineOnBoard {
+ protected:
+  void Load(const std::string& options = "-XG") {
+    Start(options);
+    Type("L " + FixturePath("calls.elf"));
+  }
+  uint32_t Symbol(const char* name) {
+    uint32_t value = 0;
+    EXPECT_EQ(program::GetSymbolValue(name, value), 1) << name;
+    return value;
+  }
+  void StopAt(const std::string& where) {
+    Type("BP " + where);
+    Type("G");
+    ASSERT_TRUE(WaitForReport());
+  }
+  std::vector<std::string> K() {
+    Type("K");
+    return Lines(Output("K"));
+  }
+  // The frame's text after the source column: "name+offset(arguments)".
+  static std::string FrameText(const std::string& line) { return line.size() > 30 ? line.substr(30) : line; }
+  int64_t Eval(const char* text, uint32_t scope) {
+    engine::Eng.ErrorFlag = 0;
+    program::EvalValue v;
+    const int16_t error = program::EvalExpression(v, scope, text, 0);
+    engine::Eng.ErrorFlag = 0;
+    return error ? -1 : static_cast<int64_t>(v.value);
+  }
+  int64_t Number(const char* text) {
+    engine::Eng.ErrorFlag = 0;
+    const char* end = nullptr;
+    const intptr_t value = program::EvalNumber(text, &end);
+    const bool failed = engine::Eng.ErrorFlag != 0;
+    engine::Eng.ErrorFlag = 0;
+    return failed ? -1 : static_cast<int64_t>(static_cast<uint32_t>(value));
+  }
+};
+
+TEST_F(Backtrace, KListsTheCallersOutermostFirstAtTheirLines) {
+  Load();
+  StopAt("twice");
+  const std::vector<std::string> lines = K();
+  ASSERT_EQ(lines.size(), 3u) << Output("K");
+  const std::map<uint32_t, int> rows = ReadelfLines(FixturePath("calls.elf"));
+  ASSERT_FALSE(rows.empty());
+  const char* names[] = {"main+", "add+", "twice("};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    SCOPED_TRACE(line);
+    EXPECT_EQ(FrameText(line).rfind(names[i], 0), 0u);
+    // " FILE        :LINE : ADDRESS name..."; the line shows only where a row starts.
+    ASSERT_GE(line.size(), 30u);
+    const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(21, 8), nullptr, 16));
+    const auto row = rows.find(address);
+    if (row == rows.end()) {
+      EXPECT_EQ(line.substr(0, 20), std::string(19, ' ') + ":");
+    } else {
+      EXPECT_EQ(line.substr(1, 12), "CALLS.C     ");
+      EXPECT_EQ(std::stoi(line.substr(14, 4)), row->second);
+    }
+  }
+  // Each caller stands right after its JAL.
+  EXPECT_EQ(std::stoul(lines[1].substr(21, 8), nullptr, 16), RegisterValue(31));
+}
+
+TEST_F(Backtrace, AtTheEntryAndAfterOneStepTheCallerComesFromR31) {
+  Load();
+  StopAt("twice");
+  std::vector<std::string> lines = K();
+  ASSERT_EQ(lines.size(), 3u) << Output("K");
+  EXPECT_EQ(FrameText(lines[1]).rfind("add+", 0), 0u);
+  Type("T");
+  EXPECT_NE(Pc(), Symbol("twice"));
+  lines = K();
+  ASSERT_EQ(lines.size(), 3u) << Output("K");
+  EXPECT_EQ(FrameText(lines[0]).rfind("main+", 0), 0u);
+  EXPECT_EQ(FrameText(lines[1]).rfind("add+", 0), 0u);
+  EXPECT_EQ(FrameText(lines[2]).rfind("twice+", 0), 0u);
+}
+
+TEST_F(Backtrace, AStopInsideAPrologueCountsOnlyWhatRan) {
+  Load();
+  // add+4: sp is allocated, r31 not yet stored.
+  char where[32];
+  std::snprintf(where, sizeof where, "%X", Symbol("add") + 4);
+  StopAt(where);
+  const std::vector<std::string> lines = K();
+  ASSERT_EQ(lines.size(), 2u) << Output("K");
+  EXPECT_EQ(FrameText(lines[0]).rfind("main+", 0), 0u) << lines[0];
+  EXPECT_EQ(FrameText(lines[1]).rfind("add+4(", 0), 0u) << lines[1];
+}
+
+TEST_F(Backtrace, AReturnAddressOutsideTheProgramIsLookedForOnTheStack) {
+  Load();
+  StopAt("twice");
+  Type("_r31=0");
+  // add's saved r31 lies four words up the stack: add's own frame is passed over.
+  const std::vector<std::string> lines = K();
+  ASSERT_EQ(lines.size(), 2u) << Output("K");
+  EXPECT_EQ(FrameText(lines[0]).rfind("main+", 0), 0u);
+  EXPECT_EQ(FrameText(lines[1]).rfind("twice(", 0), 0u);
+}
+
+TEST_F(Backtrace, WithoutACompilerKindKPrintsNothing) {
+  Load("-X");
+  StopAt("twice");
+  Type("K");
+  EXPECT_EQ(Output("K"), "");
+  EXPECT_EQ(CollectBacktrace(), 0);
+}
+
+TEST_F(Backtrace, FramesOfTheEvaluatorAndArgumentWords) {
+  Load();
+  // Inside twice after its prologue, x and y stored: line 5.
+  char where[32];
+  std::snprintf(where, sizeof where, "%X", Symbol("twice") + 16);
+  StopAt(where);
+  const uint32_t pc = Pc();
+  EXPECT_EQ(Eval("x", pc), 1);
+  EXPECT_EQ(Eval("y", pc), 2);
+  // add's frame, two calls up, seen from its own code.
+  const uint32_t add = Symbol("add") + 20;
+  EXPECT_EQ(Eval("a", add), 1);
+  EXPECT_EQ(Eval("b", add), 2);
+  EXPECT_EQ(Eval("sum", add), 2);
+  EXPECT_EQ(Eval("r", Symbol("main") + 8), 1);
+  // ?n: the argument words at the caller's stack pointer, as many as twice declares.
+  EXPECT_EQ(Number("?0"), 1);
+  EXPECT_EQ(Number("?1"), -1);
+}
+
+TEST_F(Backtrace, GAtAndCtrlF5StopAtTheReturnAddress) {
+  Load();
+  StopAt("twice");
+  const uint32_t back = RegisterValue(31);
+  Type("G @");
+  ASSERT_TRUE(WaitForReport());
+  EXPECT_EQ(Pc(), back);
+  // From inside add the return address comes from its frame.
+  uint32_t mainBack = 0;
+  {
+    std::vector<uint8_t> sp = BoardBytes(RegisterValue(3) + 12, 4);
+    mainBack = sp[0] | sp[1] << 8 | sp[2] << 16 | static_cast<uint32_t>(sp[3]) << 24;
+  }
+  Key("Ctrl-F5");
+  ASSERT_TRUE(WaitForReport());
+  EXPECT_EQ(Pc(), mainBack);
+  EXPECT_EQ(FrameText(K().back()).rfind("main+", 0), 0u);
+}
+
+}  // namespace
