@@ -7,7 +7,11 @@
 #include "engine/code_view_ops.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "engine/console_output.h"
+#include "engine/text_screen.h"
 #include "program/evaluator.h"
+#include "program/inspect_items.h"
+#include "program/watch_list.h"
 #include "program/source_files.h"
 #include "target/backtrace.h"
 #include "target/register_table.h"
@@ -76,9 +80,30 @@ void FindDefinition(const char* word) {
 }  // namespace
 
 void InspectOrFindDefinition(int mode, uint32_t scope) {
-  (void)mode;
-  (void)scope;
-  FindDefinition(Shared.SharedText);
+  const char* word = Shared.SharedText;
+  if (mode == 0) {
+    if (program::OpenInspectWindow(word, scope) != 0) FindDefinition(word);
+    return;
+  }
+  program::EvalValue value;
+  const int16_t error = program::EvalExpression(value, scope, word, 0);
+  Eng.ErrorFlag = 0;
+  if (error != program::kEvalOk || !program::Evaluator.VariableUsed) {
+    FindDefinition(word);
+    return;
+  }
+  // The value takes the place of the input line, and a fresh prompt follows it.
+  char line[program::kInspectLineSize] = {};
+  program::InspectItems.Scope = scope;
+  program::PrintVariable(0, value, line, word);
+  const uint16_t row = Scr.CursorRow;
+  SetTextCursor(0, row);
+  PadLineToColumn();
+  SetTextCursor(0, row);
+  PutString(line[0] == ' ' ? line + 1 : line);
+  PutChar('\n');
+  PutChar(EngineFlags.PromptChar);
+  if (mode == 2) program::OpenInspectWindow(word, scope);
 }
 
 void InspectWordAtCursor(int mode) {
@@ -96,6 +121,13 @@ void InspectWordAtCursor(int mode) {
   }
 }
 
-void AddWatchAtCursor() { SetStatusCode(kStatusWatchRefused, 1); }
+void AddWatchAtCursor() {
+  char word[kSelectedWordSize] = {};
+  if (!SelectWordAtCursor(word, sizeof word, 0)) {
+    SetStatusCode(kStatusNoWord, 1);
+    return;
+  }
+  if (program::AddWatch(program::kWatchCursorWord, word) != 0) SetStatusCode(kStatusWatchRefused, 1);
+}
 
 }  // namespace engine

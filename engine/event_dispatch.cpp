@@ -6,6 +6,7 @@
 
 #include "engine/code_view.h"
 #include "engine/code_view_internal.h"
+#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "host/messages.h"
 #include "engine/coroutine.h"

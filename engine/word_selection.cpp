@@ -11,7 +11,8 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/key_input.h"
-#include "program/symbol_store.h"
+#include "engine/state_file.h"
+#include "program/watch_list.h"
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
@@ -110,16 +111,8 @@ void CopyWord(const char* text, const Span& span, char* out, size_t size) {
   out[n] = 0;
 }
 
-// A function key's text (0 = F1), kept in the store like the state file keeps them.
-void StoreKeyText(int key, const char* text) {
-  if (key < 0 || key >= 10) return;
-  KeyInput.FunctionKeyTexts[key] = nullptr;
-  const uint32_t length = static_cast<uint32_t>(std::strlen(text));
-  const program::TextHandle handle = program::StoreText(length + 1, text);
-  uint32_t stored = 0;
-  const uint8_t* bytes = handle ? program::StoredTextBytes(handle, stored) : nullptr;
-  if (bytes && stored == length + 1) KeyInput.FunctionKeyTexts[key] = const_cast<char*>(reinterpret_cast<const char*>(bytes));
-}
+// A function key's text (0 = F1).
+void StoreKeyText(int key, const char* text) { SetFunctionKeyText(key, text); }
 
 // The word's cells inverted while the selection works on it; the old attributes come back.
 class WordHighlight {
@@ -239,8 +232,7 @@ int SelectWordAtCursor(char* out, size_t size, int interactive) {
     }
     if (ch == 0x17 || upper == 'W') {
       StoreKeyText(0, word);
-      std::snprintf(Shared.SharedText, sizeof Shared.SharedText, "%s", word);
-      AddWatchAtCursor();
+      if (program::AddWatch(program::kWatchCursorWord, word) != 0) SetStatusCode(kStatusWatchRefused, 1);
       continue;
     }
   }

@@ -12,6 +12,8 @@
 #include "engine/text_screen.h"
 #include "program/scopes.h"
 #include "program/symbol_queries.h"
+#include "program/value_format.h"
+#include "program/variable_listing.h"
 #include "target/frame_prologue.h"
 #include "target/register_table.h"
 #include "target/run_control_engine.h"
@@ -67,23 +69,37 @@ uint32_t ReadWordChecked(uint32_t address, bool& failed) {
   return value;
 }
 
-uint32_t OutputColumn() { return engine::Out.CaptureText ? engine::Out.CaptureCount : engine::Scr.CursorColumn; }
-
-uint32_t OutputLineWidth() {
-  const uint32_t console = engine::Scr.ConsoleColumns ? engine::Scr.ConsoleColumns : 80;
-  if (engine::Out.CaptureText) return console - 1;
-  if (engine::EngineFlags.ScreenMode != 0 && engine::Scr.ColumnLimit) return engine::Scr.ColumnLimit;
-  return console;
-}
-
 // The frame's arguments: the declared count of stack words from the caller's stack pointer.
 void PrintArgumentWords(uint16_t count) {
   const int n = count < kArgumentWordsShown ? count : kArgumentWordsShown;
   for (int i = 0; i < n; ++i) {
-    if (OutputColumn() >= OutputLineWidth()) break;
+    if (program::OutputColumn() >= program::OutputLineWidth()) break;
     if (i > 0) engine::PutChar(',');
     engine::ConsolePrintf("%08lx", ReadTargetDword(FrameWalk.FrameSp + 4u * static_cast<uint32_t>(i)));
   }
+}
+
+// The function's block entry (index + 1) when a block starts at the function's start.
+uint32_t FunctionBlock(uint32_t start) {
+  if (!program::FindScopeAt(start) || !program::Scopes.OutermostBlock) return 0;
+  const program::ScopeEntry* block = program::ScopeRecord(program::Scopes.OutermostBlock - 1);
+  return block && static_cast<uint32_t>(block->value) == start ? program::Scopes.OutermostBlock : 0;
+}
+
+// The declared arguments of a function with a type and a block, as a list evaluated in the
+// frame (at the entry the small ones still sit in r6 to r9).
+void PrintFrameArguments(uint32_t block, uint16_t count, uint32_t base, bool atEntry) {
+  engine::EngineFlagWords& flags = engine::EngineFlags;
+  const uint16_t listMode = flags.ListMode;
+  const uint32_t frameBase = program::Scopes.FrameBase;
+  const bool entry = program::VariableListing.AtEntry;
+  flags.ListMode = 2;
+  program::Scopes.FrameBase = base;
+  program::VariableListing.AtEntry = atEntry;
+  program::PrintFunctionArguments(block, "", count);
+  flags.ListMode = listMode;
+  program::Scopes.FrameBase = frameBase;
+  program::VariableListing.AtEntry = entry;
 }
 
 }  // namespace
@@ -216,8 +232,12 @@ int WalkStackFrame(int mode) {
     if (kind == kWalkStepReport) engine::PutChar('\n');
     engine::PutString(text);
     engine::PutChar('(');
-    PrintArgumentWords(argumentCount);
-    (void)functionType;
+    const uint32_t block = functionType ? FunctionBlock(start) : 0;
+    if (block) {
+      if (argumentCount) PrintFrameArguments(block, argumentCount, base, w.AtEntry);
+    } else {
+      PrintArgumentWords(argumentCount);
+    }
     engine::PutChar(')');
     if (kind == kWalkEntryReport) engine::PutChar('\r');
   }

@@ -8,6 +8,7 @@
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/line_list.h"
 #include "engine/text_screen.h"
 #include "program/evaluator.h"
 #include "program/program_hooks.h"
@@ -67,45 +68,26 @@ bool ReturnAddressOfWalk(uint32_t* address) {
   return true;
 }
 
-// One back-trace line captured into its slot of the line table.
-class LineCapture {
- public:
-  explicit LineCapture(char* line) : savedText_(engine::Out.CaptureText), savedCount_(engine::Out.CaptureCount) {
-    line[0] = 0;
-    engine::Out.CaptureText = line;
-    engine::Out.CaptureCount = 0;
-  }
-  ~LineCapture() {
-    engine::Out.CaptureText = savedText_;
-    engine::Out.CaptureCount = savedCount_;
-  }
-  LineCapture(const LineCapture&) = delete;
-  LineCapture& operator=(const LineCapture&) = delete;
-
- private:
-  char* savedText_;
-  uint16_t savedCount_;
-};
-
 }  // namespace
+
+static_assert(kBacktraceLineSize == engine::kLineListColumns, "a back-trace line is a line of the line list");
 
 int CollectBacktrace() {
   Backtrace.Count = 0;
   if (NoBacktrace() || (engine::TargetRunState() & 1)) return 0;
+  engine::BeginLineList(&Backtrace.Lines[0][0], kBacktraceLineLimit);
   engine::GuardedCall([] {
     InitFrameWalk();
     for (int n = 0; n < kBacktraceLineLimit; ++n) {
-      int stepped = 0;
-      {
-        LineCapture capture(Backtrace.Lines[n]);
-        engine::PutChar(' ');
-        stepped = WalkStackFrame(kWalkWindowLine | kWalkWithSource);
-      }
-      if (!stepped) break;
-      Backtrace.Count = static_cast<uint16_t>(n + 1);
+      engine::PutChar(' ');
+      if (!WalkStackFrame(kWalkWindowLine | kWalkWithSource)) break;
+      engine::PutChar('\n');
       if (FrameWalk.StopFlag) break;
     }
   });
+  // A line left unfinished (a failed step, an abandoned one) is not counted.
+  engine::LineList.Column = 0;
+  Backtrace.Count = static_cast<uint16_t>(engine::EndLineList());
   return Backtrace.Count;
 }
 

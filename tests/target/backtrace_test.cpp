@@ -86,11 +86,13 @@ TEST_F(Backtrace, KListsTheCallersOutermostFirstAtTheirLines) {
   ASSERT_EQ(lines.size(), 3u) << Output("K");
   const std::map<uint32_t, int> rows = ReadelfLines(FixturePath("calls.elf"));
   ASSERT_FALSE(rows.empty());
-  const char* names[] = {"main+", "add+", "twice("};
+  // Each function with its declared arguments, evaluated in its own frame; at the entry the
+  // argument still sits in r6.
+  const char* frames[] = {"main+18()", "add+20(a=1,b=2)", "twice(x=1)"};
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     SCOPED_TRACE(line);
-    EXPECT_EQ(FrameText(line).rfind(names[i], 0), 0u);
+    EXPECT_EQ(FrameText(line), frames[i]);
     // " FILE        :LINE : ADDRESS name..."; the line shows only where a row starts.
     ASSERT_GE(line.size(), 30u);
     const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(21, 8), nullptr, 16));
@@ -104,6 +106,10 @@ TEST_F(Backtrace, KListsTheCallersOutermostFirstAtTheirLines) {
   }
   // Each caller stands right after its JAL.
   EXPECT_EQ(std::stoul(lines[1].substr(21, 8), nullptr, 16), RegisterValue(31));
+  // The variables of twice's frame.
+  Type("?");
+  EXPECT_NE(Output("?").find("(int )x = 1 (0x1)"), std::string::npos) << Output("?");
+  EXPECT_NE(Output("?").find("(int )y = "), std::string::npos) << Output("?");
 }
 
 TEST_F(Backtrace, AtTheEntryAndAfterOneStepTheCallerComesFromR31) {
