@@ -106,6 +106,9 @@ void FindInView(int options);
 // The word at the cursor of the source view (interactive: the user works on it with keys).
 // 1 when a word was taken into out (size bytes).
 int SelectWordAtCursor(char* out, size_t size, int interactive);
+// The expression around a column of a line of n bytes (the line need not end in a NUL): an
+// identifier with its "." and "->" member steps and constant indexes. 1 when there is one.
+int WordAtColumn(const char* line, size_t n, size_t column, char* out, size_t size);
 // The operand word of the disassembly row at the cursor; 1 when there is one.
 int WordAtDisassemblyCursor(char* out, size_t size);
 int WordPartKind(const char* text, int flag);

@@ -7,6 +7,7 @@
 #include "engine/host_services.h"
 #include "engine/key_input.h"
 #include "engine/text_screen.h"
+#include "engine/tool_actions.h"
 #include "engine/standins.h"
 #include "host/messages.h"
 #include "host/tick.h"
@@ -98,7 +99,7 @@ void RunDeferredAction() {
       RedrawCodeView(0);
       PostRequest(kReqRefreshLists);
       break;
-    default: break;  // the code view, run control and breakpoints act on the others
+    default: RunToolAction(action); break;
   }
   Hs.ToolRequest = 0;
 }

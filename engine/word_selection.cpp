@@ -71,21 +71,20 @@ bool WordSpanAt(const char* text, size_t n, size_t p, Span& span) {
     }
     break;
   }
-  // And to the left.
+  // And to the left: a member step, constant indexes and the identifier they follow.
   for (;;) {
-    size_t before = s;
-    while (before > 0 && text[before - 1] == ']') {
-      // A constant index: find its '['.
-      size_t open = before - 1;
-      while (open > 0 && text[open] != '[') --open;
-      if (text[open] != '[' || IndexEnd(text, n, open) != before) break;
-      before = open;
-    }
     size_t step = 0;
-    if (before >= 1 && text[before - 1] == '.') step = 1;
-    else if (before >= 2 && text[before - 2] == '-' && text[before - 1] == '>') step = 2;
-    if (step == 0 || before < step + 1 || !IsIdentifierChar(static_cast<uint8_t>(text[before - step - 1]))) break;
-    size_t t = before - step;
+    if (s >= 1 && text[s - 1] == '.') step = 1;
+    else if (s >= 2 && text[s - 2] == '-' && text[s - 1] == '>') step = 2;
+    if (step == 0) break;
+    size_t t = s - step;
+    while (t > 0 && text[t - 1] == ']') {
+      size_t open = t - 1;
+      while (open > 0 && text[open] != '[') --open;
+      if (text[open] != '[' || IndexEnd(text, n, open) != t) break;
+      t = open;
+    }
+    if (t == 0 || !IsIdentifierChar(static_cast<uint8_t>(text[t - 1]))) break;
     while (t > 0 && IsIdentifierChar(static_cast<uint8_t>(text[t - 1]))) --t;
     if (std::isdigit(static_cast<uint8_t>(text[t]))) break;
     s = t;
@@ -171,6 +170,13 @@ void PrependString(char* text, size_t size, const char* prefix) {
   std::memmove(text + p, text, length);
   std::memcpy(text, prefix, p);
   text[p + length] = 0;
+}
+
+int WordAtColumn(const char* line, size_t n, size_t column, char* out, size_t size) {
+  Span span;
+  if (!line || !WordSpanAt(line, n, column, span)) return 0;
+  CopyWord(line, span, out, size);
+  return 1;
 }
 
 int SelectWordAtCursor(char* out, size_t size, int interactive) {

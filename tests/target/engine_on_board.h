@@ -59,6 +59,7 @@ class EngineOnBoard : public ::testing::Test {
     ScriptKey k;
     ASSERT_TRUE(ParseScriptKey(name, k)) << name;
     ASSERT_TRUE(driver_->SendKey(k.character, k.key, k.modifiers)) << name;
+    ASSERT_TRUE(driver_->RunUntilWaiting(true)) << name;
   }
   // Lets the engine run until a stop has been reported.
   bool WaitForReport(uint32_t ms = 15000) {

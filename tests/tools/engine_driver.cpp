@@ -54,6 +54,7 @@ EngineDriver::EngineDriver(const Options& options) : options_(options) {
                : host::BoxAnswer::Ok;
   });
   host::SetBeepHandler([this] {
+    ++beeps_;
     if (options_.events) std::fputs("beep\n", stderr);
   });
 }
@@ -179,7 +180,9 @@ void EngineDriver::ServeFind() {
   if (options_.events && block)
     std::fprintf(stderr, "request 4 domain %ld options %ld line %ld column %ld\n", static_cast<long>(block->Domain),
                  static_cast<long>(block->Options), static_cast<long>(block->StartLine), static_cast<long>(block->StartColumn));
-  if (block) block->Found = 0;
+  if (!block) return;
+  block->Found = 0;
+  if (options_.find) options_.find(*block);
 }
 
 void EngineDriver::Step() {

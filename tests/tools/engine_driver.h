@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_view_ops.h"
+
 class EngineDriver {
  public:
   struct Options {
@@ -14,6 +16,9 @@ class EngineDriver {
     uint16_t consoleColumns = 80, consoleRows = 25, codeRows = 15;
     int listChoice = -1;        // entry the history / symbol list dialog picks; -1 cancels
     int moduleChoice = -1;      // list position the module dialog picks; -1 cancels
+    // The find dialog's answer (the block and the found line's text in CommandText); without
+    // one nothing is found.
+    std::function<void(engine::FindRequestBlock& block)> find;
     // Connect to the board first (ConnectTarget), as the front end does; without it the engine
     // runs with no board behind it.
     bool board = false;
@@ -70,6 +75,8 @@ class EngineDriver {
   bool RunUntilWaiting(bool polls);
   // Status reports the engine made, in order.
   const std::vector<uint16_t>& StatusCodes() const { return statusCodes_; }
+  // Beeps so far.
+  int Beeps() const { return beeps_; }
 
  private:
   enum class Until { Prompt, Input, InputOrPoll };
@@ -88,4 +95,5 @@ class EngineDriver {
   std::vector<std::string> listEntries_;
   std::vector<uint16_t> statusCodes_;
   std::vector<std::pair<uint16_t, intptr_t>> requests_;
+  int beeps_ = 0;
 };
