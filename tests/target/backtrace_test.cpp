@@ -178,6 +178,33 @@ TEST_F(Backtrace, FramesOfTheEvaluatorAndArgumentWords) {
   EXPECT_EQ(Number("?1"), -1);
 }
 
+TEST_F(Backtrace, StackWindowLines) {
+  Load();
+  StopAt("twice");
+  const uint32_t sp = RegisterValue(3);
+  const uint32_t word = BoardWord(sp + 12);  // add's saved r31: into main
+  struct Case {
+    int slot;
+    bool address, symbol;
+    std::string line;
+  };
+  char expected[4][96];
+  std::snprintf(expected[0], sizeof expected[0], " SP     : %08X", BoardWord(sp));
+  std::snprintf(expected[1], sizeof expected[1], " SP+  c : %08X", word);
+  std::snprintf(expected[2], sizeof expected[2], " SP+  c[%08X] : %08X", sp + 12, word);
+  std::snprintf(expected[3], sizeof expected[3], " SP+  c : %08X main+18", word);
+  const Case cases[] = {{0, false, false, expected[0]}, {3, false, false, expected[1]}, {3, true, false, expected[2]},
+                        {3, false, true, expected[3]}};
+  for (const Case& c : cases) {
+    StackWindow.ShowAddress = c.address;
+    StackWindow.ShowSymbol = c.symbol;
+    char line[kBacktraceLineSize];
+    FormatStackLine(line, sizeof line, c.slot);
+    EXPECT_EQ(std::string(line), c.line);
+  }
+  StackWindow = StackWindowOptions{};
+}
+
 TEST_F(Backtrace, GAtAndCtrlF5StopAtTheReturnAddress) {
   Load();
   StopAt("twice");
