@@ -111,6 +111,10 @@ TEST_F(SystemCalls, SyscShowsRefusesAndSwitchesTheEntry) {
   }
   Type("SYSC OFF");
   EXPECT_EQ(::SystemCalls.SystemCallEntry, 0u);
+  // A load turns them off as well.
+  Type("SYSC tarvik_syscall");
+  Type("L " + FixturePath("syscall.elf"));
+  EXPECT_EQ(::SystemCalls.SystemCallEntry, 0u);
   // With system calls off the entry is a routine that does nothing.
   Type("BP done");
   Type("G");
