@@ -10,7 +10,7 @@
 #include "engine/console_output.h"
 #include "engine/text_screen.h"
 #include "program/evaluator.h"
-#include "program/inspect_items.h"
+#include "program/ins_window_items.h"
 #include "program/watch_list.h"
 #include "program/source_files.h"
 #include "target/backtrace.h"
