@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/engine_gate.h"
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
 #include "frontend/code_window.h"
@@ -166,6 +167,9 @@ void HeartbeatTick() {
   if (Shutdown()) return;
   engine::HostServiceWords& hs = engine::Hs;
   ++Heartbeat.Ticks;
+  // The gate runs an engine service on this stack (a load pumps messages for its progress):
+  // the engine is neither resumed nor its messages shown until the service has ended.
+  if (engine::EngineGate.InGate) return;
   if (Heartbeat.Ticks % 32 == 0) PollExternalStop();
   TCODEWindow* self = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow]);
   if (!self) return;

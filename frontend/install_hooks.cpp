@@ -8,7 +8,9 @@
 #include "frontend/list_windows.h"
 #include "frontend/sub_window.h"
 #include "frontend/front_state.h"
+#include "frontend/load_progress.h"
 #include "frontend/project_file.h"
+#include "program/load_command.h"
 #include "target/register_table.h"
 #include "target/run_control_engine.h"
 #include "target/target_client.h"
@@ -30,6 +32,10 @@ void InstallFrontendHooks() {
   RegisterHooks.ReadDword = TargetReadDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
   CodeWindowHook.GetFunctionRange = engine::GetFunctionRange;
+  program::LoadHooks.ProgressOpen = [](const char* name) { LoadProgressOpen(name); };
+  program::LoadHooks.ProgressPercent = LoadProgressPercent;
+  program::LoadHooks.ProgressClose = [](int error) { LoadProgressClose(error); };
+  ClientHooks.LoadCancelled = [] { return LoadProgress.Cancel != 0; };
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {
@@ -37,6 +43,7 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   const HeartbeatHooks& h = HeartbeatHook;
   unset.AddTable("HeartbeatHook", h, h.SetStatusText, h.SetAddressText, h.RemoveMenuHint);
   unset.AddTable("CodeWindowHook", CodeWindowHook, CodeWindowHook.GetFunctionRange);
+  unset.AddTable("LoadProgressHook", LoadProgressHook, LoadProgressHook.RegisterSystemCall);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
   const ListWindowHookTable& l = ListWindowHook;
   unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,

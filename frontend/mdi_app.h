@@ -28,9 +28,19 @@ class TMDIApp : public NWinApp {
   TMDIApp(int argc = 0, char** argv = nullptr) : NWinApp("OV_WIN", argc, argv) {}
   ~TMDIApp() override = default;
   void InitMainWindow() override;
+  bool Find(ui::TEventInfo& ev) override;
+
+  // Load (406) and Reload (407): app_commands.cpp.
+  void CmLoad();
+  void CmReload();
+  void CeLoad(ui::TCommandEnabler& ce);
+  void CeReload(ui::TCommandEnabler& ce);
 
   OV_Frame* Frame = nullptr;
   int ToolbarLocation = 0, WindowBarLocation = 0;  // 0 top, 1 left
+
+ private:
+  static const ui::TResponseEntry kResponses[];
 };
 
 // The fixed order of the windows when the client tiles them.

@@ -3,6 +3,7 @@
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/list_windows.h"
+#include "frontend/load_progress.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -39,6 +40,9 @@ void RegisterFrontendResources() {
                          {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
     });
   RegisterListWindowResources();
+  // The load's progress: the bar and its percentage (the title is the file's name).
+  ui::RegisterDialogResource(kProgressDialog, {"", {{ui::ControlKind::ProgressBar, kProgressBar, "", 0, 0},
+                                                    {ui::ControlKind::Static, kProgressText, "0 %", 1, 0}}});
 }
 
 }  // namespace frontend

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <map>
 
 #include "ui/qt/open_box.h"
@@ -74,6 +76,15 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
       QObject::connect(l, &QListWidget::currentRowChanged, [dialog, id] { Notify(dialog, id, LBN_SELCHANGE); });
       QObject::connect(l, &QListWidget::itemDoubleClicked, [dialog, id] { Notify(dialog, id, LBN_DBLCLK); });
       return l;
+    }
+    case ControlKind::ProgressBar: {
+      auto* b = new QProgressBar(parent);
+      b->setRange(0, 100);
+      b->setValue(0);
+      b->setTextVisible(false);
+      b->setFocusPolicy(Qt::StrongFocus);
+      b->setProperty("uiStep", 10);
+      return b;
     }
     case ControlKind::CheckBox:
     case ControlKind::RadioButton: {
@@ -303,6 +314,24 @@ uintptr_t TListBox::GetItemData(int index) const {
   QListWidgetItem* item = l ? l->item(index) : nullptr;
   return item ? static_cast<uintptr_t>(item->data(Qt::UserRole).toULongLong()) : 0;
 }
+
+namespace {
+QProgressBar* BarOf(const TWindow* w) { return qobject_cast<QProgressBar*>(ImplOf(w)->outer.data()); }
+}  // namespace
+
+void TProgressBar::SetRange(int low, int high) {
+  if (QProgressBar* b = BarOf(this)) b->setRange(low, high);
+}
+void TProgressBar::SetStep(int step) {
+  if (QProgressBar* b = BarOf(this)) b->setProperty("uiStep", step);
+}
+void TProgressBar::SetValue(int value) {
+  if (QProgressBar* b = BarOf(this)) b->setValue(std::clamp(value, b->minimum(), b->maximum()));
+}
+void TProgressBar::StepIt() {
+  if (QProgressBar* b = BarOf(this)) b->setValue(std::min(b->value() + b->property("uiStep").toInt(), b->maximum()));
+}
+int TProgressBar::GetValue() const { return BarOf(this) ? BarOf(this)->value() : 0; }
 
 TComboBox::TComboBox(TDialog* parent, int id, int textLimit) : TControl(parent, id), textLimit_(textLimit) {}
 

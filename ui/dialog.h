@@ -12,7 +12,7 @@
 
 namespace ui {
 
-enum class ControlKind { Static, Edit, ComboBox, ListBox, CheckBox, RadioButton, Button, DefButton, GroupBox };
+enum class ControlKind { Static, Edit, ComboBox, ListBox, CheckBox, RadioButton, Button, DefButton, GroupBox, ProgressBar };
 
 struct TControlTemplate {
   TControlTemplate(ControlKind k, int controlId, const char* utf8, int r, int c, int rows = 1, int columns = 1)
@@ -138,6 +138,17 @@ class TListBox : public TControl {
   void ClearList();
   bool SetItemData(int index, uintptr_t data);
   uintptr_t GetItemData(int index) const;
+};
+
+// A bar that fills from its low to its high value (0 to 100 unless set), a step at a time.
+class TProgressBar : public TControl {
+ public:
+  using TControl::TControl;
+  void SetRange(int low, int high);
+  void SetStep(int step);
+  void SetValue(int value);
+  void StepIt();
+  int GetValue() const;
 };
 
 class TComboBox : public TControl {

@@ -8,6 +8,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 
 #include "ui/dialog.h"
@@ -239,6 +243,64 @@ void WhenModal(std::function<void()> action) {
     action();
   });
   timer->start(10);
+}
+
+namespace {
+QFileDialog* OpenFileBox() {
+  return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+}
+}  // namespace
+
+bool FileDialogOpen() { return OpenFileBox() != nullptr; }
+
+std::vector<std::string> FileDialogNames() {
+  std::vector<std::string> names;
+  QFileDialog* box = OpenFileBox();
+  auto* view = box ? box->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+  if (!view || !view->model()) return names;
+  QAbstractItemModel* model = view->model();
+  QModelIndex root = view->rootIndex();
+  for (int r = 0; r < model->rowCount(root); ++r) {
+    QModelIndex i = model->index(r, 0, root);
+    if (model->hasChildren(i)) continue;  // a directory
+    names.push_back(model->data(i).toString().toStdString());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool AnswerFileDialog(const std::string& utf8Path) {
+  QFileDialog* box = OpenFileBox();
+  if (!box) return false;
+  // As the user would: the name typed into the box's name field, then Open.
+  auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* buttons = box->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+  if (!name || !open) return false;
+  name->setText(QString::fromStdString(utf8Path));
+  open->click();
+  return true;
+}
+
+void WhenFileDialog(std::function<void()> action) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (!OpenFileBox()) return;
+    timer->stop();
+    timer->deleteLater();
+    action();
+  });
+  timer->start(10);
+}
+
+bool CancelFileDialog() {
+  QFileDialog* box = OpenFileBox();
+  if (!box) return false;
+  auto* buttons = box->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+  if (!cancel) return false;
+  cancel->click();
+  return true;
 }
 
 void WhenPopup(std::function<void(const std::string& title)> action) {

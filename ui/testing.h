@@ -59,6 +59,15 @@ void PressKeyInModal(unsigned vk);
 // Runs action from the loop as soon as a modal box or dialog is open (once).
 void WhenModal(std::function<void()> action);
 
+// The file-open box open now: the file names it lists in its directory (UTF-8, after its filter
+// has been applied), and choosing a path (OK) or Cancel. False when no such box is open.
+bool FileDialogOpen();
+std::vector<std::string> FileDialogNames();
+bool AnswerFileDialog(const std::string& utf8Path);
+bool CancelFileDialog();
+// Runs action from the loop as soon as a file-open box is open (once).
+void WhenFileDialog(std::function<void()> action);
+
 // Warnings and errors the toolkit reports (as it prints them), from the first call of
 // WatchToolkitWarnings on; each call starts the list afresh.
 void WatchToolkitWarnings();

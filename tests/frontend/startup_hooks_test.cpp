@@ -33,8 +33,8 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // The register window and its dialogs.
       "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
-      // The load progress dialog.
-      "ClientHooks.LoadCancelled", "LoadHooks.ProgressOpen", "LoadHooks.ProgressPercent", "LoadHooks.ProgressClose",
+      // The system-call entry set after a load.
+      "LoadProgressHook.RegisterSystemCall",
       // The tool interface.
       "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
       // The status bar.
