@@ -13,6 +13,9 @@
 #include "host/paths.h"
 
 namespace host {
+
+FileSyncWords FileSync;
+
 namespace {
 
 // A handle must never be 0: move a descriptor that came back as 0 elsewhere.
@@ -161,7 +164,7 @@ bool WriteFileReplacing(std::string_view name, std::string_view contents) {
   if (fd < 0) return false;
   bool ok = WriteFile(fd == 0 ? -1 : fd, contents.data(), contents.size()) ==
                 static_cast<long>(contents.size()) &&
-            fsync(fd) == 0;
+            (!FileSync.syncOnReplace || fsync(fd) == 0);
   ok = (close(fd) == 0) && ok;
   if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());

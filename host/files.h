@@ -31,6 +31,12 @@ int DeleteExactFile(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view name, std::string& contents);
 // Writes a file through a temporary file and a rename, so a failed write keeps the old one.
+// The new file reaches the disk before the rename, unless a test has switched syncs off.
 bool WriteFileReplacing(std::string_view name, std::string_view contents);
+
+struct FileSyncWords {
+  bool syncOnReplace = true;
+};
+extern FileSyncWords FileSync;
 
 }  // namespace host

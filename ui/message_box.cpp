@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 #include "host/dialogs.h"
 #include "ui/application.h"
@@ -34,6 +35,11 @@ class Box : public QMessageBox {
   }
 };
 
+struct BoxHandlerWords {
+  MessageBoxHandler handler;
+};
+BoxHandlerWords BoxHandler;
+
 QWidget* OwnerWidget(HWND owner) {
   if (!IsLiveWindow(owner)) {
     TApplication* app = TApplication::Current();
@@ -51,7 +57,10 @@ OpenBoxState& CurrentBox() {
   return state;
 }
 
+void SetMessageBoxHandler(MessageBoxHandler handler) { BoxHandler.handler = std::move(handler); }
+
 int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags) {
+  if (BoxHandler.handler) return BoxHandler.handler(text ? text : "", caption ? caption : "", flags);
   Box box(OwnerWidget(owner));
   box.setWindowTitle(ToQt(caption));
   box.setText(ToQt(text));

@@ -1,6 +1,7 @@
 #pragma once
 // Standard boxes and program-wide services: message boxes, string resources, the clipboard and the
 // single-instance lock. Texts are CP932.
+#include <functional>
 #include <string>
 
 #include "ui/types.h"
@@ -14,6 +15,11 @@ namespace ui {
 // Returns IDOK, IDCANCEL, IDYES or IDNO (Esc gives the Cancel button's answer, OK on an OK box, and
 // does nothing on a Yes/No box). Timers and posted messages go on being delivered while it is open.
 int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags);
+// While a handler is set, MessageBox hands each box to it and returns its answer instead of
+// showing the box: tests and harnesses that run without an application answer boxes this way.
+// An empty handler brings the boxes back.
+using MessageBoxHandler = std::function<int(const char* text, const char* caption, unsigned flags)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Lets host::ShowMessageBox and host::SoundBeep (the engine's boxes and beep) use these boxes.
 void InstallHostDialogs();

@@ -83,6 +83,23 @@ TEST_F(Modal, EscapeAnswersCancelButDoesNothingInAYesNoBox) {
   EXPECT_EQ(MessageBox(frame, "again?", "System Error", MB_YESNO | MB_ICONEXCLAMATION), IDNO);
 }
 
+// A handler set by a harness answers in place of the box, which is never opened; clearing it
+// brings the boxes back.
+TEST_F(Modal, BoxHandlerAnswersWithoutABox) {
+  std::string seen;
+  ui::SetMessageBoxHandler([&](const char* text, const char* caption, unsigned flags) {
+    ui::testing::OpenBox box;
+    EXPECT_FALSE(ui::testing::FindOpenMessageBox(box));
+    seen = std::string(caption) + "|" + text + "|" + std::to_string(flags);
+    return IDNO;
+  });
+  EXPECT_EQ(MessageBox(frame, "again?", "System Error", MB_YESNO | MB_ICONEXCLAMATION), IDNO);
+  EXPECT_EQ(seen, "System Error|again?|" + std::to_string(MB_YESNO | MB_ICONEXCLAMATION));
+  ui::SetMessageBoxHandler(nullptr);
+  ui::testing::WhenModal([&] { ui::testing::AnswerMessageBox(IDYES); });
+  EXPECT_EQ(MessageBox(frame, "again?", "System Error", MB_YESNO | MB_ICONEXCLAMATION), IDYES);
+}
+
 TEST_F(Modal, TimersStopWithKillTimerAndWithTheWindow) {
   ui::testing::RunUntil([&] { return ticker->ticks >= 2; }, 2000);
   EXPECT_TRUE(ticker->KillTimer(1));

@@ -1,0 +1,82 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/dialogs.h"
+#include "host/files.h"
+
+namespace fuzz {
+namespace {
+
+struct WorkFolderWords {
+  std::string path;
+};
+WorkFolderWords WorkFolder;
+
+void RemoveWorkFolder() {
+  if (WorkFolder.path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(WorkFolder.path, ignored);
+}
+
+}  // namespace
+
+const std::string& EnterWorkFolder() {
+  if (!WorkFolder.path.empty()) return WorkFolder.path;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxo-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    std::abort();
+  }
+  WorkFolder.path = pattern;
+  std::atexit(RemoveWorkFolder);
+  if (chdir(WorkFolder.path.c_str()) != 0) {
+    std::perror(WorkFolder.path.c_str());
+    std::abort();
+  }
+  return WorkFolder.path;
+}
+
+std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size) {
+  std::string path = EnterWorkFolder() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  return path;
+}
+
+void ClearWorkFolder() {
+  if (WorkFolder.path.empty()) return;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(WorkFolder.path, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+void QuietHost() {
+  host::SetMessageBoxHandler([](const host::BoxRequest& box) {
+    switch (box.buttons) {
+      case host::BoxButtons::Ok: return host::BoxAnswer::Ok;
+      case host::BoxButtons::OkCancel: return box.defaultButton == 1 ? host::BoxAnswer::Cancel : host::BoxAnswer::Ok;
+      case host::BoxButtons::YesNo: return box.defaultButton == 1 ? host::BoxAnswer::No : host::BoxAnswer::Yes;
+      case host::BoxButtons::YesNoCancel:
+        return box.defaultButton == 2   ? host::BoxAnswer::Cancel
+               : box.defaultButton == 1 ? host::BoxAnswer::No
+                                        : host::BoxAnswer::Yes;
+    }
+    return host::BoxAnswer::Ok;
+  });
+  host::SetBeepHandler([] {});
+  host::FileSync.syncOnReplace = false;
+}
+
+}  // namespace fuzz

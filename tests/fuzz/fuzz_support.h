@@ -1,0 +1,30 @@
+#pragma once
+// What the fuzz targets share: a private working folder for the files a reader insists on
+// finding by name, removed when the process ends, and a stand-in for the communication
+// library (fuzz_peer.cpp) so that readers needing the target never wait for a board.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// Enters a fresh folder under $TMPDIR (else /tmp) on the first call; the folder and all it
+// holds are removed when the process exits. Returns its path.
+const std::string& EnterWorkFolder();
+// Writes data to name inside the working folder and returns the path.
+std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);
+// Removes every file of the working folder (after each input).
+void ClearWorkFolder();
+
+// Answers message boxes of both the engine and the window layer with their default button,
+// and switches off file syncs: the harnesses run with no window system and no disk waits.
+void QuietHost();
+
+// The link's far end, served in this process (fuzz_peer.cpp).
+// A simulated board answers every command at once.
+void UseBoardPeer();
+// The replies are the given bytes, in order; after them the line is silent (each read times
+// out on the fake clock at once). The bytes must outlive the use.
+void UseBytePeer(const uint8_t* data, size_t size);
+
+}  // namespace fuzz

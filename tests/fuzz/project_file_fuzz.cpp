@@ -1,0 +1,35 @@
+// The project file VXODEBUG.OPJ: read at start-up (layouts, settings, then the connect to the
+// simulated board), each section read on its own and re-applied, then every section written
+// back as at close.
+#include <string>
+
+#include "engine/engine_words.h"
+#include "frontend/project_file.h"
+#include "tests/fuzz/board_session.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "ui/messages.h"
+#include "ui/services.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    fuzz::StartWithBoard();
+    ui::SetMessageBoxHandler([](const char*, const char*, unsigned) { return ui::IDOK; });
+    ready = true;
+  }
+  fuzz::UseBoardPeer();
+  fuzz::WriteWorkFile(frontend::kProjectFileName, data, size);
+  engine::Shared.SharedText[0] = 0;
+  frontend::LoadProjectSection(0);
+  for (int n : {frontend::kSectionBrk, frontend::kSectionOpt, frontend::kSectionDir, frontend::kSectionPrj})
+    frontend::LoadProjectSection(n);
+  for (int n : {frontend::kSectionUsr1, frontend::kSectionUsr2, frontend::kSectionUsr3})
+    frontend::LoadProjectSection(n | frontend::kReapplyFlag);
+  bool told = false;
+  for (int n : {frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt, frontend::kSectionDir,
+                frontend::kSectionPrj, frontend::kSectionEnd})
+    if (!frontend::SaveProjectSection(n, told)) told = true;
+  frontend::SaveProjectSection(frontend::kSectionUsr2);
+  fuzz::ClearWorkFolder();
+  return 0;
+}
