@@ -1,6 +1,6 @@
 #include "tests/fuzz/fuzz_support.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@ namespace {
 
 struct WorkFolderWords {
   std::string path;
+  int home = -1;  // the folder the process started in
 };
 WorkFolderWords WorkFolder;
 
@@ -27,7 +28,11 @@ void RemoveWorkFolder() {
 }  // namespace
 
 const std::string& EnterWorkFolder() {
-  if (!WorkFolder.path.empty()) return WorkFolder.path;
+  if (WorkFolder.home < 0) WorkFolder.home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!WorkFolder.path.empty()) {
+    if (chdir(WorkFolder.path.c_str()) != 0) std::abort();
+    return WorkFolder.path;
+  }
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxo-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) {
@@ -60,6 +65,8 @@ void ClearWorkFolder() {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(WorkFolder.path, ignored))
     std::filesystem::remove_all(entry.path(), ignored);
+  // Back where the fuzzer reads its inputs by their relative names.
+  if (WorkFolder.home >= 0 && fchdir(WorkFolder.home) != 0) std::abort();
 }
 
 void QuietHost() {
@@ -80,3 +87,8 @@ void QuietHost() {
 }
 
 }  // namespace fuzz
+
+// libFuzzer brings the C++ library in ahead of the shared sanitizer run-time, which the
+// run-time's start-up check would refuse; nothing in the C++ library replaces what the
+// run-time intercepts.
+extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0"; }

@@ -8,12 +8,13 @@
 
 namespace fuzz {
 
-// Enters a fresh folder under $TMPDIR (else /tmp) on the first call; the folder and all it
-// holds are removed when the process exits. Returns its path.
+// Enters the working folder, made under $TMPDIR (else /tmp) on the first call and removed
+// with all it holds when the process exits. Returns its path.
 const std::string& EnterWorkFolder();
-// Writes data to name inside the working folder and returns the path.
+// Writes data to name inside the working folder (entering it) and returns the path.
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);
-// Removes every file of the working folder (after each input).
+// After each input: removes every file of the working folder and goes back to the folder
+// the process started in.
 void ClearWorkFolder();
 
 // Answers message boxes of both the engine and the window layer with their default button,

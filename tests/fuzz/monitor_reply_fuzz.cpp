@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!handle) __builtin_trap();
     VxeInit(handle);
   }
+  fuzz::EnterWorkFolder();
   fuzz::UseBytePeer(data, size);
   VxeInit(handle);
   uint32_t registers[kVxeRegisterCount] = {};
