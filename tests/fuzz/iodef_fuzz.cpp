@@ -1,15 +1,14 @@
-// libFuzzer entry for the I/O definition preprocessor and reader: each input is loaded as the
-// board's definition file, then every item is opened and every help text read to its end.
-#include <unistd.h>
-
+// I/O definition files: each input is loaded as the board's definition file through the
+// preprocessor and the reader, then every item is opened and every help text read to its end.
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/engine_words.h"
 #include "iodef/io_reader.h"
 #include "iodef/iodef_interface.h"
 #include "program/symbol_store.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -24,21 +23,18 @@ void ReadHelp(uint32_t position) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = "/tmp/iodef-fuzz-" + std::to_string(getpid()) + "/";
   static bool ready = false;
   if (!ready) {
+    const std::string folder = fuzz::EnterWorkFolder() + "/";
+    fuzz::QuietHost();
     engine::Eng.DebugAreaSize = 16;
     program::AllocSymbolTables();
-    std::string make = "mkdir -p " + folder;
-    if (std::system(make.c_str()) != 0) return 0;
     iodef::IoDef.ProgramDirectory = folder;
+    // The preprocessor's intermediate file goes there too.
     setenv("TMP", folder.c_str(), 1);
     ready = true;
   }
-  FILE* f = std::fopen((folder + "VXOV831.IO").c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  fuzz::WriteWorkFile("VXOV831.IO", data, size);
   iodef::IoLoad();
   for (uint32_t id = 1; id <= iodef::IoStores.HighestNode && !iodef::Io.Error; ++id) {
     const iodef::IoNode node = *iodef::IoNodeRecord(id);
@@ -48,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const iodef::IoField* field = iodef::IoFieldRecord(i)) ReadHelp(field->helpPosition);
   }
   iodef::IoDefClose();
+  fuzz::ClearWorkFolder();
   return 0;
 }
