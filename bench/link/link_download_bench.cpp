@@ -1,7 +1,10 @@
-// Download speed of the monitor link: a 256 KB block written to vxoboard paced at 115,200
-// baud, reported in bytes a second and as a share of the line rate (11,520 bytes a second).
+// Download speed of the monitor link: a block written to vxoboard paced at the given baud
+// rate, reported in bytes a second and as a share of the line rate (baud / 10 bytes a second),
+// the median of several runs on one connection.
 //
-//   link_download_bench [path/to/vxoboard]
+//   link_download_bench [--baud N] [--bytes N] [--runs N] [path/to/vxoboard]
+//
+// Without --bytes the block takes about two seconds at the line rate.
 #include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,11 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kBlockSize = 256 * 1024;
 constexpr uint32_t kLoadAddress = 0x00100000;
-constexpr int kBaud = 115200;
-constexpr double kLineBytesPerSecond = kBaud / 10.0;
-constexpr double kRequiredShare = 0.93;
+constexpr uint32_t kMaxBlock = 0x00300000;   // stays inside the board's 4 MB of RAM
 
 std::string DefaultBoardProgram() {
   char self[PATH_MAX] = {};
@@ -40,7 +40,36 @@ std::string DefaultBoardProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string program = argc > 1 ? argv[1] : DefaultBoardProgram();
+  uint32_t baud = 115200;
+  uint32_t blockSize = 0;
+  int runs = 3;
+  std::string program = DefaultBoardProgram();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--baud" && i + 1 < argc) {
+      baud = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--bytes" && i + 1 < argc) {
+      blockSize = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (!a.empty() && a[0] != '-') {
+      program = a;
+    } else {
+      std::fprintf(stderr, "usage: link_download_bench [--baud N] [--bytes N] [--runs N] [path/to/vxoboard]\n");
+      return 2;
+    }
+  }
+  // The debugger's channel speeds are multiples of 100 baud.
+  if (baud < 1200 || baud % 100 != 0 || runs <= 0) {
+    std::fprintf(stderr, "link_download_bench: bad --baud or --runs\n");
+    return 2;
+  }
+  const double lineBytesPerSecond = baud / 10.0;
+  if (blockSize == 0) blockSize = static_cast<uint32_t>(lineBytesPerSecond * 2) / 1024 * 1024 + 1024;
+  if (blockSize < 1024 || blockSize > kMaxBlock) {
+    std::fprintf(stderr, "link_download_bench: --bytes must lie between 1024 and %u\n", kMaxBlock);
+    return 2;
+  }
   fs::path folder = fs::temp_directory_path() / ("vxo-link-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   fs::current_path(folder);
@@ -48,7 +77,8 @@ int main(int argc, char** argv) {
 
   pid_t board = fork();
   if (board == 0) {
-    execl(program.c_str(), program.c_str(), "--baud", std::to_string(kBaud).c_str(), "--link", linkFile.c_str(),
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+    execl(program.c_str(), program.c_str(), "--baud", std::to_string(baud).c_str(), "--link", linkFile.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -70,7 +100,7 @@ int main(int argc, char** argv) {
     return finish(2);
   }
   setenv("VXO_COM1", path.c_str(), 1);
-  VxeSetChannel(1, kBaud / 100);
+  VxeSetChannel(1, static_cast<int>(baud / 100));
   VxeOpenParam param{};
   VxeHandle handle = VxeOpen(&param);
   if (handle == 0 || VxeInit(handle) != 0) {
@@ -78,35 +108,39 @@ int main(int argc, char** argv) {
     return finish(2);
   }
 
-  std::vector<uint8_t> data(kBlockSize);
-  for (uint32_t i = 0; i < kBlockSize; ++i) data[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
-  VxeAddress at{4, 0, kLoadAddress};
-  uint32_t length = kBlockSize;
-  auto start = std::chrono::steady_clock::now();
-  uint32_t error = VxeWriteMemory(handle, &at, &length, data.data());
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (error != 0) {
-    std::fprintf(stderr, "link_download_bench: write failed with error %u\n", error);
-    return finish(2);
-  }
-
-  // A sample read back: the first and the last kilobyte.
-  for (uint32_t offset : {0u, kBlockSize - 1024}) {
-    std::vector<uint8_t> back(1024);
-    VxeAddress from{4, 0, kLoadAddress + offset};
-    uint32_t count = 1024;
-    if (VxeReadMemory(handle, &from, &count, back.data()) != 0 ||
-        !std::equal(back.begin(), back.end(), data.begin() + offset)) {
-      std::fprintf(stderr, "link_download_bench: the block did not arrive intact\n");
+  std::vector<double> shares;
+  for (int run = 0; run < runs; ++run) {
+    std::vector<uint8_t> data(blockSize);
+    for (uint32_t i = 0; i < blockSize; ++i) data[i] = static_cast<uint8_t>(i * 13 + (i >> 8) + run);
+    VxeAddress at{4, 0, kLoadAddress};
+    uint32_t length = blockSize;
+    auto start = std::chrono::steady_clock::now();
+    uint32_t error = VxeWriteMemory(handle, &at, &length, data.data());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (error != 0) {
+      std::fprintf(stderr, "link_download_bench: write failed with error %u\n", error);
       return finish(2);
     }
+    // A sample read back: the first and the last kilobyte.
+    for (uint32_t offset : {0u, blockSize - 1024}) {
+      std::vector<uint8_t> back(1024);
+      VxeAddress from{4, 0, kLoadAddress + offset};
+      uint32_t count = 1024;
+      if (VxeReadMemory(handle, &from, &count, back.data()) != 0 ||
+          !std::equal(back.begin(), back.end(), data.begin() + offset)) {
+        std::fprintf(stderr, "link_download_bench: the block did not arrive intact\n");
+        return finish(2);
+      }
+    }
+    const double rate = blockSize / seconds;
+    shares.push_back(rate / lineBytesPerSecond);
+    std::printf("download of %u bytes at %u baud: %.2f s, %.0f bytes/s, %.1f%% of the line rate (%.0f bytes/s)\n",
+                blockSize, baud, seconds, rate, rate / lineBytesPerSecond * 100.0, lineBytesPerSecond);
   }
   VxeClose(handle);
-
-  double rate = kBlockSize / seconds;
-  double share = rate / kLineBytesPerSecond;
-  std::printf("download of %u bytes at %d baud: %.2f s, %.0f bytes/s, %.1f%% of the line rate (%.0f bytes/s)\n",
-              kBlockSize, kBaud, seconds, rate, share * 100.0, kLineBytesPerSecond);
-  std::printf("%s: at least %.0f%% required\n", share >= kRequiredShare ? "PASS" : "FAIL", kRequiredShare * 100.0);
-  return finish(share >= kRequiredShare ? 0 : 1);
+  std::sort(shares.begin(), shares.end());
+  const double share = shares[shares.size() / 2];
+  std::printf("| download at %u baud, %% of the line rate (goal >= 95) | %.1f%% | 100%% (%.0f bytes/s) | %.3f |\n", baud,
+              share * 100.0, lineBytesPerSecond, share);
+  return finish(0);
 }

@@ -1,11 +1,15 @@
 // Loading a large program's symbols and debug information (LS: no download), timed against
-// gdb reading the same file for "info line main", both in one run.
+// gdb reading the same file for "info line main", both in one run: in this process, and as a
+// whole engine-script process against a whole gdb process.
 //
 //   loader_bench [functions]     (default 30000)
 //   loader_bench --file ELF      an existing program instead
 //
+// Any LS that fails ends the benchmark with the failure and no figures.
+//
 // The program is generated here: C units of 1000 functions each, compiled for 32 bits with
 // DWARF 2, linked into the board's address space and turned into a V830 file.
+#include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +68,21 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+std::string SiblingProgram(const char* name) {
+  char self[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  return (fs::path(std::string(self, static_cast<size_t>(n))).parent_path() / name).string();
+}
+
+// Runs a shell command with its output in a file; returns the exit code and the output.
+int Capture(const std::string& command, const fs::path& out, std::string& text) {
+  const int code = Shell(command + " > " + out.string() + " 2>&1");
+  std::ifstream in(out);
+  text.assign(std::istreambuf_iterator<char>(in), {});
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +127,9 @@ int main(int argc, char** argv) {
   std::printf("program: %zu bytes, .debug_info 0x%s", bytes.size(), infoSize.c_str());
 
   // LS in this process: the store emptied, symbols and debug information read, sorted.
-  engine::Eng.DebugAreaSize = 150;
+  // The debug area grows with the program (units of about a megabyte).
+  const uint32_t area = std::max<uint32_t>(150, static_cast<uint32_t>(bytes.size() >> 20) * 4);
+  engine::Eng.DebugAreaSize = area;
   program::AllocSymbolTables();
   std::vector<double> ls;
   int code = 0;
@@ -124,28 +145,63 @@ int main(int argc, char** argv) {
     program::GetSymbolValue("main", main);
     program::AddressToNearestSourceLine(main, line);
     ls.push_back(Seconds(t0, Clock::now()));
+    if (code != 0 || line < 0) {
+      std::fprintf(stderr, "loader_bench: LS failed (result %d, main at %08x line %d)\n", code, main, line);
+      fs::remove_all(dir);
+      return 1;
+    }
     if (r == 0)
       std::printf("LS: result %d, %u symbols, %u modules, %u types, %u scope entries, %u MB of store, main at %08x line %d\n", code,
                   program::Store.SymbolCount, program::Modules.Count, program::Store.TypeCount, program::Scopes.Count,
                   program::Store.BlockCount, main, line);
   }
 
-  std::vector<double> gdb;
   const bool haveGdb = Shell("command -v gdb > /dev/null") == 0;
-  for (int r = 0; haveGdb && r < kRuns; ++r) {
-    const auto t0 = Clock::now();
-    Shell("gdb -batch -nx -ex 'info line main' " + file + (r == 0 ? "" : " > /dev/null") + " 2>&1");
+  if (!haveGdb) {
+    std::fprintf(stderr, "loader_bench: gdb not installed: no comparison\n");
+    fs::remove_all(dir);
+    return 1;
+  }
+  // Whole processes, alternating: engine-script typing LS, gdb answering "info line main".
+  const std::string script = SiblingProgram("engine-script");
+  const fs::path input = dir / "ls.txt", output = dir / "out.txt";
+  std::ofstream(input) << "LS " << file << "\n";
+  std::vector<double> gdb, whole;
+  for (int r = 0; r < kRuns; ++r) {
+    std::string text;
+    auto t0 = Clock::now();
+    int status = Capture(script + " --workdir " + dir.string() + " -- -B" + std::to_string(area * 1000) + " < " +
+                             input.string(), output, text);
+    whole.push_back(Seconds(t0, Clock::now()));
+    // LS names the file it loads and prints nothing more when it succeeds.
+    const std::string loaded = "Load " + file;
+    const size_t at = text.find(loaded);
+    if (status != 0 || at == std::string::npos ||
+        text.find_first_not_of(" \r\n>", at + loaded.size()) != std::string::npos) {
+      std::fprintf(stderr, "loader_bench: engine-script LS failed (exit %d):\n%s\n", status, text.c_str());
+      fs::remove_all(dir);
+      return 1;
+    }
+    t0 = Clock::now();
+    status = Capture("gdb -batch -nx -ex 'info line main' " + file, output, text);
     gdb.push_back(Seconds(t0, Clock::now()));
+    if (status != 0 || text.find("Line ") == std::string::npos) {
+      std::fprintf(stderr, "loader_bench: gdb failed (exit %d):\n%s\n", status, text.c_str());
+      fs::remove_all(dir);
+      return 1;
+    }
+    if (r == 0) std::printf("gdb: %s", text.c_str());
   }
 
-  std::printf("LS (symbols and debug information): median %.3f s over %d runs\n", Median(ls), kRuns);
-  if (haveGdb)
-    std::printf("gdb -batch -ex 'info line main':    median %.3f s over %d runs\n", Median(gdb), kRuns);
-  else
-    std::printf("gdb not installed: no comparison\n");
+  std::printf("LS (symbols and debug information) in this process: median %.3f s over %d runs\n", Median(ls), kRuns);
+  std::printf("engine-script LS, whole process:                  median %.3f s over %d runs\n", Median(whole), kRuns);
+  std::printf("gdb -batch -ex 'info line main':                  median %.3f s over %d runs\n", Median(gdb), kRuns);
+  const std::string what = given ? fs::path(argv[2]).filename().string() : std::to_string(functions) + " functions";
+  std::printf("| LS of %s, whole process, s (goal <= 0.5x) | %.3f | %.3f (gdb) | %.2fx |\n", what.c_str(), Median(whole),
+              Median(gdb), Median(whole) / Median(gdb));
   if (std::getenv("LOADER_BENCH_KEEP"))
     std::printf("kept %s\n", file.c_str());
   else
     fs::remove_all(dir);
-  return code == 0 ? 0 : 1;
+  return 0;
 }
