@@ -1,8 +1,9 @@
 #include "engine/coroutine.h"
 
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
+
+#include <boost/context/detail/fcontext.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,13 @@ CoroutineWords Co;
 
 namespace {
 
-// The two sides of the switch and the engine's stack.
+namespace fctx = boost::context::detail;
+
+// The two sides of the switch and the engine's stack. A context is the suspended side's
+// saved registers on its own stack; each switch hands back the one it left.
 struct StackSwitch {
-  ucontext_t gui{};
-  ucontext_t engine{};
+  fctx::fcontext_t gui = nullptr;
+  fctx::fcontext_t engine = nullptr;
   void* mapping = nullptr;    // the whole mapping, guard page first
   size_t mappingBytes = 0;
   void* stackBottom = nullptr;  // usable stack above the guard page
@@ -40,8 +44,7 @@ struct StackSwitch {
   void* guiFake = nullptr;
   void* engineFake = nullptr;
   // Stack switch for a call the engine makes on the front end's stack.
-  ucontext_t onGuiReturn{};
-  ucontext_t onGuiCall{};
+  fctx::fcontext_t onGuiReturn = nullptr;
   const std::function<void()>* guiCall = nullptr;
   std::exception_ptr guiCallFailure;
   void* guiCallStack = nullptr;
@@ -52,7 +55,8 @@ StackSwitch sw;
 // Thrown on the engine's stack by UnwindEngine: nothing catches it before the entry routine.
 struct EngineUnwind {};
 
-void EngineTrampoline() {
+void EngineTrampoline(fctx::transfer_t from) {
+  sw.gui = from.fctx;
   VXO_FIBER_FINISH(nullptr, &sw.guiBottom, &sw.guiSize);
   try {
     sw.entry();
@@ -65,7 +69,7 @@ void EngineTrampoline() {
     // Nothing is left on this stack: back to the front end for good.
     Co.EngineEntered = 0;
     VXO_FIBER_START(nullptr, sw.guiBottom, sw.guiSize);
-    swapcontext(&sw.engine, &sw.gui);
+    sw.gui = fctx::jump_fcontext(sw.gui, nullptr).fctx;
   }
   // The entry routine never returns in normal use; quit for good if it does.
   EngineExit();
@@ -90,11 +94,8 @@ void PrepareEngine(void (*entry)(), size_t stackBytes) {
   sw.stackBottom = static_cast<char*>(sw.mapping) + pageBytes;
   sw.stackBytes = stackBytes;
   sw.entry = entry;
-  getcontext(&sw.engine);
-  sw.engine.uc_stack.ss_sp = sw.stackBottom;
-  sw.engine.uc_stack.ss_size = sw.stackBytes;
-  sw.engine.uc_link = nullptr;
-  makecontext(&sw.engine, EngineTrampoline, 0);
+  sw.engine = fctx::make_fcontext(static_cast<char*>(sw.stackBottom) + sw.stackBytes, sw.stackBytes, EngineTrampoline);
+  sw.gui = nullptr;
   Co = CoroutineWords{};
 }
 
@@ -109,6 +110,8 @@ void FreeEngine() {
   if (sw.mapping) munmap(sw.mapping, sw.mappingBytes);
   sw.mapping = nullptr;
   sw.stackBottom = nullptr;
+  sw.engine = nullptr;
+  sw.gui = nullptr;
 }
 
 void ResumeEngine() {
@@ -116,7 +119,7 @@ void ResumeEngine() {
   Co.EngineEntered = 1;
   Co.Started = 1;
   VXO_FIBER_START(&sw.guiFake, sw.stackBottom, sw.stackBytes);
-  swapcontext(&sw.gui, &sw.engine);
+  sw.engine = fctx::jump_fcontext(sw.engine, nullptr).fctx;
   VXO_FIBER_FINISH(sw.guiFake, nullptr, nullptr);
 }
 
@@ -129,7 +132,7 @@ void YieldToGui() {
   }
   Co.EngineEntered = 0;
   VXO_FIBER_START(&sw.engineFake, sw.guiBottom, sw.guiSize);
-  swapcontext(&sw.engine, &sw.gui);
+  sw.gui = fctx::jump_fcontext(sw.gui, nullptr).fctx;
   VXO_FIBER_FINISH(sw.engineFake, &sw.guiBottom, &sw.guiSize);
   if (sw.unwinding) throw EngineUnwind{};
 }
@@ -167,7 +170,8 @@ bool GuardedCall(const std::function<void()>& call) {
 
 namespace {
 
-void GuiStackTrampoline() {
+void GuiStackTrampoline(fctx::transfer_t from) {
+  sw.onGuiReturn = from.fctx;
   VXO_FIBER_FINISH(nullptr, nullptr, nullptr);
   // An exception must not leave this stack: carry it back to the caller's side.
   try {
@@ -175,8 +179,9 @@ void GuiStackTrampoline() {
   } catch (...) {
     sw.guiCallFailure = std::current_exception();
   }
+  // Back to the caller for good: this context is never resumed, the next call makes a fresh one.
   VXO_FIBER_START(nullptr, sw.stackBottom, sw.stackBytes);
-  swapcontext(&sw.onGuiCall, &sw.onGuiReturn);
+  fctx::jump_fcontext(sw.onGuiReturn, nullptr);
 }
 
 }  // namespace
@@ -198,14 +203,11 @@ void RunOnGuiStack(const std::function<void()>& call) {
     }
   }
   sw.guiCall = &call;
-  getcontext(&sw.onGuiCall);
-  sw.onGuiCall.uc_stack.ss_sp = sw.guiCallStack;
-  sw.onGuiCall.uc_stack.ss_size = kGuiCallStack;
-  sw.onGuiCall.uc_link = nullptr;
-  makecontext(&sw.onGuiCall, GuiStackTrampoline, 0);
+  fctx::fcontext_t onGuiCall =
+      fctx::make_fcontext(static_cast<char*>(sw.guiCallStack) + kGuiCallStack, kGuiCallStack, GuiStackTrampoline);
   void* fake = nullptr;
   VXO_FIBER_START(&fake, sw.guiCallStack, kGuiCallStack);
-  swapcontext(&sw.onGuiReturn, &sw.onGuiCall);
+  fctx::jump_fcontext(onGuiCall, nullptr);
   VXO_FIBER_FINISH(fake, nullptr, nullptr);
   sw.guiCall = nullptr;
   if (sw.guiCallFailure) {

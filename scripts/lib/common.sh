@@ -1,6 +1,6 @@
 # Shared by scripts/test and scripts/demo: installs what is missing and builds.
 
-VXO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic xvfb xauth gcc-multilib binutils gdb srecord)
+VXO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev qt6-base-dev fonts-ipafont-gothic xvfb xauth gcc-multilib binutils gdb srecord)
 # scripts/fuzz only: clang with libFuzzer and the sanitizer run-times.
 VXO_FUZZ_PACKAGES=(clang libclang-rt-dev)
 
