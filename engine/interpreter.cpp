@@ -319,8 +319,11 @@ void AssignSymbol(char* text) {
   intptr_t number = ParseOperand();
   Eng.ParsePointer = saved;
   if (Eng.ErrorFlag) CommandError(kMsgBadData);
-  program::DeleteSymbol(name);
-  if (program::DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(kMsgDebugAreaFull);
+  // A name that exists takes the new value in its own record; the store does not grow.
+  if (program::RedefineSymbol(name, static_cast<uint32_t>(number)) != 0) {
+    program::DeleteSymbol(name);
+    if (program::DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(kMsgDebugAreaFull);
+  }
   if (Macro.Depth == 0) PrintMessageId(kMsgSymbolDefined);
 }
 

@@ -140,6 +140,10 @@ uint16_t SymbolNameHash(const char* name);
 int AddSymbol(const char* name, uint32_t value, uint32_t chain);
 // AddSymbol and insertion at its place in the sorted index; 0 or 1.
 int DefineSymbol(const char* name, uint32_t value, uint32_t chain = 0);
+// Gives the symbol of exactly that name (byte for byte) a new value and chain in its own
+// record: it keeps its number and name, and moves to its place in the sorted index. The same
+// as deleting it and defining it anew, without a new record. 0, or 1 when there is none.
+int RedefineSymbol(const char* name, uint32_t value, uint32_t chain = 0);
 // Deletes the symbol of exactly that name; 0, or 1 when there is none.
 int DeleteSymbol(const char* name);
 // Finishes an open module, sorts the index when symbols were appended, and recomputes the

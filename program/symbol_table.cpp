@@ -152,13 +152,14 @@ void ShiftSortedIndex(bool remove, uint32_t position, uint32_t number) {
   }
 }
 
-int DefineSymbol(const char* name, uint32_t value, uint32_t chain) {
-  if (AddSymbol(name, value, chain) != 0) return 1;
+namespace {
+
+// Puts symbol number, whose index word sits at the last position, at its place by value.
+void PlaceDefinedSymbol(uint32_t number, uint32_t value) {
   Store.SortState = kSorted;
-  uint32_t number = Store.SymbolCount - 1;
   if (Store.SymbolCount == 1) {
     Store.RangeLow = Store.RangeHigh = value;
-    return 0;
+    return;
   }
   uint32_t others = Store.SymbolCount - 1;
   uint32_t position;
@@ -176,6 +177,37 @@ int DefineSymbol(const char* name, uint32_t value, uint32_t chain) {
       break;
   }
   ShiftSortedIndex(false, position, number);
+}
+
+// Takes symbol number out of its index position and parks it, valueless, at the last one.
+void UnplaceSymbol(uint32_t number) {
+  // Its place in the index is looked up while it still has its value.
+  uint32_t position = SortedPositionOf(number);
+  SymbolRecord(number)->value = kDeletedValue;
+  ShiftSortedIndex(true, position, 0);
+  IndexWord(Store.SymbolCount - 1) = number;
+  if (position == 0) Store.RangeLow = ValueAt(0);
+}
+
+}  // namespace
+
+int DefineSymbol(const char* name, uint32_t value, uint32_t chain) {
+  if (AddSymbol(name, value, chain) != 0) return 1;
+  PlaceDefinedSymbol(Store.SymbolCount - 1, value);
+  return 0;
+}
+
+int RedefineSymbol(const char* name, uint32_t value, uint32_t chain) {
+  uint32_t found = LookupSymbol(name, kLookupExact);
+  if (found == 0) return 1;
+  uint32_t number = found - 1;
+  SymbolEntry* e = SymbolRecord(number);
+  uint32_t length = 0;
+  const uint8_t* stored = StoredTextBytes(e->name, length);
+  if (!stored || length == 0 || std::strcmp(reinterpret_cast<const char*>(stored), name) != 0) return 1;
+  UnplaceSymbol(number);
+  *e = SymbolEntry{value, 0, chain, e->name, e->hashLink, 0, static_cast<int16_t>(kAttributeNew)};
+  PlaceDefinedSymbol(number, value);
   return 0;
 }
 
@@ -183,18 +215,13 @@ int DeleteSymbol(const char* name) {
   uint32_t found = LookupSymbol(name, kLookupExact);
   if (found == 0) return 1;
   uint32_t number = found - 1;
-  // Its place in the index is looked up while it still has its value.
-  uint32_t position = SortedPositionOf(number);
+  UnplaceSymbol(number);
   SymbolEntry* e = SymbolRecord(number);
-  e->value = kDeletedValue;
   e->chain = kDeletedValue;
   uint32_t length = 0;
   if (const uint8_t* bytes = StoredTextBytes(e->name, length); bytes && length) {
     const_cast<uint8_t*>(bytes)[0] = 0;
   }
-  ShiftSortedIndex(true, position, 0);
-  IndexWord(Store.SymbolCount - 1) = number;
-  if (position == 0) Store.RangeLow = ValueAt(0);
   return 0;
 }
 

@@ -155,6 +155,54 @@ TEST_F(StoreTest, DefineAcrossIndexPageBoundary) {
   EXPECT_EQ(NameAt(8192), "mid");
 }
 
+
+// Reassigning a name reuses its record: the index stays sorted whichever way the value moves,
+// and however often it is done the store stays as it was after the first definition.
+TEST_F(StoreTest, RedefineReusesTheRecordAndTheStoreStaysTheSame) {
+  char name[16];
+  for (uint32_t i = 0; i < 300; ++i) {
+    std::snprintf(name, sizeof name, "s%u", i);
+    ASSERT_EQ(DefineSymbol(name, 1000 + 10 * i), 0);
+  }
+  ASSERT_EQ(DefineSymbol("I", 0), 0);
+  const uint32_t number = LookupSymbol("I", kLookupExact) - 1;
+  const uint32_t symbols = Store.SymbolCount, blocks = Store.BlockCount, blockUsed = Store.BlockUsed;
+  const uint32_t textPages = Store.TextPageCount, textUsed = Store.TextPageUsed;
+
+  struct Case {
+    uint32_t value;
+    const char* where;
+  } cases[] = {
+      {1500, "inside the range"}, {5, "below the range"}, {90000, "above the range"},
+      {1000, "equal to the lowest other"}, {3990, "equal to the highest other"}, {0, "back to the start"},
+  };
+  for (int round = 0; round < 2000; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.where);
+      ASSERT_EQ(RedefineSymbol("I", c.value, 7), 0);
+      if (round > 0) continue;
+      ExpectIndexSorted();
+      EXPECT_EQ(LookupSymbol("I", kLookupAny), number + 1);
+      EXPECT_EQ(SymbolRecord(number)->value, c.value);
+      EXPECT_EQ(SymbolRecord(number)->chain, 7u);
+      EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
+      EXPECT_GE(Store.RangeHigh, SortedSymbolRecord(Store.SymbolCount - 1)->value);
+    }
+  }
+  EXPECT_EQ(Store.SymbolCount, symbols);
+  EXPECT_EQ(Store.BlockCount, blocks);
+  EXPECT_EQ(Store.BlockUsed, blockUsed);
+  EXPECT_EQ(Store.TextPageCount, textPages);
+  EXPECT_EQ(Store.TextPageUsed, textUsed);
+  ExpectIndexSorted();
+
+  // Only the same spelling is reused; a name that differs in case, or none, is left alone.
+  EXPECT_EQ(RedefineSymbol("i", 1), 1);
+  EXPECT_EQ(RedefineSymbol("nothing", 1), 1);
+  ASSERT_EQ(DeleteSymbol("I"), 0);
+  EXPECT_EQ(RedefineSymbol("I", 1), 1);
+  EXPECT_EQ(Store.SymbolCount, symbols);
+}
 TEST_F(StoreTest, LookupByAddressFindsTheLastSymbolAtOrBelow) {
   EXPECT_EQ(FindSymbolByAddress(0x100), 0u);  // empty table
   DefineSymbol("a", 0x100);
