@@ -42,9 +42,115 @@ inline uint32_t SubFlags(uint32_t a, uint32_t b, uint32_t res) {
   return ZS(res) | (a < b ? psw::kCy : 0) | ((((a ^ b) & (a ^ res)) >> 31) ? psw::kOv : 0);
 }
 
+// The instructions the decoded entries run directly.
+enum FastOp : uint8_t {
+  kSlow, kMov, kAdd, kSub, kCmp, kShlI, kShrI, kSarI, kJmp, kOr, kAnd, kXor, kNot, kMovI,
+  kAddI5, kSetf, kCmpI5, kBcond, kMovea, kAddI, kJr, kJal, kOrI, kXorI, kAndI, kMovhi,
+  kLdB, kLdH, kLdW, kStB, kStH, kStW,
+};
+
+// Whether the decoded instruction writes its reg2 (and so may not name r0 on the fast path).
+bool WritesReg2(uint8_t op) {
+  return op != kSlow && op != kCmp && op != kJmp && op != kCmpI5 && op != kBcond && op != kJr && op != kJal &&
+         op != kStB && op != kStH && op != kStW;
+}
+
 }  // namespace
 
-Cpu::Cpu(Memory& memory, IoSpace& io) : mem_(memory), io_(io) { Reset(); }
+Cpu::Cpu(Memory& memory, IoSpace& io)
+    : mem_(memory), io_(io), decoded_(std::make_unique<Decoded[]>(kDecodedEntries)) {
+  for (uint32_t i = 0; i < kDecodedEntries; ++i) decoded_[i].pc = kNoAddress;
+  mem_.SetCodeWatcher(this);
+  Reset();
+}
+
+Cpu::~Cpu() { mem_.SetCodeWatcher(nullptr); }
+
+void Cpu::CodeWritten(uint32_t address, uint64_t size) {
+  if (size / 2 + 2 >= kDecodedEntries) {
+    for (uint32_t i = 0; i < kDecodedEntries; ++i) decoded_[i].pc = kNoAddress;
+    return;
+  }
+  // Instructions that start up to one halfword before the bytes may hold them.
+  const uint32_t first = (address - 2) & ~1u;
+  const uint32_t count = static_cast<uint32_t>((size + 3) / 2 + 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t pc = first + 2 * i;
+    Decoded& d = decoded_[(pc >> 1) & (kDecodedEntries - 1)];
+    if (d.pc == pc) d.pc = kNoAddress;
+  }
+}
+
+void Cpu::DecodeFields(uint32_t pc, Decoded& d) {
+  d = Decoded{pc, kSlow, 0, 0, 0, 0};
+  const uint8_t* page = mem_.MarkCode(pc);
+  if (!page) return;
+  const uint32_t off = pc & Memory::kPageMask;
+  uint16_t h;
+  std::memcpy(&h, page + off, 2);
+  const unsigned op = h >> 10;
+  d.r1 = static_cast<uint8_t>(h & 31);
+  d.r2 = static_cast<uint8_t>((h >> 5) & 31);
+  auto set = [&](FastOp f, uint32_t imm = 0) {
+    d.op = f;
+    d.imm = imm;
+  };
+  if (op < 0x28) {
+    switch (op) {
+      case 0x00: set(kMov); break;
+      case 0x01: set(kAdd); break;
+      case 0x02: set(kSub); break;
+      case 0x03: set(kCmp); break;
+      case 0x06: set(kJmp); break;
+      case 0x0C: set(kOr); break;
+      case 0x0D: set(kAnd); break;
+      case 0x0E: set(kXor); break;
+      case 0x0F: set(kNot); break;
+      case 0x10: set(kMovI, Sext(h, 5)); break;
+      case 0x11: set(kAddI5, Sext(h, 5)); break;
+      case 0x12: set(kSetf, h & 15); break;
+      case 0x13: set(kCmpI5, Sext(h, 5)); break;
+      case 0x14: set(kShlI, h & 31); break;
+      case 0x15: set(kShrI, h & 31); break;
+      case 0x17: set(kSarI, h & 31); break;
+      case 0x20: case 0x21: case 0x22: case 0x23:
+      case 0x24: case 0x25: case 0x26: case 0x27:
+        set(kBcond, Sext(h, 9) & ~1u);
+        d.r1 = static_cast<uint8_t>((h >> 9) & 15);
+        break;
+      default: break;
+    }
+    return;
+  }
+  if (off + 4 > Memory::kPageMask + 1) return;   // the second halfword lies on the next page
+  uint16_t second;
+  std::memcpy(&second, page + off + 2, 2);
+  const uint32_t simm = Sext(second, 16);
+  switch (op) {
+    case 0x28: set(kMovea, simm); break;
+    case 0x29: set(kAddI, simm); break;
+    case 0x2A: set(kJr, Sext((static_cast<uint32_t>(h) & 0x3FF) << 16 | second, 26) & ~1u); break;
+    case 0x2B: set(kJal, Sext((static_cast<uint32_t>(h) & 0x3FF) << 16 | second, 26) & ~1u); break;
+    case 0x2C: set(kOrI, second); break;
+    case 0x2D: set(kAndI, second); break;
+    case 0x2E: set(kXorI, second); break;
+    case 0x2F: set(kMovhi, static_cast<uint32_t>(second) << 16); break;
+    case 0x30: set(kLdB, simm); break;
+    case 0x31: set(kLdH, simm); break;
+    case 0x33: set(kLdW, simm); break;
+    case 0x34: set(kStB, simm); break;
+    case 0x35: set(kStH, simm); break;
+    case 0x37: set(kStW, simm); break;
+    default: break;
+  }
+}
+
+void Cpu::Decode(uint32_t pc, Decoded& d) {
+  DecodeFields(pc, d);
+  // Writing r0 is left to the full decoder, so decoded instructions never need to clear it.
+  if (d.r2 == 0 && WritesReg2(d.op)) d.op = kSlow;
+}
+
 
 void Cpu::Reset() {
   std::memset(r_, 0, sizeof r_);
@@ -159,7 +265,202 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     goto next;                                                \
   } while (0)
 
+  Decoded* const decoded = decoded_.get();
+  const uintptr_t* const pages = mem_.page_table();
+  // Aligned accesses (every decoded load and store but the byte ones is aligned) never cross a
+  // page; a page without an entry, or one that may hold code, takes Memory's own path.
+  auto bytes = [pages](uint32_t a) {
+    return reinterpret_cast<uint8_t*>(pages[a >> Memory::kPageShift] & ~Memory::kFlagBits) + (a & Memory::kPageMask);
+  };
+  auto readable = [pages](uint32_t a) { return pages[a >> Memory::kPageShift] != 0; };
+  auto plainStore = [pages](uint32_t a) {
+    return (pages[a >> Memory::kPageShift] & Memory::kFlagBits) == Memory::kWritablePage;
+  };
+  // Each decoded instruction jumps straight to the next one's handler; only the full decoder
+  // goes round the loop.
+  static void* const kHandlers[] = {
+      &&f_slow, &&f_mov, &&f_add, &&f_sub, &&f_cmp, &&f_shli, &&f_shri, &&f_sari, &&f_jmp, &&f_or,
+      &&f_and, &&f_xor, &&f_not, &&f_movi, &&f_addi5, &&f_setf, &&f_cmpi5, &&f_bcond, &&f_movea,
+      &&f_addi, &&f_jr, &&f_jal, &&f_ori, &&f_xori, &&f_andi, &&f_movhi, &&f_ldb, &&f_ldh,
+      &&f_ldw, &&f_stb, &&f_sth, &&f_stw,
+  };
+  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kStW + 1);
+#define VXO_FAST_NEXT()                                  \
+  do {                                                   \
+    if (++n >= max) {                                    \
+      sr_[kPsw] = psw;                                   \
+      goto out;                                          \
+    }                                                    \
+    d = &decoded[(pc >> 1) & (kDecodedEntries - 1)];     \
+    if (d->pc != pc) Decode(pc, *d);                     \
+    goto *kHandlers[d->op];                              \
+  } while (0)
   while (n < max) {
+    {
+      Decoded* d = &decoded[(pc >> 1) & (kDecodedEntries - 1)];
+      if (d->pc != pc) Decode(pc, *d);
+      // The flags live in a register while decoded instructions run.
+      uint32_t psw = sr_[kPsw];
+      goto *kHandlers[d->op];
+      {
+        f_mov: r[d->r2] = r[d->r1]; pc += 2; VXO_FAST_NEXT();
+        f_add: {
+          const uint32_t a = r[d->r2], b = r[d->r1], res = a + b;
+          psw = (psw & ~kFlags) | AddFlags(a, b, res);
+          r[d->r2] = res;
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_sub: {
+          const uint32_t a = r[d->r2], b = r[d->r1], res = a - b;
+          psw = (psw & ~kFlags) | SubFlags(a, b, res);
+          r[d->r2] = res;
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_cmp: {
+          const uint32_t a = r[d->r2], b = r[d->r1];
+          psw = (psw & ~kFlags) | SubFlags(a, b, a - b);
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_shli: {
+          const uint32_t a = r[d->r2], res = a << d->imm;
+          const uint32_t cy = d->imm ? (a >> (32 - d->imm)) & 1 : 0;
+          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+          r[d->r2] = res;
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_shri: {
+          const uint32_t a = r[d->r2], res = a >> d->imm;
+          const uint32_t cy = d->imm ? (a >> (d->imm - 1)) & 1 : 0;
+          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+          r[d->r2] = res;
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_sari: {
+          const uint32_t a = r[d->r2];
+          const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> d->imm);
+          const uint32_t cy = d->imm ? (a >> (d->imm - 1)) & 1 : 0;
+          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+          r[d->r2] = res;
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_jmp: pc = r[d->r1] & ~1u; VXO_FAST_NEXT();
+#define VXO_LOGIC(label, expression)                                     \
+  label: {                                                               \
+    const uint32_t a = r[d->r2], b = r[d->r1];                           \
+    const uint32_t res = (expression);                                   \
+    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);     \
+    r[d->r2] = res;                                                      \
+    pc += 2;                                                             \
+    (void)a;                                                             \
+    VXO_FAST_NEXT();                                                     \
+  }
+        VXO_LOGIC(f_or, a | b)
+        VXO_LOGIC(f_and, a & b)
+        VXO_LOGIC(f_xor, a ^ b)
+        VXO_LOGIC(f_not, ~b)
+#undef VXO_LOGIC
+        f_movi: r[d->r2] = d->imm; pc += 2; VXO_FAST_NEXT();
+        f_addi5: {
+          const uint32_t a = r[d->r2], b = d->imm, res = a + b;
+          psw = (psw & ~kFlags) | AddFlags(a, b, res);
+          r[d->r2] = res;
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_addi: {
+          const uint32_t a = r[d->r1], b = d->imm, res = a + b;
+          psw = (psw & ~kFlags) | AddFlags(a, b, res);
+          r[d->r2] = res;
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_setf: r[d->r2] = d->imm == 13 ? ((psw & psw::kSat) ? 1 : 0) : (Condition(d->imm, psw) ? 1 : 0);
+          pc += 2;
+          VXO_FAST_NEXT();
+        f_cmpi5: {
+          const uint32_t a = r[d->r2], res = a - d->imm;
+          psw = (psw & ~kFlags) | SubFlags(a, d->imm, res);
+          pc += 2;
+          VXO_FAST_NEXT();
+        }
+        f_bcond: pc += Condition(d->r1, psw) ? d->imm : 2; VXO_FAST_NEXT();
+        f_movea: r[d->r2] = r[d->r1] + d->imm; pc += 4; VXO_FAST_NEXT();
+        f_jr: pc += d->imm; VXO_FAST_NEXT();
+        f_jal: r[31] = pc + 4; pc += d->imm; VXO_FAST_NEXT();
+        f_ori: f_xori: {
+          const uint32_t res = d->op == kOrI ? (r[d->r1] | d->imm) : (r[d->r1] ^ d->imm);
+          psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+          r[d->r2] = res;
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_andi: {
+          const uint32_t res = r[d->r1] & d->imm;
+          psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | (res == 0 ? psw::kZ : 0);
+          r[d->r2] = res;
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_movhi: r[d->r2] = r[d->r1] + d->imm; pc += 4; VXO_FAST_NEXT();
+        f_ldb: {
+          const uint32_t a = r[d->r1] + d->imm;
+          r[d->r2] = Sext(readable(a) ? *bytes(a) : mem_.Read8(a), 8);
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_ldh: {
+          const uint32_t a = (r[d->r1] + d->imm) & ~1u;
+          uint16_t v;
+          if (readable(a)) std::memcpy(&v, bytes(a), 2);
+          else v = mem_.Read16(a);
+          r[d->r2] = Sext(v, 16);
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_ldw: {
+          const uint32_t a = (r[d->r1] + d->imm) & ~3u;
+          uint32_t v;
+          if (readable(a)) std::memcpy(&v, bytes(a), 4);
+          else v = mem_.Read32(a);
+          r[d->r2] = v;
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_stb: {
+          const uint32_t a = r[d->r1] + d->imm;
+          const uint8_t v = static_cast<uint8_t>(r[d->r2]);
+          if (plainStore(a)) *bytes(a) = v;
+          else mem_.Write8(a, v);
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_sth: {
+          const uint32_t a = (r[d->r1] + d->imm) & ~1u;
+          const uint16_t v = static_cast<uint16_t>(r[d->r2]);
+          if (plainStore(a)) std::memcpy(bytes(a), &v, 2);
+          else mem_.Write16(a, v);
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+        f_stw: {
+          const uint32_t a = (r[d->r1] + d->imm) & ~3u;
+          const uint32_t v = r[d->r2];
+          if (plainStore(a)) std::memcpy(bytes(a), &v, 4);
+          else mem_.Write32(a, v);
+          pc += 4;
+          VXO_FAST_NEXT();
+        }
+      }
+    f_slow:
+      sr_[kPsw] = psw;
+    }
+    {
     const uint16_t h = fetch(pc, true);
     const unsigned r1 = h & 31, r2 = (h >> 5) & 31;
     uint32_t& psw_ref = sr_[kPsw];
@@ -495,12 +796,14 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
         break;
       }
     }
+    }
   next:
     r[0] = 0;
     ++n;
   }
 out:
 #undef VXO_RAISE
+#undef VXO_FAST_NEXT
   r_[0] = 0;
   pc_ = pc;
   if (executed) *executed = n;

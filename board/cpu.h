@@ -3,6 +3,7 @@
 // strings) and the V830 additions. Exceptions enter as the processor does; the caller may ask
 // to be told of each one instead of running the handler.
 #include <cstdint>
+#include <memory>
 
 #include "board/io_space.h"
 #include "board/memory.h"
@@ -47,9 +48,12 @@ enum class CpuEvent {
   kHalt,        // HALT or STBY: waits for an interrupt (PC after the instruction)
 };
 
-class Cpu {
+class Cpu : public CodeWatcher {
  public:
   Cpu(Memory& memory, IoSpace& io);
+  ~Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
 
   void Reset();   // the reset values; r1-r31 and the undefined system registers become 0
 
@@ -77,6 +81,22 @@ class Cpu {
   void set_report_exceptions(bool on) { report_exceptions_ = on; }
 
  private:
+  // The common instructions, decoded once per address and kept until their bytes change
+  // (Memory reports every write into a page they came from). Anything else takes the full
+  // decoder, which also handles every stop and exception.
+  struct Decoded {
+    uint32_t pc;      // the instruction's address; kNoAddress for an empty entry
+    uint8_t op;       // FastOp
+    uint8_t r1, r2;
+    uint8_t unused;
+    uint32_t imm;     // the immediate, displacement or condition, ready to use
+  };
+  static constexpr uint32_t kDecodedEntries = 1u << 14;   // direct-mapped by address
+  static constexpr uint32_t kNoAddress = 1;                // odd: never an instruction's
+  void Decode(uint32_t pc, Decoded& d);
+  void DecodeFields(uint32_t pc, Decoded& d);
+  void CodeWritten(uint32_t address, uint64_t size) override;
+
   // Enters the exception; returns the event it gives.
   CpuEvent Enter(uint16_t code, uint32_t handler, uint32_t restore_pc);
   // Instructions under the 0xF800 group and other slow paths; return false for an invalid
@@ -100,6 +120,7 @@ class Cpu {
   uint64_t cpr_[32] = {};
   bool halted_ = false;
   bool report_exceptions_ = true;
+  std::unique_ptr<Decoded[]> decoded_;
 };
 
 }  // namespace board

@@ -18,6 +18,18 @@ Memory::Memory(const std::vector<MemoryRegion>& map) {
     storage_.push_back(std::make_unique<uint8_t[]>(r.size));   // zero-filled
     blocks_[count_++] = Block{r.base, r.size, r.writable, storage_.back().get()};
   }
+  // The pages that one region covers whole are reached without a search.
+  pages_ = std::make_unique<uintptr_t[]>(size_t{1} << (32 - kPageShift));
+  for (size_t i = 0; i < count_; ++i) {
+    const Block& b = blocks_[i];
+    const uint64_t first = (uint64_t{b.base} + kPageMask) >> kPageShift;
+    const uint64_t end = (uint64_t{b.base} + b.size) >> kPageShift;
+    for (uint64_t page = first; page < end; ++page) {
+      const uintptr_t bytes = reinterpret_cast<uintptr_t>(b.data + ((page << kPageShift) - b.base));
+      if (bytes & kFlagBits) continue;   // storage not aligned enough for the flags: slow path
+      pages_[page] = bytes | (b.writable ? kWritablePage : 0);
+    }
+  }
 }
 
 bool Memory::Poke(uint32_t address, const uint8_t* data, size_t size) {
@@ -29,6 +41,7 @@ bool Memory::Poke(uint32_t address, const uint8_t* data, size_t size) {
     else
       all = false;
   }
+  if (watcher_ && size) watcher_->CodeWritten(address, size);
   return all;
 }
 
@@ -68,6 +81,7 @@ uint64_t Memory::Fill(uint32_t start, uint32_t end, uint32_t value, unsigned uni
     for (uint64_t a = lo; a < hi; ++a) b.data[a - b.base] = pattern[(a - start) % unit];
     if (hi > lo) stored += hi - lo;
   }
+  if (watcher_ && stored) watcher_->CodeWritten(start, stop - start);
   return stored;
 }
 

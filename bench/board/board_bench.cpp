@@ -1,10 +1,12 @@
 // Speed of the V830 simulator in millions of instructions a second, on a loop that mixes
 // arithmetic, loads, stores and branches, against a plain switch interpreter of the same
 // instructions over one flat memory, run in the same process. Both must end in the same state.
+// Time is the thread's processor time, so other work on the machine does not count.
 //
 //   board_bench [--instructions N] [--runs N]
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +158,12 @@ class PlainInterpreter {
   State s_;
 };
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -189,7 +197,7 @@ int main(int argc, char** argv) {
     b.LoadImage(kOrigin, image.data(), image.size());
     cpu.set_pc(kOrigin);
     cpu.WriteSysreg(board::kPsw, 0);
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuSeconds();
     uint64_t done = 0;
     while (done < total) {
       uint64_t n = 0;
@@ -200,15 +208,15 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    ours.push_back(done / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 1e6);
+    ours.push_back(done / (CpuSeconds() - start) / 1e6);
 
     PlainInterpreter reference(image);
-    start = std::chrono::steady_clock::now();
+    start = CpuSeconds();
     if (!reference.Run(total)) {
       std::fprintf(stderr, "board_bench: the plain interpreter met an instruction it does not know\n");
       return 1;
     }
-    plain.push_back(total / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 1e6);
+    plain.push_back(total / (CpuSeconds() - start) / 1e6);
 
     const State& s = reference.state();
     bool same = s.pc == cpu.pc() && (s.psw & 15) == (cpu.sysreg(board::kPsw) & 15);

@@ -321,6 +321,67 @@ TEST_F(BoardCpuTest, BreakValuesStopBeforeExecuting) {
   EXPECT_EQ(cpu_.cpr(2), 0x1122334455667788ull);
 }
 
+// Instructions run once and then rewritten run as rewritten, however the bytes change: by
+// the program's own store (first or second halfword), by the host, by a fill; and a break
+// patched over a run instruction stops there.
+TEST_F(BoardCpuTest, RewrittenInstructionsRunAsRewritten) {
+  enum Way { kOwnStore, kPoke, kWrite16, kFill };
+  struct Case {
+    const char* what;
+    Way way;
+    uint32_t at;
+    uint16_t halfword;
+    uint32_t expected;
+  } cases[] = {
+      {"own store, first halfword", kOwnStore, kCode, 0x40A2 /* MOV 2,r5 */, 2},
+      {"own store, second halfword", kOwnStore, kCode + 2, 0x5678, 0x5678},
+      {"host copy", kPoke, kCode + 2, 0x0BCD, 0x0BCD},
+      {"monitor store", kWrite16, kCode, 0x40A7 /* MOV 7,r5 */, 7},
+      {"fill", kFill, kCode + 2, 0x0042, 0x0042},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    v830asm::Program p(kCode);
+    p.movea(0x1234, 0, 5).halt();                       // 1000: the instruction rewritten
+    EXPECT_EQ(RunProgram(p), CpuEvent::kHalt);
+    EXPECT_EQ(cpu_.reg(5), 0x1234u);
+    switch (c.way) {
+      case kOwnStore: {
+        v830asm::Program patcher(0x1100);
+        patcher.movea(c.halfword, 0, 8).movea(c.at, 0, 9).st_h(8, 0, 9);
+        patcher.jr(static_cast<int>(kCode - patcher.here()));
+        Load(patcher, 0x1100);
+        cpu_.set_pc(0x1100);
+        cpu_.Wake();
+        EXPECT_EQ(cpu_.Run(1000), CpuEvent::kHalt);
+        break;
+      }
+      case kPoke: {
+        const uint8_t bytes[] = {static_cast<uint8_t>(c.halfword), static_cast<uint8_t>(c.halfword >> 8)};
+        mem_.Poke(c.at, bytes, 2);
+        break;
+      }
+      case kWrite16: mem_.Write16(c.at, c.halfword); break;
+      case kFill: mem_.Fill(c.at, c.at + 2, c.halfword, 2); break;
+    }
+    if (c.way != kOwnStore) {
+      cpu_.set_pc(kCode);
+      cpu_.Wake();
+      EXPECT_EQ(cpu_.Run(1000), CpuEvent::kHalt);
+    }
+    EXPECT_EQ(cpu_.reg(5), c.expected);
+  }
+  v830asm::Program p(kCode);
+  p.movi(1, 4).addi5(1, 4).halt();
+  EXPECT_EQ(RunProgram(p), CpuEvent::kHalt);
+  mem_.Write16(kCode + 2, 0x6C24);
+  cpu_.set_pc(kCode);
+  cpu_.Wake();
+  EXPECT_EQ(cpu_.Run(1000), CpuEvent::kBreak);
+  EXPECT_EQ(cpu_.pc(), kCode + 2);
+  EXPECT_EQ(cpu_.reg(4), 1u);
+}
+
 TEST_F(BoardCpuTest, BranchesJumpsAndLinks) {
   v830asm::Program p(kCode);
   p.movi(0, 5)              // 1000
