@@ -186,6 +186,8 @@ int ShowSourceInCodeView(const char* file, uint32_t line) {
 }
 
 int ShowSourceFileLine(const char* file, uint32_t line) {
+  // A file that does not open leaves the view, its mode included, as it is.
+  if (!file || !*file || !ReadSourceLine(file, line ? line : 1)) return 1;
   SetViewMode(kViewModeSource);
   int32_t pcLine = 0;
   const char* pcFile = program::AddressToNearestSourceLine(ProgramCounterNow(), pcLine);

@@ -314,6 +314,11 @@ TEST_F(CodeViewTest, SwitchingModesFollowsTheCursorOrThePc) {
   SwitchViewMode(kViewModeSource, 0);
   EXPECT_EQ(CodeView.Mode, kViewModeDisassembly);
   EXPECT_EQ(CodeView.RowTable[kTop], 0x1008u);
+  // As after a load whose source file is gone: the mode keeps naming what the rows show.
+  EXPECT_NE(ShowSourceFileLine("T.C", 1), 0);
+  EXPECT_EQ(CodeView.Mode, kViewModeDisassembly);
+  EXPECT_EQ(CodeView.PreferredMode, 0);
+  EXPECT_EQ(CodeView.RowTable[kTop], 0x1008u);
 }
 
 TEST_F(CodeViewTest, LineReaderWalksBeyondTheVisibleRows) {
