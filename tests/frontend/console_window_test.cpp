@@ -10,16 +10,12 @@
 namespace frontend {
 namespace {
 
-char kProgramName[] = "vxodebug";
-char* kArgv[] = {kProgramName, nullptr};
 constexpr const char* kBanner = "ORVALE-V831 Source Level Debugger  Version 1.00";
 
 bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
 
-class ConsoleWindow : public ProgramFixture {
+class ConsoleWindow : public AppFixture {
  protected:
-  std::unique_ptr<TMDIApp> app;
-  TMainWindow* console = nullptr;
 
   void Start() {
     CopyProject();
@@ -30,27 +26,16 @@ class ConsoleWindow : public ProgramFixture {
     opj.replace(at, opj.find(']', at) + 1 - at, "Command Window=[0,0,900,560]");
     std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << opj;
     StartBoard();
-    app = std::make_unique<TMDIApp>(1, kArgv);
-    ui::InstallHostDialogs();
-    AnswerBoxes();
-    app->InitInstance();
-    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
-        << BoxTexts();
-    console = WindowTable.Command;
+    StartApp();
   }
   void Type(const char* text) {
     ui::testing::TypeText(*console, text);
     ASSERT_TRUE(ui::testing::RunUntil(EngineIdle, 30000));
     ui::testing::RunFor(100);
   }
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    for (int r = 0; r < console->Rows(); ++r) rows.emplace_back(Front.RowText, static_cast<size_t>(console->FormatLine(r)));
-    return rows;
-  }
   std::vector<int> RowsWith(const std::string& text) {
     std::vector<int> found;
-    auto rows = Rows();
+    auto rows = ConsoleRows();
     for (size_t r = 0; r < rows.size(); ++r)
       if (rows[r].find(text) != std::string::npos) found.push_back(static_cast<int>(r));
     return found;

@@ -23,12 +23,6 @@
 namespace frontend {
 namespace {
 
-char kProgramName[] = "vxodebug";
-char* kArgv[] = {kProgramName, nullptr};
-
-bool EngineIdle() {
-  return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
-}
 bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
 
 int beeps = 0;
@@ -40,30 +34,22 @@ struct TextEnabler : ui::TCommandEnabler {
   std::string text;
 };
 
-class ListWindows : public ProgramFixture {
+class ListWindows : public AppFixture {
  protected:
-  std::unique_ptr<TMDIApp> app;
-  TMainWindow* console = nullptr;
-
   void Start() {
-    app = std::make_unique<TMDIApp>(1, kArgv);
-    ui::InstallHostDialogs();
+    ASSERT_NO_FATAL_FAILURE(StartApp());
     host::SetBeepHandler([] { ++beeps; });
-    AnswerBoxes();
-    app->InitInstance();
-    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
-        << BoxTexts();
-    console = WindowTable.Command;
   }
   void Stop() {
-    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
-    ui::testing::UserCloses(*app->GetMainWindow());
-    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
-    app.reset();
+    CloseApp();
+    host::SetBeepHandler(nullptr);
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
     host::SetBeepHandler(nullptr);
   }
   void Settle() {
-    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 30000)) << BoxTexts();
+    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && AppIdle(); }, 30000)) << BoxTexts();
     ui::testing::RunFor(200);
   }
   void Type(const char* text) {
@@ -92,16 +78,6 @@ class ListWindows : public ProgramFixture {
   static void Activate(TSubWindow& w) {
     w.BringWindowToTop();
     ui::testing::RunFor(100);
-  }
-  bool Enabled(unsigned id) {
-    ui::TCommandEnabler ce(id);
-    WindowTable.Frame->EvCommandEnable(ce);
-    return ce.IsEnabled();
-  }
-  std::string Screen() {
-    std::string all;
-    for (int r = 0; r < console->Rows(); ++r) all += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
-    return all;
   }
 };
 

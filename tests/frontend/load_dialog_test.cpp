@@ -15,8 +15,6 @@
 namespace frontend {
 namespace {
 
-char kProgramName[] = "vxodebug";
-char* kArgv[] = {kProgramName, nullptr};
 
 std::function<void()>& PercentWatch() {
   static std::function<void()> watch;
@@ -32,10 +30,8 @@ struct ProgressSeen {
   bool loadCommandsGrey = true;
 };
 
-class LoadDialog : public ProgramFixture {
+class LoadDialog : public AppFixture {
  protected:
-  std::unique_ptr<TMDIApp> app;
-  TMainWindow* console = nullptr;
 
   void Start(const char* options = nullptr) {
     CopyProject();
@@ -45,34 +41,11 @@ class LoadDialog : public ProgramFixture {
       std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << opj;
     }
     StartBoard();
-    app = std::make_unique<TMDIApp>(1, kArgv);
-    ui::InstallHostDialogs();
-    AnswerBoxes();
-    app->InitInstance();
-    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
-        << BoxTexts() << " ready " << Front.FrameReady << " status " << engine::Hs.EngineStatus << " keys "
-        << EngineKeys().Empty() << " exit " << engine::Hs.StartupExitState;
-    console = WindowTable.Command;
+    StartApp();
   }
   void TearDown() override {
-    if (app) {
-      answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
-      ui::testing::UserCloses(*app->GetMainWindow());
-      ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
-      app.reset();
-    }
+    AppFixture::TearDown();
     PercentWatch() = nullptr;
-    ProgramFixture::TearDown();
-  }
-  bool Enabled(unsigned id) {
-    ui::TCommandEnabler ce(id);
-    WindowTable.Frame->EvCommandEnable(ce);
-    return ce.IsEnabled();
-  }
-  std::string Screen() {
-    std::string all;
-    for (int r = 0; r < console->Rows(); ++r) all += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
-    return all;
   }
   // Watches the progress dialog at each percentage; cancelAt >= 0 presses Esc in it once that
   // percentage shows.

@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_services.h"
 #include "engine/install_hooks.h"
+#include "frontend/frame.h"
+#include "frontend/front_state.h"
 #include "frontend/install_hooks.h"
+#include "frontend/key_queue.h"
+#include "frontend/main_window.h"
 #include "frontend/mdi_app.h"
 #include "frontend/owl_main.h"
 #include "host/codepage.h"
@@ -101,6 +106,56 @@ class ProgramFixture : public ::testing::Test {
   std::string BoxTexts() const {
     std::string all;
     for (const SeenBox& b : boxes) all += "[" + b.caption + "] " + b.text + "\n";
+    return all;
+  }
+};
+
+// The whole program on that directory: its frame, windows and engine, started and closed the
+// way a user does, with the command window's rows and the menu enablers to look at.
+class AppFixture : public ProgramFixture {
+ protected:
+  std::unique_ptr<TMDIApp> app;
+  TMainWindow* console = nullptr;
+
+  // The engine waits at its prompt with no key queued or pending.
+  static bool AppIdle() {
+    return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
+  }
+  void StartApp() {
+    static char name[] = "vxodebug";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<TMDIApp>(1, argv);
+    ui::InstallHostDialogs();
+    AnswerBoxes();
+    app->InitInstance();
+    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && AppIdle(); }, 30000))
+        << BoxTexts() << " ready " << Front.FrameReady << " status " << engine::Hs.EngineStatus;
+    console = WindowTable.Command;
+  }
+  // Closes the program as its user would, taking the first button of every box on the way.
+  void CloseApp() {
+    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
+    ui::testing::UserCloses(*app->GetMainWindow());
+    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
+    app.reset();
+  }
+  void TearDown() override {
+    if (app) CloseApp();
+    ProgramFixture::TearDown();
+  }
+  bool Enabled(unsigned id) {
+    ui::TCommandEnabler ce(id);
+    WindowTable.Frame->EvCommandEnable(ce);
+    return ce.IsEnabled();
+  }
+  std::vector<std::string> ConsoleRows() {
+    std::vector<std::string> rows;
+    for (int r = 0; r < console->Rows(); ++r) rows.emplace_back(Front.RowText, static_cast<size_t>(console->FormatLine(r)));
+    return rows;
+  }
+  std::string Screen() {
+    std::string all;
+    for (const std::string& row : ConsoleRows()) all += row + "\n";
     return all;
   }
 };

@@ -17,34 +17,15 @@
 #include "target/monitor_link_state.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
+#include "tests/target/engine_on_board.h"
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
 namespace {
 
-class BreakPointCommands : public ::testing::Test {
+class BreakPointCommands : public boardtest::EngineOnBoard {
  protected:
-  void SetUp() override {
-    const char* bin = std::getenv("VXO_BIN");
-    std::filesystem::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG");
-    linktest::UseDevice(board_.path());
-    ResetBreakPointTable();
-    ResetRunControl();
-    InstallRunControlHooks();
-    EngineDriver::Options o;
-    o.board = true;
-    driver_ = std::make_unique<EngineDriver>(o);
-    ASSERT_TRUE(driver_->Start());
-  }
-  void TearDown() override {
-    if (driver_) driver_->Quit();
-    driver_.reset();
-    DisconnectTarget();
-    ResetBreakPointTable();
-  }
-  void Type(const std::string& line) { ASSERT_TRUE(driver_->TypeLine(line)) << line; }
-  // Text printed after the last prompt line that typed `line`.
-  std::string After(const std::string& line) const { return driver_->TextAfter(line); }
+  void SetUp() override { Start(""); }
   static std::vector<uint32_t> Addresses() {
     std::vector<uint32_t> out;
     for (int i = 0; i < BreakPoints.Count; ++i) out.push_back(BreakPoints.Records[i].address);
@@ -63,10 +44,6 @@ class BreakPointCommands : public ::testing::Test {
       if (BreakPoints.Records[i].state == kBreakEnabled) out.insert(BreakPoints.Records[i].address);
     return out;
   }
-
-  linktest::ScratchFolder folder_;
-  linktest::InProcessBoard board_;
-  std::unique_ptr<EngineDriver> driver_;
 };
 
 TEST_F(BreakPointCommands, SetReplaceListAndRemove) {

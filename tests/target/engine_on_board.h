@@ -29,7 +29,14 @@ class EngineOnBoard : public ::testing::Test {
  protected:
   // Starts the engine with its options against a fresh board.
   void Start(const std::string& engineOptions, EngineDriver::Options o = {}) {
-    board_ = std::make_unique<linktest::InProcessBoard>();
+    StartBoard();
+    StartEngine(engineOptions, o);
+  }
+  // The two halves of Start, for a test that prepares the board before the engine connects.
+  void StartBoard(const board::BoardOptions& options = {}) {
+    board_ = std::make_unique<linktest::InProcessBoard>(options);
+  }
+  void StartEngine(const std::string& engineOptions = "", EngineDriver::Options o = {}) {
     const char* bin = std::getenv("VXO_BIN");
     std::filesystem::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG",
                                std::filesystem::copy_options::overwrite_existing);
@@ -85,6 +92,12 @@ class EngineOnBoard : public ::testing::Test {
   uint32_t BoardWord(uint32_t address) {
     const std::vector<uint8_t> b = BoardBytes(address, 4);
     return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  }
+  static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   }
   void PutBoardBytes(uint32_t address, const std::vector<uint8_t>& bytes) {
     board_->Inspect([&](board::Board& b) { b.LoadImage(address, bytes.data(), bytes.size()); });

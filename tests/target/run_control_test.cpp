@@ -17,6 +17,7 @@
 #include "target/run_control.h"
 #include "target/target_client.h"
 #include "tests/board/v830_asm.h"
+#include "tests/target/engine_on_board.h"
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
@@ -44,52 +45,19 @@ std::vector<Program> Programs() {
   return {loop, call, sub, trap, branch};
 }
 
-class RunControlOnBoard : public ::testing::Test {
+class RunControlOnBoard : public boardtest::EngineOnBoard {
  protected:
   void StartWith(const board::BoardOptions& options) {
-    board_ = std::make_unique<linktest::InProcessBoard>(options);
+    StartBoard(options);
     board_->Inspect([](board::Board& b) {
       for (const Program& p : Programs()) {
         const std::vector<uint8_t> bytes = p.bytes();
         b.LoadImage(p.here() - static_cast<uint32_t>(bytes.size()), bytes.data(), bytes.size());
       }
     });
-    const char* bin = std::getenv("VXO_BIN");
-    std::filesystem::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG");
-    linktest::UseDevice(board_->path());
-    ResetRunControl();
-    ResetBreakPointTable();
-    ResetRegisterTable();
-    InstallRunControlHooks();
-    EngineDriver::Options o;
-    o.board = true;
-    driver_ = std::make_unique<EngineDriver>(o);
-    ASSERT_TRUE(driver_->Start());
+    StartEngine();
   }
   void SetUp() override { StartWith({}); }
-  void TearDown() override {
-    if (driver_) driver_->Quit();
-    driver_.reset();
-    DisconnectTarget();
-    board_.reset();
-    ResetBreakPointTable();
-    ResetRunControl();
-  }
-  void Type(const std::string& line) { ASSERT_TRUE(driver_->TypeLine(line)) << line; }
-  // Lets the engine run until the stop has been reported.
-  bool WaitForReport(uint32_t ms = 15000) {
-    for (uint32_t waited = 0; waited < ms; waited += 10) {
-      if (::Run.RunState == kRunIdle && !::Run.TargetStarted) return true;
-      driver_->RunFor(10);
-    }
-    return false;
-  }
-  std::string After(const std::string& line) const { return driver_->TextAfter(line); }
-  static size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
   uint16_t BoardHalfword(uint32_t address) {
     uint16_t value = 0;
     board_->Inspect([&](board::Board& b) { value = b.memory().Read16(address); });
@@ -105,10 +73,6 @@ class RunControlOnBoard : public ::testing::Test {
       if (s.kind == kSlotUser || s.kind == kSlotStep) return false;
     return true;
   }
-
-  linktest::ScratchFolder folder_;
-  std::unique_ptr<linktest::InProcessBoard> board_;
-  std::unique_ptr<EngineDriver> driver_;
 };
 
 TEST_F(RunControlOnBoard, RegistersAreShownSetAndEdited) {
