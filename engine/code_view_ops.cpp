@@ -206,6 +206,8 @@ uint16_t RunKeyCommand(int op) {
   SetPendingBreakCommand(0);
   Interp.CommandText[0] = 0;
   Eng.ParsePointer = Interp.CommandText;
+  const uint16_t row = Scr.CursorRow, column = Scr.CursorColumn;
+  const uint32_t ringEnd = Ring.End;
   switch (op) {
     case kRunGo: GoWithBreaks(kGoQuiet); break;
     case kRunToCaller: GoWithBreaks(kGoToCaller); break;
@@ -214,6 +216,9 @@ uint16_t RunKeyCommand(int op) {
     case kRunStepOver: StepLoop(1, true); break;
     default: break;
   }
+  // What the run printed (a step's registers and instruction) ends with a new prompt, so that
+  // the typing goes on below it instead of over it.
+  if (Ring.End != ringEnd || Scr.CursorRow != row || Scr.CursorColumn != column) ResumeLineAfterOutput();
   KeyCommandActive = 0;
   KeyInput.KeyMode = 1;
   return 0;

@@ -367,6 +367,16 @@ int EditLine(char* buffer, int limit, int flags) {
   }
 }
 
+void ResumeLineAfterOutput() {
+  if (Out.LastPrintedChar != '\n') PutChar('\n');
+  PutChar(EngineFlags.PromptChar);
+  E.StartColumn = Scr.CursorColumn;
+  E.Row = Scr.CursorRow;
+  SaveScrollback();
+  Redraw();
+  PlaceCaret();
+}
+
 void ReadEditedLine(char* buffer, int size) {
   KeyInput.KeyMode = 1;
   int limit = std::min(size - 1, 1023);

@@ -28,5 +28,8 @@ int EditLine(char* buffer, int limit, int flags);
 void EchoEditChar(int ch);
 int CharWidthBefore(const char* start, int position);
 void PlaceCaret();
+// A key command printed below the line being typed: a fresh prompt on a line of its own, and
+// the line goes on after it.
+void ResumeLineAfterOutput();
 
 }  // namespace engine

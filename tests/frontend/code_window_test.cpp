@@ -22,46 +22,21 @@
 namespace frontend {
 namespace {
 
-char kProgramName[] = "vxodebug";
-char* kArgv[] = {kProgramName, nullptr};
-
 bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
 bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
 
-class CodeWindows : public ProgramFixture {
+class CodeWindows : public AppFixture {
  protected:
-  std::unique_ptr<TMDIApp> app;
-  TMainWindow* console = nullptr;
-
-  void Start() {
-    app = std::make_unique<TMDIApp>(1, kArgv);
-    ui::InstallHostDialogs();
-    AnswerBoxes();
-    app->InitInstance();
-    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
-        << BoxTexts();
-    console = WindowTable.Command;
-  }
-  void Stop() {
-    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
-    ui::testing::UserCloses(*app->GetMainWindow());
-    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
-    app.reset();
-  }
+  void Start() { StartApp(); }
+  void Stop() { CloseApp(); }
   void Type(const char* text) {
     ui::testing::TypeText(*console, text);
     ASSERT_TRUE(ui::testing::RunUntil(EngineIdle, 30000));
     ui::testing::RunFor(100);
   }
   std::string Screen() {
-    std::string all;
-    for (int r = 0; r < console->Rows(); ++r) all += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
-    return all + "status " + std::to_string(engine::Hs.EngineStatus) + " run " + std::to_string(engine::TargetRunState());
-  }
-  bool Enabled(unsigned id) {
-    ui::TCommandEnabler ce(id);
-    WindowTable.Frame->EvCommandEnable(ce);
-    return ce.IsEnabled();
+    return AppFixture::Screen() + "status " + std::to_string(engine::Hs.EngineStatus) + " run " +
+           std::to_string(engine::TargetRunState());
   }
   // The code-view row marked as the program counter's, 0 when none.
   static int PcRow() {
@@ -210,6 +185,14 @@ TEST_F(CodeWindows, AClickedCodeWindowKeepsTheFocusTakesTheKeysAndShowsItsMenu) 
   ui::testing::RunFor(300);
   EXPECT_NE(engine::GetCurrentAddress(), pc);
   EXPECT_EQ(CurrentChild(), code);
+  // The step's registers and instruction end with a fresh prompt for the typing to go on at.
+  {
+    std::vector<std::string> rows = ConsoleRows();
+    while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back(), ">") << Screen();
+    EXPECT_EQ(rows[rows.size() - 2].rfind("FE00", 0), 0u) << Screen();
+  }
   // The page keys page the code view, not the console.
   uint32_t top = engine::CodeView.RowTable[engine::CodeTopRow()];
   ui::testing::PressKey(*code, ui::VK_NEXT);
