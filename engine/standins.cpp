@@ -14,11 +14,6 @@ namespace engine {
 
 host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
 
-int AccessBreakOption(int, int, int, int) { return 0; }
-int TraceModeOption(int, int, int, int) { return 0; }
-int TraceAddressOption(int, int, int, int) { return 0; }
-int EmulationRomOption(int, int, int, int) { return 0; }
-int CpuEnvironmentOption(int, int, int, int) { return 0; }
 bool TraceHistorySuppressed() { return false; }
 int IsTraceReadable() { return (TargetRunState() & 1) ? 0 : 1; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/code_view.h"
+#include "engine/option_hooks.h"
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 #include "target/target_client_engine.h"
@@ -18,12 +19,6 @@ void CloseSourceFiles();
 extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
 
 
-// Option hooks of the front end's option dialogs (operation 3 runs the option as a command).
-int AccessBreakOption(int a, int b, int operation, int d);
-int TraceModeOption(int a, int b, int operation, int d);
-int TraceAddressOption(int a, int b, int operation, int d);
-int EmulationRomOption(int a, int b, int operation, int d);
-int CpuEnvironmentOption(int a, int b, int operation, int d);
 // True when the front end has suppressed the trace history window.
 bool TraceHistorySuppressed();
 // The trace can be read now (the target stopped, or its trace memory full).

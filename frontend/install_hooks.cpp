@@ -9,6 +9,7 @@
 #include "frontend/sub_window.h"
 #include "frontend/front_state.h"
 #include "frontend/load_progress.h"
+#include "frontend/option_dialog.h"
 #include "frontend/project_file.h"
 #include "program/load_command.h"
 #include "target/register_table.h"
@@ -36,6 +37,7 @@ void InstallFrontendHooks() {
   program::LoadHooks.ProgressPercent = LoadProgressPercent;
   program::LoadHooks.ProgressClose = [](int error) { LoadProgressClose(error); };
   ClientHooks.LoadCancelled = [] { return LoadProgress.Cancel != 0; };
+  InstallOptionDialogHooks();
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {

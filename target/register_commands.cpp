@@ -9,6 +9,8 @@
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
+#include "engine/option_hooks.h"
+#include "engine/option_parsers.h"
 #include "host/messages.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
@@ -38,6 +40,23 @@ bool ParseHexText(const char* text, uint32_t& value) {
   if (digits == 0 || digits > 8 || *text != 0) return false;
   value = v;
   return true;
+}
+
+// The dialog's text as hexadecimal: 1 when it was read into value; otherwise 0 with the error
+// flag set. The registers are 32-bit: a value with more digits than that is refused.
+int ReadDialogValue(char* text, uint32_t& value) {
+  char* saved = engine::Eng.ParsePointer;
+  engine::Eng.ParsePointer = text;
+  engine::SkipBlanks();
+  uint32_t low = 0, high = 0;
+  if (engine::ParseHex64(&low, &high) == 0) {
+    engine::SkipBlanks();
+    if (high != 0 || *engine::Eng.ParsePointer != 0) engine::Eng.ErrorFlag = kMsgBadData;
+  }
+  engine::Eng.ParsePointer = saved;
+  if (engine::Eng.ErrorFlag) return 0;
+  value = low;
+  return 1;
 }
 
 void ShowCodeAt(uint32_t address) {
@@ -142,24 +161,20 @@ void EditFrom(int reg) {
 int RegisterOption(int window, int item, int operation, int reg) {
   const bool valid = reg >= 0 && reg < kRegisterCount;
   switch (operation) {
+    // As the callback of an option dialog: 1 when done, 0 when the dialog must stay open.
     case kRegOpToDialog: {
-      if (!valid) return 0;
+      if (!valid) return 1;
       char text[16];
       engine::FormatToBuffer(text, "%08lX", RegisterValues.Current[reg]);
       RegisterHooks.SetDialogItemText(window, item, text);
-      return 0;
+      return 1;
     }
     case kRegOpFromDialog: {
-      if (!valid) return 0;
+      if (!valid) return 1;
       char text[kDialogTextSize + 1] = {};
       RegisterHooks.GetDialogItemText(window, item, text, sizeof text);
       text[kDialogTextSize] = 0;
-      uint32_t value = 0;
-      if (ParseHexText(text, value))
-        RegisterValues.Current[reg] = value;
-      else
-        engine::Eng.ErrorFlag = 1;
-      return 0;
+      return ReadDialogValue(text, RegisterValues.Current[reg]);
     }
     case kRegOpParse: {
       if (item == 1) return AssignFromLine();
@@ -274,8 +289,9 @@ void CmdStatus() {
     EditFrom(reg);
 }
 
-// The floating-point and extra register groups have no registers on this processor.
-void CmdFpuRegisters() {}
-void CmdAuxRegisters() {}
+// The floating-point and extra register groups have no registers on this processor: their
+// callbacks print nothing.
+void CmdFpuRegisters() { FpuRegisterOption(0, 0, 3, 0); }
+void CmdAuxRegisters() { AuxRegisterOption(0, 0, 3, 0); }
 
 }  // namespace engine

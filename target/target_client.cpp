@@ -15,6 +15,7 @@
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/dialogs.h"
+#include "target/emulator_settings.h"
 
 TargetClientWords TargetClient;
 ClientHookTable ClientHooks;
@@ -244,6 +245,7 @@ int ReinitTarget(int /*flag*/) {
   if (code == 0) TargetClient.LinkFailureShown = false;
   ReportTargetError(code);
   ClientHooks.RefreshRegisters();
+  ResetEmulatorSettings();
   return 0;
 }
 

@@ -218,6 +218,11 @@ bool TDialog::EnableDlgItem(int id, bool enable) {
   return true;
 }
 
+bool TDialog::IsDlgItemEnabled(int id) const {
+  QWidget* w = ItemWidget(this, id);
+  return w && w->isEnabled();
+}
+
 void TDialog::ClickButton(int id) {
   if (auto* b = qobject_cast<QAbstractButton*>(ItemWidget(this, id))) b->click();
 }

@@ -51,6 +51,7 @@ class TDialog : public TWindow {
   bool CheckDlgButton(int id, bool checked);
   bool IsDlgButtonChecked(int id) const;
   bool EnableDlgItem(int id, bool enable);
+  bool IsDlgItemEnabled(int id) const;
   bool HasItem(int id) const;
   // Presses a button as the user would (for tests and keyboard helpers).
   void ClickButton(int id);

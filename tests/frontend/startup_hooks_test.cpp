@@ -31,7 +31,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
 
   std::vector<std::string> notBuilt = {
       // The register window and its dialogs.
-      "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
       // The system-call entry set after a load.
       "LoadProgressHook.RegisterSystemCall",
