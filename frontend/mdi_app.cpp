@@ -1,3 +1,4 @@
+#include "frontend/toolbar.h"
 #include "frontend/mdi_app.h"
 
 #include <vector>
@@ -153,6 +154,7 @@ void TMDIApp::InitMainWindow() {
   Front.HintMode = 2;
   ToolbarLocation = (Layout.BarSettings >> 1) & 1;
   WindowBarLocation = (Layout.BarSettings >> 3) & 1;
+  InsertFrameBars(*Frame, ToolbarLocation, WindowBarLocation);
 }
 
 }  // namespace frontend

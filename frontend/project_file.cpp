@@ -1,6 +1,7 @@
 // The project file. Sections start at the first occurrence of their key and end at the next
 // key of a later section (in the fixed order) that occurs; a missing file at start-up ends the
 // program at its first paint. The whole file is read, whatever its length.
+#include "frontend/toolbar.h"
 #include "frontend/project_file.h"
 
 #include <sys/stat.h>
@@ -228,6 +229,7 @@ bool SaveProjectSection(int n, bool quiet) {
     case kSectionUsr2:
     case kSectionUsr3:
       for (int r = 0; r < kLayoutRecordCount; ++r) content += FormatLayoutLine(r);
+      if (n == kSectionSys) StoreBarSettings();
       if (n == kSectionSys)
         content += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
                                       engine::Eng.Radix == 10);

@@ -4,6 +4,7 @@
 #include "frontend/front_state.h"
 #include "frontend/list_windows.h"
 #include "frontend/load_progress.h"
+#include "frontend/toolbar.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -40,6 +41,7 @@ void RegisterFrontendResources() {
                          {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
     });
   RegisterListWindowResources();
+  RegisterBarResources();
   // The load's progress: the bar and its percentage (the title is the file's name).
   ui::RegisterDialogResource(kProgressDialog, {"", {{ui::ControlKind::ProgressBar, kProgressBar, "", 0, 0},
                                                     {ui::ControlKind::Static, kProgressText, "0 %", 1, 0}}});

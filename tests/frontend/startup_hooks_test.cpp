@@ -33,12 +33,10 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // The register window and its dialogs.
       "RegisterHooks.SetDialogItemText", "RegisterHooks.GetDialogItemText", "RegisterHooks.EditRegisterDialog",
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
-      // The system-call entry set after a load.
-      "LoadProgressHook.RegisterSystemCall",
       // The tool interface.
-      "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
-      // The status bar.
-      "HeartbeatHook.SetStatusText", "HeartbeatHook.SetAddressText", "HeartbeatHook.RemoveMenuHint",
+      "LoadHooks.NotifyToolLoad",
+      // The help file (the toolbar dialog's Help).
+      "ToolbarDialogHook.ShowHelpContext",
       // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.
       "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace", "ListWindowHook.GetBacktraceLine",
       "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
