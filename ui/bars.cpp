@@ -162,6 +162,7 @@ void TGadgetWindow::LayoutSession() {
           a = bar->addAction(label.empty() ? QString::number(id) : ToQt(label));
         }
         a->setData(id);
+        a->setEnabled(button->IsEnabled());
         a->setToolTip(ToQt(CommandTooltip(id)));
         const QString hint = ToQt(CommandHint(id));
         if (hintMode_ == 2) a->setStatusTip(hint);
@@ -239,6 +240,7 @@ bool TControlBar::PerformCreate() {
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->setOrientation(GetDirection() == Horizontal ? Qt::Horizontal : Qt::Vertical);
+  if (!(Attr.Style & WS_VISIBLE)) bar->hide();  // until the user shows it
   Impl()->outer = bar;
   Impl()->client = bar;
   LayoutSession();
@@ -267,6 +269,7 @@ void TStatusBar::SetHintText(const char* cp932) {
 bool TStatusBar::PerformCreate() {
   auto* bar = new QStatusBar(FrameWidgetAbove(this));
   bar->setSizeGripEnabled(false);
+  if (!(Attr.Style & WS_VISIBLE)) bar->hide();
   TStatusBar* self = this;
   QObject::connect(bar, &QStatusBar::messageChanged, [self](const QString& text) {
     if (!IsLiveWindow(self)) return;

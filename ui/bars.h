@@ -36,7 +36,7 @@ class TButtonGadget : public TGadget {
  private:
   friend class TGadgetWindow;
   int bitmapId_;
-  bool enabled_ = true;
+  bool enabled_ = false;  // until its enabler runs
 };
 
 class TSeparatorGadget : public TGadget {

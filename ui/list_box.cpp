@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/bars.h"
 #include "ui/dialog.h"
@@ -51,7 +52,16 @@ class ListKeys : public QObject {
       Notify(LBN_DELETEKEY);
       return true;
     }
+    if (!mapped && !ctrl && (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp)) mapped = k->key();
     if (!mapped) return false;
+    if (mapped == Qt::Key_PageDown || mapped == Qt::Key_PageUp) {
+      // A page is as many items as the list shows; the selection stays inside the list.
+      auto* l = static_cast<QListWidget*>(watched);
+      const int page = list_->GetPageItems();
+      const int row = l->currentRow() + (mapped == Qt::Key_PageDown ? page : -page);
+      if (l->count() > 0) l->setCurrentRow(std::clamp(row, 0, l->count() - 1));
+      return true;
+    }
     QKeyEvent moved(QEvent::KeyPress, mapped, Qt::NoModifier);
     QCoreApplication::sendEvent(watched, &moved);  // the list's own moves (pages stay inside it)
     return true;

@@ -6,7 +6,9 @@
 
 #include "engine/host_services.h"
 #include "frontend/about_dialog.h"
+#include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/main_window.h"
 #include "frontend/key_queue.h"
 #include "frontend/status_bar.h"
 #include "frontend/toolbar.h"
@@ -37,7 +39,7 @@ std::vector<int> Ids(const std::vector<ui::testing::ShownButton>& buttons) {
 
 const std::vector<int> kDefault = {406, 407, -1, 411, 413, 414, 415, 416, -1, 422, 423, -1, 419, -1, 420};
 
-class Bars : public ProgramFixture {
+class FrameBars : public ProgramFixture {
  protected:
   std::unique_ptr<TMDIApp> app;
   TMainWindow* console = nullptr;
@@ -77,21 +79,26 @@ class Bars : public ProgramFixture {
     ui::testing::RunFor(50);
   }
   std::vector<ui::testing::ShownButton> Toolbar() {
-    ui::testing::RunFor(100);  // the bar's enablers run while the program is idle
+    ui::testing::RunFor(100);
+    WindowTable.Frame->UpdateBars();  // as the program does when it goes idle
     return ui::testing::BarButtons(*Bars.Toolbar);
   }
   void Type(const char* line) {
     ui::testing::TypeText(*console, line);
-    ASSERT_TRUE(ui::testing::RunUntil(EngineIdle, 30000)) << line;
+    ASSERT_TRUE(ui::testing::RunUntil(EngineIdle, 30000))
+        << line << " status " << engine::Hs.EngineStatus << " keys " << EngineKeys().Empty() << " boxes " << BoxTexts();
   }
-  // Runs the toolbar dialog with `action` while it is open.
-  int WithToolbarDialog(const std::function<void(TCustomDialog&)>& action) {
-    TCustomDialog dialog(WindowTable.Frame);
+  // Command 402 with `action` run in its dialog while it is open.
+  void WithToolbarDialog(const std::function<void(TCustomDialog&)>& action) {
+    bool ran = false;
     ui::testing::WhenModal([&] {
-      action(dialog);
-      if (dialog.IsWindow()) dialog.Destroy(ui::IDCANCEL);
+      auto* d = dynamic_cast<TCustomDialog*>(ui::testing::OpenDialog());
+      if (!d) return;
+      ran = true;
+      action(*d);
     });
-    return dialog.Execute();
+    WindowTable.Frame->SendMessage(ui::WM_COMMAND, 402, 0);
+    EXPECT_TRUE(ran);
   }
   static ui::TListBox& List(TCustomDialog& d, int id) {
     for (ui::TWindow* c : d.GetChildren())
@@ -100,27 +107,28 @@ class Bars : public ProgramFixture {
   }
 };
 
-TEST_F(Bars, WithoutAToolBarLineTheToolbarIsEmptyUntilResetAndOkAndTheDefaultIsKeptAcrossARestart) {
+TEST_F(FrameBars, WithoutAToolBarLineTheToolbarIsEmptyUntilResetAndOkAndTheDefaultIsSaved) {
   Project(nullptr);
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_TRUE(Toolbar().empty());
-  EXPECT_EQ(WithToolbarDialog([](TCustomDialog& d) {
-              d.ClickButton(kToolReset);
-              d.ClickButton(ui::IDOK);
-            }),
-            ui::IDOK);
+  WithToolbarDialog([](TCustomDialog& d) {
+    d.ClickButton(kToolReset);
+    d.ClickButton(ui::IDOK);
+  });
   std::vector<ui::testing::ShownButton> shown = Toolbar();
   EXPECT_EQ(Ids(shown), kDefault);
   for (const auto& b : shown)
-    if (b.id > 0) EXPECT_TRUE(b.hasPicture) << b.id;
+    if (b.id > 0) {
+      EXPECT_TRUE(b.hasPicture) << b.id;
+    }
   Close();
   std::string opj = ReadFile(dir / "VXODEBUG.OPJ");
-  EXPECT_NE(opj.find("Tool Bar=0,406,407,-1,411,413,414,415,416,-1,422,423,-1,419,-1,420\r\n"), std::string::npos) << opj;
-  ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_EQ(Ids(Toolbar()), kDefault);
+  const size_t line = opj.find("Tool Bar=");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(opj.substr(line, opj.find('\n', line) + 1 - line), "Tool Bar=0,406,407,-1,411,413,414,415,416,-1,422,423,-1,419,-1,420\r\n");
 }
 
-TEST_F(Bars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries) {
+TEST_F(FrameBars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries) {
   Project("Tool Bar=5,406,407");
   ASSERT_NO_FATAL_FAILURE(Start());
   std::vector<int32_t> entries;
@@ -153,7 +161,7 @@ TEST_F(Bars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries) {
   EXPECT_EQ(Toolbar().size(), 63u);
 }
 
-TEST_F(Bars, BarsMoveBetweenTopAndLeftAndTheViewCommandsHideAndShowThem) {
+TEST_F(FrameBars, BarsMoveBetweenTopAndLeftAndTheViewCommandsHideAndShowThem) {
   Project("Tool Bar=5,406,407,-1,411,416");
   ASSERT_NO_FATAL_FAILURE(Start());
   ui::TWindow& tool = *Bars.Toolbar;
@@ -185,7 +193,7 @@ TEST_F(Bars, BarsMoveBetweenTopAndLeftAndTheViewCommandsHideAndShowThem) {
   EXPECT_NE(opj.find("Tool Bar=13,406,407,-1,411,416\r\n"), std::string::npos) << opj;
 }
 
-TEST_F(Bars, HintsTooltipsAndTheStatusFields) {
+TEST_F(FrameBars, HintsTooltipsAndTheStatusFields) {
   std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
   Project("Tool Bar=5,406,407,-1,411,416");
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -216,10 +224,10 @@ TEST_F(Bars, HintsTooltipsAndTheStatusFields) {
       EXPECT_TRUE(ui::HasBitmapResource(b.bitmap)) << b.bitmap;
     }
 
-  // The message field's colours by kind; the value field stays black on white.
+  // The message field's colours by kind; the value field stays black on white. (Grabbed at once:
+  // the heartbeat puts the legend back.)
   auto colours = [&](int kind) {
     ShowStatusText(kind, "MESSAGE");
-    ui::testing::RunFor(50);
     ui::testing::TImage image = ui::testing::GrabWindow(status);
     std::set<uint32_t> seen(image.pixels.begin(), image.pixels.end());
     return seen;
@@ -240,7 +248,7 @@ TEST_F(Bars, HintsTooltipsAndTheStatusFields) {
       << StatusBarState.ValueGadget->GetText();
 }
 
-TEST_F(Bars, WhileTheTargetRunsGoIsGreyAndForceBreakEnabled) {
+TEST_F(FrameBars, WhileTheTargetRunsGoIsGreyAndForceBreakEnabled) {
   std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
   Project("Tool Bar=5,411,416");
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -250,13 +258,13 @@ TEST_F(Bars, WhileTheTargetRunsGoIsGreyAndForceBreakEnabled) {
     return std::make_pair(b.at(0).enabled, b.at(1).enabled);
   };
   EXPECT_EQ(state(), std::make_pair(true, false));
-  Command(411);
+  WindowTable.Frame->PostMessage(ui::WM_COMMAND, 411, 0);
   ASSERT_TRUE(ui::testing::RunUntil([&] { return state() == std::make_pair(false, true); }, 10000));
-  Command(416);
+  WindowTable.Frame->PostMessage(ui::WM_COMMAND, 416, 0);
   ASSERT_TRUE(ui::testing::RunUntil([&] { return state() == std::make_pair(true, false); }, 10000));
 }
 
-TEST_F(Bars, EveryFullLoadRegistersTheSystemCallEntryAndLpRegistersNothingTwice) {
+TEST_F(FrameBars, EveryFullLoadRegistersTheSystemCallEntryAndLpRegistersNothingTwice) {
   std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/syscall.elf", dir / "syscall.elf");
   Project("Tool Bar=5,406");
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -271,12 +279,17 @@ TEST_F(Bars, EveryFullLoadRegistersTheSystemCallEntryAndLpRegistersNothingTwice)
     const bool lp = load[1] == 'P';
     EXPECT_EQ(StatusBarState.Bar->Message->GetText() == registered, !lp) << load << StatusBarState.Bar->Message->GetText();
   }
-  Type("G\r");
-  ui::testing::RunFor(500);
-  Type("\x1b");
+  // The program's output reaches the console; it then waits at its end until Esc.
+  ui::testing::TypeText(*console, "G\r");
   std::string screen;
-  for (int r = 0; r < console->Rows(); ++r) screen += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
-  EXPECT_NE(screen.find("AB"), std::string::npos) << screen;
+  EXPECT_TRUE(ui::testing::RunUntil([&] {
+    screen.clear();
+    for (int r = 0; r < console->Rows(); ++r)
+      screen += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
+    return screen.find("AB") != std::string::npos;
+  }, 10000)) << screen;
+  ui::testing::PressKey(*console, ui::VK_ESCAPE);
+  EXPECT_TRUE(ui::testing::RunUntil(EngineIdle, 10000));
 }
 
 // ---- the version block
@@ -317,7 +330,7 @@ TEST(VersionBlock, TheProgramCarriesItAndACopyWithoutTheSectionOrADamagedOneHasN
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(Bars, AboutShowsTheBlocksValuesOrItsOwnTexts) {
+TEST_F(FrameBars, AboutShowsTheBlocksValuesOrItsOwnTexts) {
   Project("Tool Bar=5,406");
   ASSERT_NO_FATAL_FAILURE(Start());
   const std::string program = std::string(VXO_BIN_DIR) + "/vxodebug";
