@@ -1,6 +1,4 @@
 // OV_Frame: start-up, first paint, close and shutdown.
-#include "frontend/status_bar.h"
-#include "frontend/toolbar.h"
 #include "frontend/frame.h"
 
 #include <algorithm>
@@ -21,6 +19,8 @@
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
+#include "frontend/status_bar.h"
+#include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
 #include "host/codepage.h"
 #include "host/messages.h"

@@ -1,4 +1,3 @@
-#include "frontend/toolbar.h"
 #include "frontend/mdi_app.h"
 
 #include <vector>
@@ -8,6 +7,7 @@
 #include "frontend/layout.h"
 #include "frontend/ov_window.h"
 #include "frontend/resources.h"
+#include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
 
 namespace frontend {

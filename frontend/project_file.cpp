@@ -1,7 +1,6 @@
 // The project file. Sections start at the first occurrence of their key and end at the next
 // key of a later section (in the fixed order) that occurs; a missing file at start-up ends the
 // program at its first paint. The whole file is read, whatever its length.
-#include "frontend/toolbar.h"
 #include "frontend/project_file.h"
 
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/ov_window.h"
+#include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
 #include "host/files.h"
 #include "host/messages.h"

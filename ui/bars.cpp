@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -241,6 +242,14 @@ bool TControlBar::PerformCreate() {
   bar->setFloatable(false);
   bar->setOrientation(GetDirection() == Horizontal ? Qt::Horizontal : Qt::Vertical);
   if (!(Attr.Style & WS_VISIBLE)) bar->hide();  // until the user shows it
+  // The buttons follow their enablers also while the program is never idle (a long session of
+  // typed commands, a running target).
+  auto* refresh = new QTimer(bar);
+  TGadgetWindow* self = this;
+  QObject::connect(refresh, &QTimer::timeout, [self] {
+    if (IsLiveWindow(self) && self->IsWindow()) self->UpdateButtons();
+  });
+  refresh->start(200);
   Impl()->outer = bar;
   Impl()->client = bar;
   LayoutSession();
