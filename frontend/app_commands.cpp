@@ -75,7 +75,9 @@ const TResponseEntry TMDIApp::kResponses[] = {
     OnEnabler<407, &TMDIApp::CeReload>(),
 };
 
-bool TMDIApp::Find(TEventInfo& ev) { return ev.Search(kResponses) || NWinApp::Find(ev); }
+bool TMDIApp::Find(TEventInfo& ev) {
+  return ev.Search(kResponses) || ev.Search(kBarResponses, kBarResponseCount) || NWinApp::Find(ev);
+}
 
 void TMDIApp::CmLoad() {
   if (Front.LoadProgressState == 2) return;

@@ -19,6 +19,8 @@
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
+#include "frontend/status_bar.h"
+#include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
 #include "host/codepage.h"
 #include "host/messages.h"
@@ -263,6 +265,8 @@ void OV_Frame::EvPaint() {
     LoadProjectSection(kSectionPrj);
     if (Layout.OptWin[4]) engine::Eng.Radix = 10;
     Front.HintMode = Layout.SavedHintWord ? 1 : 2;
+    SetBarHintMode(Front.HintMode);
+    CreateHBPdat();
     if (WindowTable.Command) WindowTable.Command->SetFocus();
     if (auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow])) code->StartHeartbeat();
   }
@@ -310,6 +314,7 @@ bool OV_Frame::CanClose() {
 
 void OV_Frame::EvDestroy() {
   engine::HostServiceWords& hs = engine::Hs;
+  DeleteHBPdat();
   Front.ExitPending |= 1;
   if (engine::Co.Started && !hs.PendingMessage && hs.StartupExitState == 0) {
     for (int i = 0; i < 10 && hs.EngineRequest.Code != engine::kReqQuit; ++i) {

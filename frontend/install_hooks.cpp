@@ -11,9 +11,13 @@
 #include "frontend/load_progress.h"
 #include "frontend/option_dialog.h"
 #include "frontend/project_file.h"
+#include "frontend/status_bar.h"
+#include "frontend/toolbar_dialog.h"
+#include "frontend/version_block.h"
 #include "program/load_command.h"
 #include "target/register_table.h"
 #include "target/run_control_engine.h"
+#include "target/system_calls.h"
 #include "target/target_client.h"
 
 namespace frontend {
@@ -38,6 +42,11 @@ void InstallFrontendHooks() {
   program::LoadHooks.ProgressClose = [](int error) { LoadProgressClose(error); };
   ClientHooks.LoadCancelled = [] { return LoadProgress.Cancel != 0; };
   InstallOptionDialogHooks();
+  LoadProgressHook.RegisterSystemCall = RegisterSystemCallEntry;
+  HeartbeatHook.SetStatusText = ShowStatusText;
+  HeartbeatHook.SetAddressText = ShowAddressText;
+  HeartbeatHook.RemoveMenuHint = RemoveMenuHint;
+  ProjectHook.ReadVersionBlock = ReadVersionBlock;
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {
@@ -45,6 +54,7 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   const HeartbeatHooks& h = HeartbeatHook;
   unset.AddTable("HeartbeatHook", h, h.SetStatusText, h.SetAddressText, h.RemoveMenuHint);
   unset.AddTable("CodeWindowHook", CodeWindowHook, CodeWindowHook.GetFunctionRange);
+  unset.AddTable("ToolbarDialogHook", ToolbarDialogHook, ToolbarDialogHook.ShowHelpContext);
   unset.AddTable("LoadProgressHook", LoadProgressHook, LoadProgressHook.RegisterSystemCall);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
   const ListWindowHookTable& l = ListWindowHook;

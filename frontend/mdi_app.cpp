@@ -7,6 +7,7 @@
 #include "frontend/layout.h"
 #include "frontend/ov_window.h"
 #include "frontend/resources.h"
+#include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
 
 namespace frontend {
@@ -153,6 +154,7 @@ void TMDIApp::InitMainWindow() {
   Front.HintMode = 2;
   ToolbarLocation = (Layout.BarSettings >> 1) & 1;
   WindowBarLocation = (Layout.BarSettings >> 3) & 1;
+  InsertFrameBars(*Frame, ToolbarLocation, WindowBarLocation);
 }
 
 }  // namespace frontend

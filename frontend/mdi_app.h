@@ -36,6 +36,19 @@ class TMDIApp : public NWinApp {
   void CeLoad(ui::TCommandEnabler& ce);
   void CeReload(ui::TCommandEnabler& ce);
 
+  // The bars, their settings and the About box (bar_commands.cpp): 402, 419-421, 530, 531-544.
+  void CmToolbarSettings();
+  void CmHint();
+  void CeHint(ui::TCommandEnabler& ce);
+  void CmToolbarPosition();
+  void CmWindowBarPosition();
+  void CmAbout();
+  template <int N>
+  void CmActivateWindow();
+  void CeHistoryWindow(ui::TCommandEnabler& ce);
+  static const ui::TResponseEntry kBarResponses[];
+  static const size_t kBarResponseCount;
+
   OV_Frame* Frame = nullptr;
   int ToolbarLocation = 0, WindowBarLocation = 0;  // 0 top, 1 left
 

@@ -16,6 +16,7 @@
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/ov_window.h"
+#include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
 #include "host/files.h"
 #include "host/messages.h"
@@ -228,6 +229,7 @@ bool SaveProjectSection(int n, bool quiet) {
     case kSectionUsr2:
     case kSectionUsr3:
       for (int r = 0; r < kLayoutRecordCount; ++r) content += FormatLayoutLine(r);
+      if (n == kSectionSys) StoreBarSettings();
       if (n == kSectionSys)
         content += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
                                       engine::Eng.Radix == 10);

@@ -5,6 +5,7 @@
 #include "frontend/list_windows.h"
 #include "frontend/load_progress.h"
 #include "frontend/option_dialog.h"
+#include "frontend/toolbar.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -42,6 +43,7 @@ void RegisterFrontendResources() {
     });
   RegisterListWindowResources();
   RegisterOptionDialogResources();
+  RegisterBarResources();
   // The load's progress: the bar and its percentage (the title is the file's name).
   ui::RegisterDialogResource(kProgressDialog, {"", {{ui::ControlKind::ProgressBar, kProgressBar, "", 0, 0},
                                                     {ui::ControlKind::Static, kProgressText, "0 %", 1, 0}}});

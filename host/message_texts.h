@@ -10,5 +10,8 @@ struct StringEntry {
 
 extern const StringEntry kStringTable[];
 extern const int kStringTableSize;
+// The bars' command texts (command_texts.cpp), looked up after kStringTable.
+extern const StringEntry kCommandStringTable[];
+extern const int kCommandStringTableSize;
 
 }  // namespace host

@@ -22,11 +22,14 @@ const char* StringResource(int id) {
   auto& cache = ConvertedTexts();
   auto hit = cache.find(id);
   if (hit != cache.end()) return hit->second.c_str();
-  const StringEntry* begin = kStringTable;
-  const StringEntry* end = kStringTable + kStringTableSize;
-  const StringEntry* entry =
-      std::lower_bound(begin, end, id, [](const StringEntry& e, int key) { return e.id < key; });
-  if (entry == end || entry->id != id) return nullptr;
+  auto find = [id](const StringEntry* begin, const StringEntry* end) -> const StringEntry* {
+    const StringEntry* entry =
+        std::lower_bound(begin, end, id, [](const StringEntry& e, int key) { return e.id < key; });
+    return entry == end || entry->id != id ? nullptr : entry;
+  };
+  const StringEntry* entry = find(kStringTable, kStringTable + kStringTableSize);
+  if (!entry) entry = find(kCommandStringTable, kCommandStringTable + kCommandStringTableSize);
+  if (!entry) return nullptr;
   return cache.emplace(id, Utf8ToCp932(entry->utf8)).first->second.c_str();
 }
 

@@ -102,6 +102,15 @@ void SystemCallOff() {
   SystemCalls.SystemCallEntry = 0;
 }
 
+bool RegisterSystemCallEntry(uint32_t address) {
+  const uint32_t entry = SystemCalls.SystemCallEntry;
+  if (address == 0 || address == entry) return false;
+  if (entry) RemoveHardwareBreak(entry);
+  SystemCalls.SystemCallEntry = address;
+  SetHardwareBreak(address);
+  return true;
+}
+
 namespace engine {
 
 void CmdSystemCall() {

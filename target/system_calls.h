@@ -19,6 +19,9 @@ extern SystemCallWords SystemCalls;
 int ServiceSystemCall();
 // SYSC OFF: the hardware-kind breakpoint goes, user breakpoints at the entry come back.
 void SystemCallOff();
+// After a load: makes address the entry unless it is already (a second L switched the entry off
+// first, LP did not). True when the breakpoint was set.
+bool RegisterSystemCallEntry(uint32_t address);
 
 // Back to the state after load (tests).
 void ResetSystemCalls();

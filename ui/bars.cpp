@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
@@ -57,6 +59,36 @@ QAction* ActionOf(QToolBar* bar, int id) {
 
 }  // namespace
 
+std::string CommandHint(int id) {
+  std::string text = GetResourceString(static_cast<unsigned>(id));
+  return text.substr(0, text.find('\n'));
+}
+
+std::string CommandTooltip(int id) {
+  std::string text = GetResourceString(static_cast<unsigned>(id));
+  size_t lf = text.find('\n');
+  return lf == std::string::npos ? std::string() : text.substr(lf + 1);
+}
+
+bool RegisterBitmapPng(int id, const unsigned char* png, size_t size) {
+  QImage image;
+  if (!image.loadFromData(png, static_cast<int>(size), "PNG")) return false;
+  Bitmaps()[id] = image.convertToFormat(QImage::Format_ARGB32);
+  return true;
+}
+
+QImage BitmapImage(int id) {
+  auto it = Bitmaps().find(id);
+  return it == Bitmaps().end() ? QImage() : it->second;
+}
+
+bool HasBitmapResource(int id) { return Bitmaps().count(id) != 0; }
+
+TSize BitmapSize(int id) {
+  auto it = Bitmaps().find(id);
+  return it == Bitmaps().end() ? TSize(0, 0) : TSize(it->second.width(), it->second.height());
+}
+
 void RegisterBitmapResource(int id, int width, int height, const uint32_t* argb) {
   QImage image(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y)
@@ -71,6 +103,14 @@ void TTextGadget::SetText(const char* cp932) {
 
 void TTextGadget::SetTextColor(TColor c) {
   color_ = c;
+  if (GetGadgetWindow()) GetGadgetWindow()->GadgetChanged(*this);
+}
+
+void TTextGadget::SetColors(TColor text, TColor background) {
+  if (hasBackground_ && color_ == text && background_ == background) return;
+  color_ = text;
+  background_ = background;
+  hasBackground_ = true;
   if (GetGadgetWindow()) GetGadgetWindow()->GadgetChanged(*this);
 }
 
@@ -123,6 +163,19 @@ void TGadgetWindow::LayoutSession() {
           a = bar->addAction(label.empty() ? QString::number(id) : ToQt(label));
         }
         a->setData(id);
+        a->setEnabled(button->IsEnabled());
+        a->setToolTip(ToQt(CommandTooltip(id)));
+        const QString hint = ToQt(CommandHint(id));
+        if (hintMode_ == 2) a->setStatusTip(hint);
+        if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(a)); tool && hintMode_ == 1) {
+          QMainWindow* main = qobject_cast<QMainWindow*>(bar->parentWidget());
+          QObject::connect(tool, &QToolButton::pressed, [main, hint] {
+            if (main && main->statusBar()) main->statusBar()->showMessage(hint);
+          });
+          QObject::connect(tool, &QToolButton::released, [main] {
+            if (main && main->statusBar()) main->statusBar()->clearMessage();
+          });
+        }
         TWindow* self = this;
         QObject::connect(a, &QAction::triggered, [self, id] {
           if (!IsLiveWindow(self)) return;
@@ -140,8 +193,11 @@ void TGadgetWindow::LayoutSession() {
       if (!text) continue;
       auto* label = new QLabel(status);
       label->setObjectName(QString::number(reinterpret_cast<quintptr>(g)));
-      label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1Char('0')) * text->GetNumChars());
-      status->addWidget(label, text->GetNumChars() == 0 ? 1 : 0);
+      const int width = label->fontMetrics().horizontalAdvance(QLatin1Char('0')) * text->GetNumChars() + 6;
+      label->setMinimumWidth(width);
+      if (!text->IsWide()) label->setMaximumWidth(width);
+      label->setAutoFillBackground(true);
+      status->addWidget(label, text->GetNumChars() == 0 || text->IsWide() ? 1 : 0);
       GadgetChanged(*g);
     }
   }
@@ -155,7 +211,13 @@ void TGadgetWindow::GadgetChanged(TGadget& gadget) {
   if (!label) return;
   label->setText(ToQt(text->GetText()));
   TColor c = text->GetTextColor();
-  label->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3)").arg(c.Red()).arg(c.Green()).arg(c.Blue()));
+  QString style = QStringLiteral("QLabel { color: rgb(%1,%2,%3); padding: 0px 2px;").arg(c.Red()).arg(c.Green()).arg(c.Blue());
+  if (text->HasBkColor()) {
+    TColor b = text->GetBkColor();
+    style += QStringLiteral(" background-color: rgb(%1,%2,%3);").arg(b.Red()).arg(b.Green()).arg(b.Blue());
+  }
+  if (text->GetBorderStyle() == TTextGadget::Plain) style += QStringLiteral(" border: 1px solid gray;");
+  label->setStyleSheet(style + QStringLiteral(" }"));
 }
 
 void TGadgetWindow::UpdateButtons() {
@@ -179,17 +241,50 @@ bool TControlBar::PerformCreate() {
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->setOrientation(GetDirection() == Horizontal ? Qt::Horizontal : Qt::Vertical);
+  if (!(Attr.Style & WS_VISIBLE)) bar->hide();  // until the user shows it
+  // The buttons follow their enablers also while the program is never idle (a long session of
+  // typed commands, a running target).
+  auto* refresh = new QTimer(bar);
+  TGadgetWindow* self = this;
+  QObject::connect(refresh, &QTimer::timeout, [self] {
+    if (IsLiveWindow(self) && self->IsWindow()) self->UpdateButtons();
+  });
+  refresh->start(200);
   Impl()->outer = bar;
   Impl()->client = bar;
   LayoutSession();
   return true;
 }
 
+void TGadgetWindow::SetHintMode(int mode) {
+  if (hintMode_ == mode) return;
+  hintMode_ = mode;
+  if (IsWindow()) LayoutSession();
+}
+
 TStatusBar::TStatusBar(TWindow* parent) : TGadgetWindow(parent, Horizontal) {}
+
+void TStatusBar::SetHintText(const char* cp932) {
+  hint_ = cp932 ? cp932 : "";
+  auto* bar = IsWindow() ? qobject_cast<QStatusBar*>(Impl()->outer.data()) : nullptr;
+  const QString shown = ToQt(hint_.substr(0, hint_.find('\n')));
+  if (!bar || bar->currentMessage() == shown) return;
+  if (shown.isEmpty())
+    bar->clearMessage();
+  else
+    bar->showMessage(shown);
+}
 
 bool TStatusBar::PerformCreate() {
   auto* bar = new QStatusBar(FrameWidgetAbove(this));
   bar->setSizeGripEnabled(false);
+  if (!(Attr.Style & WS_VISIBLE)) bar->hide();
+  TStatusBar* self = this;
+  QObject::connect(bar, &QStatusBar::messageChanged, [self](const QString& text) {
+    if (!IsLiveWindow(self)) return;
+    std::string cp932 = FromQt(text);
+    if (cp932 != self->hint_) self->SetHintText(cp932.empty() ? nullptr : cp932.c_str());
+  });
   Impl()->outer = bar;
   Impl()->client = bar;
   LayoutSession();

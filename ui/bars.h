@@ -36,7 +36,7 @@ class TButtonGadget : public TGadget {
  private:
   friend class TGadgetWindow;
   int bitmapId_;
-  bool enabled_ = true;
+  bool enabled_ = false;  // until its enabler runs
 };
 
 class TSeparatorGadget : public TGadget {
@@ -50,21 +50,38 @@ class TSeparatorGadget : public TGadget {
 
 class TTextGadget : public TGadget {
  public:
-  explicit TTextGadget(int id = 0, int numChars = 10) : TGadget(id), numChars_(numChars) {}
+  enum TBorderStyle { None, Plain };
+  explicit TTextGadget(int id = 0, int numChars = 10, TBorderStyle border = None, bool wide = false)
+      : TGadget(id), numChars_(numChars), border_(border), wide_(wide) {}
   void SetText(const char* cp932);
   const std::string& GetText() const { return text_; }
   void SetTextColor(TColor c);
   TColor GetTextColor() const { return color_; }
+  // Text and background (until then the bar's own background shows).
+  void SetColors(TColor text, TColor background);
+  TColor GetBkColor() const { return background_; }
+  bool HasBkColor() const { return hasBackground_; }
   int GetNumChars() const { return numChars_; }
+  TBorderStyle GetBorderStyle() const { return border_; }
+  bool IsWide() const { return wide_; }  // takes the room the other gadgets leave
 
  private:
   std::string text_;
   TColor color_ = TColor::Black;
+  TColor background_ = TColor::White;
+  bool hasBackground_ = false;
   int numChars_;
+  TBorderStyle border_;
+  bool wide_;
 };
 
 // Registers bitmap resource `id`: width x height pixels, 0xAARRGGBB, row by row.
 void RegisterBitmapResource(int id, int width, int height, const uint32_t* argb);
+// Registers bitmap resource `id` from the bytes of a PNG file; false when they are no picture.
+bool RegisterBitmapPng(int id, const unsigned char* png, size_t size);
+bool HasBitmapResource(int id);
+// Width and height of bitmap `id`, 0 x 0 when there is none.
+TSize BitmapSize(int id);
 
 class TGadgetWindow : public TWindow {
  public:
@@ -78,6 +95,10 @@ class TGadgetWindow : public TWindow {
   void SetDirection(TTileDirection direction);
   TTileDirection GetDirection() const { return direction_; }
   void LayoutSession();  // shows the gadgets as they are now
+  // Hints of the buttons in the frame's status bar (string resource = command id, the text up to
+  // its line feed; the tooltip is the rest): 1 while a button is pressed, 2 while the mouse is on it.
+  void SetHintMode(int mode);
+  int GetHintMode() const { return hintMode_; }
   // Runs the command enablers of the buttons (through the frame's command route).
   void UpdateButtons();
   // The layer's view of a gadget changed.
@@ -86,6 +107,7 @@ class TGadgetWindow : public TWindow {
  private:
   std::vector<TGadget*> gadgets_;
   TTileDirection direction_;
+  int hintMode_ = 2;
 };
 
 class TControlBar : public TGadgetWindow {
@@ -101,9 +123,20 @@ class TStatusBar : public TGadgetWindow {
  public:
   explicit TStatusBar(TWindow* parent = nullptr);
   const char* GetClassName() override { return "TStatusBar"; }
+  // A hint (the status text of a menu item or button) shows instead of the gadgets; none ends it.
+  // The bar calls it when a hint comes or goes; derived bars add to it and call the base.
+  virtual void SetHintText(const char* cp932);
+  const std::string& GetHintText() const { return hint_; }
 
  protected:
   bool PerformCreate() override;
+
+ private:
+  std::string hint_;
 };
+
+// The status text and the tooltip of command `id`: string resource id holds them split by a line feed.
+std::string CommandHint(int id);
+std::string CommandTooltip(int id);
 
 }  // namespace ui

@@ -139,6 +139,17 @@ class TListBox : public TControl {
   void ClearList();
   bool SetItemData(int index, uintptr_t data);
   uintptr_t GetItemData(int index) const;
+  // list_box.cpp: items placed and moved, pictures, keys.
+  int InsertString(const char* cp932, int index);  // index -1: at the end
+  bool DeleteString(int index);
+  // The item shows bitmap resource bitmapId drawn at (2, 2) on bitmap faceId (0: none) left of its text.
+  void SetItemPicture(int index, int bitmapId, int faceId);
+  void SetItemHeight(int pixels);
+  int GetTopIndex() const;
+  int GetPageItems() const;  // items the list shows at once
+  // WordStar keys: Ctrl+C page down, Ctrl+E up, Ctrl+R page up, Ctrl+X down; with deleteKeys, Del
+  // and Ctrl+G notify LBN_DELETEKEY. The list also notifies LBN_SETFOCUS.
+  void EnableListKeys(bool deleteKeys);
 };
 
 // A bar that fills from its low to its high value (0 to 100 unless set), a step at a time.

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <map>
 
+#include "ui/bars.h"
 #include "ui/mdi.h"
 #include "ui/qt/menu_build.h"
 #include "ui/qt/window_impl.h"
@@ -60,6 +61,7 @@ QMenu* BuildPopup(const TMenuItemTemplate& t, QWidget* parent, TWindow* frame, u
     } else {
       QAction* a = menu->addAction(QString::fromUtf8(item.text));
       a->setData(item.id);
+      a->setStatusTip(ToQt(CommandHint(static_cast<int>(item.id))));
       unsigned id = item.id;
       QObject::connect(a, &QAction::triggered, [frame, id] {
         TWindow* to = Receiver(frame);

@@ -80,7 +80,9 @@ inline constexpr unsigned CM_EXIT = 24310, CM_CASCADECHILDREN = 24361, CM_TILECH
 
 // Control notifications (the high word of a WM_COMMAND wParam from a control).
 inline constexpr unsigned BN_CLICKED = 0, EN_CHANGE = 0x0300, LBN_SELCHANGE = 1, LBN_DBLCLK = 2,
-                          CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5;
+                          CBN_SELCHANGE = 1, CBN_EDITCHANGE = 5, LBN_SETFOCUS = 4;
+// A list box with its list keys on (TListBox::EnableListKeys): Del or Ctrl+G was pressed in it.
+inline constexpr unsigned LBN_DELETEKEY = 0x0400;
 
 // System metrics.
 inline constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4,

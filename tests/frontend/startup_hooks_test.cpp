@@ -32,12 +32,10 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
   std::vector<std::string> notBuilt = {
       // The register window and its dialogs.
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
-      // The system-call entry set after a load.
-      "LoadProgressHook.RegisterSystemCall",
       // The tool interface.
-      "LoadHooks.NotifyToolLoad", "ProjectHook.ReadVersionBlock",
-      // The status bar.
-      "HeartbeatHook.SetStatusText", "HeartbeatHook.SetAddressText", "HeartbeatHook.RemoveMenuHint",
+      "LoadHooks.NotifyToolLoad",
+      // The help file (the toolbar dialog's Help).
+      "ToolbarDialogHook.ShowHelpContext",
       // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.
       "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace", "ListWindowHook.GetBacktraceLine",
       "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
