@@ -1,6 +1,7 @@
 #include "tests/frontend/program_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/host_services.h"
 #include "frontend/front_state.h"
@@ -82,6 +83,28 @@ TEST_F(ConsoleWindow, TypedCommandRunsAndItsOutputIsPainted) {
       ink += want.At(x, y) != ui::TColor(console->Record().colours[0]);
     }
   EXPECT_GT(ink, 100);
+  EXPECT_EQ(differing, 0);
+}
+
+// Rows scrolled in batches leave the picture a full repaint from the cells would draw.
+TEST_F(ConsoleWindow, ScrolledRowsMatchAFullRepaint) {
+  Start();
+  std::string lines;
+  for (int i = 0; i < 80; ++i) lines += "PF 'row " + std::to_string(i) + "'\r\n";
+  std::ofstream(dir / "many.mcr", std::ios::binary) << lines;
+  Type("< many.mcr\r");
+  Type("VER\r");
+  ASSERT_EQ(RowsWith("row 79").size(), 1u);
+  ASSERT_EQ(RowsWith(kBanner).size(), 1u);  // the first banner has scrolled away
+  ui::testing::TImage scrolled = ui::testing::GrabClient(*console);
+  console->Invalidate();
+  console->UpdateWindow();
+  ui::testing::RunFor(100);
+  ui::testing::TImage repainted = ui::testing::GrabClient(*console);
+  ASSERT_EQ(scrolled.width, repainted.width);
+  ASSERT_EQ(scrolled.height, repainted.height);
+  int differing = 0;
+  for (size_t i = 0; i < scrolled.pixels.size(); ++i) differing += scrolled.pixels[i] != repainted.pixels[i];
   EXPECT_EQ(differing, 0);
 }
 
