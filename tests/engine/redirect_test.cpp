@@ -1,7 +1,6 @@
 // Console output copied to files with ">" and ">>", command files read with "<", and init.mcr.
 #include <gtest/gtest.h>
 
-#include "host/codepage.h"
 #include "tests/engine/lang_session.h"
 
 namespace {
@@ -51,7 +50,7 @@ TEST(Redirection, AFullDiskEndsTheCopyWithItsMessage) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ScratchDir dir;
   const std::string out = RunLines({"> /dev/full", "VER", "PF 'after'"});
-  const std::string full = host::Utf8ToCp932("ディスクがいっぱいです");
+  const std::string full = "ディスクがいっぱいです";
   const size_t at = out.find(full);
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_EQ(out.find(full, at + 1), std::string::npos);  // reported once, then the copy is off
