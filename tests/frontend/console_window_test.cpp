@@ -97,7 +97,7 @@ TEST_F(ConsoleWindow, ScrolledRowsShowTheirText) {
   ASSERT_FALSE(RowsWith("row 79").empty());
   ASSERT_EQ(RowsWith(kBanner).size(), 1u);  // the first banner has scrolled away
   ui::testing::TImage shown = ui::testing::GrabClient(*console);
-  auto rows = Rows();
+  auto rows = ConsoleRows();
   int checked = 0;
   for (size_t r = 0; r < rows.size(); ++r) {
     std::string text = rows[r];
