@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "commdrv/channel_wait.h"
 #include "commdrv/vxodrv.h"
@@ -90,14 +91,14 @@ int SerialOpen(int port, int speedHundreds) {
     return kDrvSerialOpenFailed;
   }
   Serial.fd = fd;
-  Serial.lookAheadFull = false;
+  Serial.taken = Serial.filled = 0;
   return kDrvOk;
 }
 
 void SerialClose() {
   if (Serial.fd >= 0) CloseDescriptor(Serial.fd);
   Serial.fd = -1;
-  Serial.lookAheadFull = false;
+  Serial.taken = Serial.filled = 0;
 }
 
 int SerialSend(const uint8_t* data, int count) {
@@ -124,14 +125,15 @@ int SerialSend(const uint8_t* data, int count) {
 }
 
 bool SerialPoll() {
-  if (Serial.lookAheadFull) return true;
+  if (Serial.taken < Serial.filled) return true;
   if (Serial.fd < 0) return false;
-  uint8_t byte;
-  ssize_t got = read(Serial.fd, &byte, 1);
-  if (got != 1 && WaitForDescriptor(Serial.fd, POLLIN, kSerialPollMs)) got = read(Serial.fd, &byte, 1);
-  if (got != 1) return false;
-  Serial.lookAhead = byte;
-  Serial.lookAheadFull = true;
+  Serial.taken = Serial.filled = 0;
+  ssize_t got = read(Serial.fd, Serial.pending, sizeof Serial.pending);
+  if (got <= 0 && WaitForDescriptor(Serial.fd, POLLIN, kSerialPollMs)) {
+    got = read(Serial.fd, Serial.pending, sizeof Serial.pending);
+  }
+  if (got <= 0) return false;
+  Serial.filled = static_cast<int>(got);
   return true;
 }
 
@@ -143,16 +145,27 @@ int SerialReceiveByte(uint8_t* byte, int timeoutMs) {
     while (!arrived && host::Tick() - start < limit) arrived = SerialPoll();
     if (!arrived) return kDrvReceiveTimeout;
   }
-  if (byte != nullptr) *byte = Serial.lookAhead;
-  Serial.lookAheadFull = false;
+  const uint8_t received = Serial.pending[Serial.taken++];
+  if (byte != nullptr) *byte = received;
   return kDrvOk;
 }
 
 int SerialReceiveBlock(uint8_t* buffer, int count, int timeoutMs) {
   if (buffer == nullptr && count > 0) return kDrvReceiveTimeout;
-  for (int i = 0; i < count; ++i) {
-    int error = SerialReceiveByte(buffer + i, timeoutMs);
+  int done = 0;
+  while (done < count) {
+    // Whatever is already pending is copied at once; each wait is for the next byte.
+    const int ready = Serial.filled - Serial.taken;
+    if (ready > 0) {
+      const int n = ready < count - done ? ready : count - done;
+      std::memcpy(buffer + done, Serial.pending + Serial.taken, static_cast<size_t>(n));
+      Serial.taken += n;
+      done += n;
+      continue;
+    }
+    int error = SerialReceiveByte(buffer + done, timeoutMs);
     if (error != kDrvOk) return error;
+    ++done;
   }
   return kDrvOk;
 }

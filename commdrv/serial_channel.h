@@ -5,10 +5,14 @@
 
 namespace commdrv {
 
+constexpr int kSerialReceiveBufferSize = 4096;
+
 struct SerialChannelState {
-  int fd = -1;              // the open port, -1 when closed
-  bool lookAheadFull = false;
-  uint8_t lookAhead = 0;    // a received byte nobody has taken yet
+  int fd = -1;  // the open port, -1 when closed
+  // Bytes received and not yet taken: pending[taken, filled). One read takes what the port holds.
+  int taken = 0;
+  int filled = 0;
+  uint8_t pending[kSerialReceiveBufferSize] = {};
 };
 
 extern SerialChannelState Serial;

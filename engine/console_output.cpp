@@ -89,6 +89,7 @@ void PrintNewlineHex32(uint32_t value) {
 void ReadCommandLine() {
   KeyInput.KeyWaitDepth = 0;
   Hs.BadFileNameShown.clear();
+  FlushOutputFile();
   if (!ReadMacroLine()) AbortToMain();
   Eng.ParsePointer = Interp.CommandText;
   std::memcpy(Interp.CommandText, Interp.LineBuffer, sizeof Interp.CommandText);

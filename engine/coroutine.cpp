@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "engine/host_services.h"
+#include "engine/output_file.h"
 
 #if defined(VXO_SANITIZE)
 #include <sanitizer/common_interface_defs.h>
@@ -218,6 +219,7 @@ void RunOnGuiStack(const std::function<void()>& call) {
 }
 
 [[noreturn]] void EngineExit() {
+  FlushOutputFileQuietly();
   for (;;) {
     Hs.EngineRequest.Code = kReqQuit;
     Hs.EngineStatus = kStatusQuit;

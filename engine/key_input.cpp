@@ -11,6 +11,7 @@
 #include "engine/key_files.h"
 #include "engine/key_maps.h"
 #include "engine/line_editor.h"
+#include "engine/output_file.h"
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "target/run_control.h"
@@ -153,6 +154,7 @@ int KeyIn() {
 }
 
 int GetKey() {
+  FlushOutputFile();  // what was written shows before the wait
   ++KeyInput.KeyWaitDepth;
   ResetPollTimer();
   int key = KeyIn();

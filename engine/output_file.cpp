@@ -16,15 +16,28 @@ using enum host::MessageId;
 
 namespace engine {
 
+OutputFileBuffer OutBuffer;
+
 namespace {
 
+// Writes what the buffer holds; false when the file took less.
+bool WritePending() {
+  const uint16_t n = OutBuffer.Count;
+  OutBuffer.Count = 0;
+  return n == 0 || SysWriteFile(Out.OutputFile, OutBuffer.Bytes, n) == n;
+}
+
+[[noreturn]] void OutputFileFull() {
+  SysCloseFile(Out.OutputFile);
+  Out.OutputFile = 0;
+  Out.OutputLeadPending = 0;
+  CommandError(kMsgDiskFull);
+}
+
 void WriteBytes(const char* bytes, uint16_t n) {
-  if (SysWriteFile(Out.OutputFile, bytes, n) != n) {
-    SysCloseFile(Out.OutputFile);
-    Out.OutputFile = 0;
-    Out.OutputLeadPending = 0;
-    CommandError(kMsgDiskFull);
-  }
+  if (OutBuffer.Count + n > sizeof OutBuffer.Bytes && !WritePending()) OutputFileFull();
+  std::memcpy(OutBuffer.Bytes + OutBuffer.Count, bytes, n);
+  OutBuffer.Count = static_cast<uint16_t>(OutBuffer.Count + n);
 }
 
 // The file name after the command word: blanks skipped, the name ends at the line's end.
@@ -53,7 +66,8 @@ void WriteOutputChar(int ch) {
     return;
   }
   if (ch == 8) {
-    SysSeekFile(Out.OutputFile, -1, 1);
+    if (OutBuffer.Count > 0) --OutBuffer.Count;
+    else SysSeekFile(Out.OutputFile, -1, 1);
     return;
   }
   if (ch == '\n') {
@@ -66,12 +80,27 @@ void WriteOutputChar(int ch) {
   WriteBytes(&byte, 1);
 }
 
+void FlushOutputFile() {
+  if (Out.OutputFile && !WritePending()) OutputFileFull();
+}
+
+void FlushOutputFileQuietly() {
+  if (Out.OutputFile) WritePending();
+  OutBuffer.Count = 0;
+}
+
 void CloseOutputFile() {
-  if (!Out.OutputFile) return;
+  if (!Out.OutputFile) {
+    OutBuffer.Count = 0;
+    return;
+  }
+  const bool written = WritePending();
   SysWriteFile(Out.OutputFile, "\x1A", 1);
   SysCloseFile(Out.OutputFile);
   Out.OutputFile = 0;
   Out.OutputLeadPending = 0;
+  // The close may come from an error on its way out: the lost bytes are reported, not raised.
+  if (!written) ReportError(kMsgDiskFull);
 }
 
 void CloseCommandFile() {
@@ -100,6 +129,7 @@ void OpenOutputFile(const char* name, bool append) {
   if (handle <= 0) CommandError(kMsgCannotCreate);
   Out.OutputFile = handle;
   Out.OutputLeadPending = 0;
+  OutBuffer.Count = 0;
 }
 
 void CmdOutputFile(const char* text, bool append) {

@@ -9,6 +9,7 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
+#include "engine/output_file.h"
 #include "engine/standins.h"
 #include "engine/startup.h"
 #include "host/messages.h"
@@ -25,6 +26,7 @@ void CmdPrompt() {
 
 void CmdExit() {
   SkipBlanks();
+  FlushOutputFile();
   PostRequest(kReqQuit);
 }
 

@@ -48,6 +48,7 @@ void TMainWindow::RunEngine() {
       }
     }
   }
+  FlushWindowScrolls();
   if (!(hs.EngineStatus & 4)) UpdateCaret();
 }
 

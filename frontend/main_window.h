@@ -54,9 +54,12 @@ class TMainWindow : public TOVWindow {
   void MatchCodeCursor();
   void UpdateCaret();
   void ShowCaretIf(bool show);
-  // Paints the cells of this window's dirty rectangle; scrolls first when request 5 is its own.
+  // Paints the cells of this window's dirty rectangle and takes request 5 when it is its own.
+  // Rows scrolled one after another are kept and moved together (FlushScroll): the picture
+  // moves once per batch and the rows that changed are painted from the cells.
   void PaintDirty();
   void ScrollRows();
+  void FlushScroll();
   // Cells from first to end (exclusive), in text-screen rows.
   void PaintCells(ui::TDC& dc, int firstCol, int firstRow, int endCol, int endRow);
   // True once the window has had its first paint (cells are drawn only after it).
@@ -76,12 +79,21 @@ class TMainWindow : public TOVWindow {
   bool caretShown_ = false;
   uint16_t caretColumn_ = 0xFFFF, caretRow_ = 0xFFFF;
   int lastAttr_ = -1;
+  // Scrolls taken and not yet shown: the band (window rows), how many rows it moves (up when
+  // positive) and the text-screen rows to paint after the move (empty when first >= end).
+  struct PendingScroll {
+    int rows = 0;
+    int bandTop = 0, bandEnd = 0;
+    int paintFirst = 0, paintEnd = 0;
+  } pendingScroll_;
 
   static const ui::TResponseEntry kResponses[];
 };
 
 // Serves the scroll request and paints the dirty cells of the console and code windows.
 void PaintDirtyRegions();
+// Shows the scrolls the console and code windows still keep.
+void FlushWindowScrolls();
 // Windows of request codes not served yet: logged once each.
 void LogUnservedRequest(unsigned code, const char* what);
 

@@ -1,5 +1,6 @@
 // TMainWindow: painting the text screen's cells, the dirty rectangles and the pixel scroll.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/host_services.h"
@@ -23,6 +24,7 @@ bool IsTrailAt(const uint8_t* cells, int column) {
 
 void TMainWindow::Paint(TDC& dc, bool, TRect& rect) {
   if (IsIconic() || inSize_) return;
+  FlushScroll();  // the picture is brought up to the cells before any of it is painted
   if (SelectionState() == kSelJustActivated) ClearSelectionState();
   int cw = CellWidth(), ch = CellHeight();
   TRect cells(rect.left / cw, rect.top / ch, (rect.right + cw - 1) / cw, (rect.bottom + ch - 1) / ch);
@@ -126,20 +128,56 @@ void TMainWindow::ScrollRows() {
   const engine::EngineRequestBlock& rq = engine::Hs.EngineRequest;
   int source = static_cast<int>(rq.Param[1]), destination = static_cast<int>(rq.Param[2]);
   int moving = static_cast<int>(rq.Param[3]);
+  int top = std::min(source, destination), end = top + moving + 1;
+  int step = destination < source ? 1 : -1;
+  PendingScroll& p = pendingScroll_;
+  if (p.rows != 0 && (p.bandTop != top || p.bandEnd != end || (p.rows > 0) != (step > 0))) FlushScroll();
+  if (p.rows == 0) {
+    p.bandTop = top;
+    p.bandEnd = end;
+    p.paintFirst = p.paintEnd = 0;
+  }
+  p.rows += step;
+  // The rows waiting to be painted move with the band; the freed row joins them.
+  int offset = ScreenRowOffset();
+  int first = top + offset, last = end + offset;
+  if (p.paintFirst < p.paintEnd) {
+    p.paintFirst = std::max(p.paintFirst - step, first);
+    p.paintEnd = std::min(p.paintEnd - step, last);
+  }
+  int freed = step > 0 ? last - 1 : first;
+  if (p.paintFirst >= p.paintEnd) {
+    p.paintFirst = freed;
+    p.paintEnd = freed + 1;
+  } else {
+    p.paintFirst = std::min(p.paintFirst, freed);
+    p.paintEnd = std::max(p.paintEnd, freed + 1);
+  }
+}
+
+void TMainWindow::FlushScroll() {
+  PendingScroll p = pendingScroll_;
+  pendingScroll_ = PendingScroll{};
+  if (p.rows == 0 || !IsWindow()) return;
   int ch = CellHeight();
   TRect client = GetClientRect();
-  int top = std::min(source, destination);
-  TRect band(0, top * ch, client.right, (top + moving + 1) * ch);
-  ScrollWindow(0, (destination - source) * ch, &band, &band);
-  int freed = destination > source ? top : top + moving;
-  TRect row(0, freed * ch, client.right, (freed + 1) * ch);
+  int bandRows = p.bandEnd - p.bandTop;
+  int rows = std::min(std::abs(p.rows), bandRows);
+  TRect band(0, p.bandTop * ch, client.right, p.bandEnd * ch);
+  if (rows < bandRows) ScrollWindow(0, (p.rows > 0 ? -rows : rows) * ch, &band, &band);
+  TRect freed = p.rows > 0 ? TRect(0, (p.bandEnd - rows) * ch, client.right, p.bandEnd * ch)
+                           : TRect(0, p.bandTop * ch, client.right, (p.bandTop + rows) * ch);
+  HideCaret();
   {
     NClientDC dc(*this);
-    dc.FillSolidRect(row, TColor(Record().colours[0]));
+    dc.FillSolidRect(freed, TColor(Record().colours[0]));
+    ValidateRect(freed);
+    lastAttr_ = -1;
+    PaintCells(dc, 0, p.paintFirst, engine::kScreenColumns, p.paintEnd);
   }
-  ValidateRect(row);
   caretColumn_ = 0;
   UpdateCaret();
+  ShowCaret();
 }
 
 void TMainWindow::PaintDirty() {
@@ -147,21 +185,34 @@ void TMainWindow::PaintDirty() {
   const engine::EngineRequestBlock& rq = engine::Hs.EngineRequest;
   bool scrollPending = rq.Code == engine::kReqScrollRows;
   bool mine = scrollPending && ((rq.Param[0] != 0) != IsCommandWindow());
+  if (!mine) FlushScroll();
   if (!IsWindow() || IsIconic() || (d.Bottom == 0 && !scrollPending)) return;
-  HideCaret();
-  if (d.Bottom != 0) {
+  PendingScroll& p = pendingScroll_;
+  int offset = ScreenRowOffset();
+  if (d.Bottom != 0 && p.rows != 0 && d.Top >= p.bandTop + offset && d.Bottom <= p.bandEnd + offset) {
+    // Cells inside a band that still has to move are painted after the move.
+    p.paintFirst = p.paintFirst < p.paintEnd ? std::min<int>(p.paintFirst, d.Top) : d.Top;
+    p.paintEnd = std::max<int>(p.paintEnd, d.Bottom);
+  } else if (d.Bottom != 0) {
+    FlushScroll();
+    HideCaret();
     NClientDC dc(*this);
     lastAttr_ = -1;
     PaintCells(dc, d.Left, d.Top, d.Right, d.Bottom);
+    ShowCaret();
   }
   if (mine) ScrollRows();
-  ShowCaret();
   d = engine::DirtyRect{};
 }
 
 void PaintDirtyRegions() {
   if (TMainWindow* w = WindowTable.Command) w->PaintDirty();
   if (TMainWindow* w = WindowTable.CurrentCode) w->PaintDirty();
+}
+
+void FlushWindowScrolls() {
+  if (TMainWindow* w = WindowTable.Command) w->FlushScroll();
+  if (TMainWindow* w = WindowTable.CurrentCode) w->FlushScroll();
 }
 
 }  // namespace frontend

@@ -35,8 +35,12 @@ bool SameName(const char* s, const char* q) {
 }  // namespace
 
 bool SameSymbolChar(char a, char b) {
-  if (SymbolQuery.CaseWord == 1) return a == b;
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  if (a == b) return true;
+  if (SymbolQuery.CaseWord == 1) return false;
+  // Letters a to z match their capitals; no other byte folds (a double-byte name's bytes
+  // stay as they are, whatever the process's locale).
+  const unsigned x = static_cast<unsigned char>(a) | 0x20u;
+  return x == (static_cast<unsigned char>(b) | 0x20u) && x >= 'a' && x <= 'z';
 }
 
 uint32_t LookupSymbol(const char* name, int mode) {

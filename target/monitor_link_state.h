@@ -70,6 +70,11 @@ struct MonitorLinkState {
   int strandedCount = 0;
   StepPlan stepPlan;
   bool initDone = false;
+  // Bytes and break signals sent so far, and that count when the last full connect ended:
+  // while the two agree, nothing has reached the monitor since it was checked.
+  uint32_t sentCount = 0;
+  uint32_t sentAtFullConnect = 0;
+  bool fullConnectValid = false;
 
   // Target-access interface.
   bool open = false;

@@ -101,6 +101,17 @@ uint32_t& CachedRegister(int slot) {
   return MonitorLink.VxoRegCache[std::clamp(slot, 0, kRegisterSlots - 1)][0];
 }
 
+bool VxoWaitForByte(uint32_t ms) {
+  uint32_t start = host::Tick();
+  for (;;) {
+    if (VxeGetCheckCommonDriver() != 0) return true;
+    uint32_t elapsed = host::Tick() - start;
+    if (elapsed >= ms) return false;
+    LinkIdleHook();
+    host::SleepMs(std::min<uint32_t>(ms - elapsed, 10));
+  }
+}
+
 void VxoWait(uint32_t ms) {
   uint32_t start = host::Tick();
   for (uint32_t elapsed = 0; elapsed < ms; elapsed = host::Tick() - start) {
@@ -117,6 +128,7 @@ void VxoResetSession() {
 }
 
 uint32_t VxoConnect(int full) {
+  MonitorLink.fullConnectValid = false;
   VxoDropReadCache();
   MonitorLink.VxoReadCache.enabled = true;
   if (Error() != 0) {
@@ -136,8 +148,10 @@ uint32_t VxoConnect(int full) {
     int result = VxePutCharCommonDriver(kCmdSync);
     VxoLogByte(kLogSend, kLogCommand, kCmdSync, result);
     if (result != 0) break;
-    VxoWait(kSyncWaitMs);
-    if (VxeGetCheckCommonDriver() != 0) {
+    ++MonitorLink.sentCount;
+    // The echo is taken as soon as it waits; a monitor that has not answered within the
+    // sync wait gets the next try.
+    if (VxoWaitForByte(kSyncWaitMs)) {
       uint8_t echo = 0;
       result = VxeGetCharCommonDriver(&echo, static_cast<int>(kByteTimeoutMs));
       VxoLogByte(kLogReceive, kLogResponse, echo, result);
@@ -159,6 +173,8 @@ uint32_t VxoConnect(int full) {
     VxoCheckBoard();
     VxoCheckRomSum();
     VxoReadRomId();
+    MonitorLink.fullConnectValid = Error() == 0;
+    MonitorLink.sentAtFullConnect = MonitorLink.sentCount;
   }
   return Error();
 }

@@ -3,6 +3,8 @@
 // breakpoints patched into target memory, single-step planning, run and the stop poll.
 #include <cstdint>
 
+#include "target/monitor_link_state.h"
+
 // VxeStatus values.
 enum : uint32_t {
   kStatusRunning = 1,
@@ -32,6 +34,13 @@ constexpr uint32_t kSlotNotFound = 512;
 uint32_t VxoConnect(int full);
 void VxoResetSession();
 void VxoWait(uint32_t ms);
+// Waits until a received byte waits or ms pass; true when one waits.
+bool VxoWaitForByte(uint32_t ms);
+// True while nothing has gone to the monitor since a full connect succeeded.
+inline bool VxoFreshFromFullConnect() {
+  return MonitorLink.fullConnectValid && MonitorLink.VxoError == 0 &&
+         MonitorLink.sentCount == MonitorLink.sentAtFullConnect;
+}
 uint32_t VxoResetTargetState();
 
 uint32_t VxoReadGeneralRegs();

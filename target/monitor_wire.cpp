@@ -18,6 +18,7 @@ uint32_t SendByteAs(uint8_t byte, int kind) {
   if (Error() != 0) return Error();
   uint32_t start = host::Tick();
   int result = VxePutCharCommonDriver(byte);
+  ++MonitorLink.sentCount;
   Error() = static_cast<uint32_t>(result);
   VxoLogByte(kLogSend, kind, byte, result);
   if (result != 0) {
@@ -457,6 +458,7 @@ uint32_t VxoSendBreak() {
   // the monitor is out of step.
   if (MonitorLink.breakSent || Error() != 0) return Error();
   int result = VxeSendBreakCommonDriver();
+  ++MonitorLink.sentCount;
   Error() = static_cast<uint32_t>(result);
   MonitorLink.VxeStatus = 3;
   MonitorLink.breakSent = true;

@@ -106,8 +106,12 @@ uint32_t VxeInit(VxeHandle) {
     VxoDeleteErrorLog();
     MonitorLink.initDone = true;
   } else {
-    VxoSndCommand(kCmdAbandon);
-    VxoConnect(1);
+    // A monitor checked by a full connect with nothing sent since is in the state this
+    // reconnect would bring it to: one full connect serves the start of a session.
+    if (!VxoFreshFromFullConnect()) {
+      VxoSndCommand(kCmdAbandon);
+      VxoConnect(1);
+    }
     VxoClearBreakTable();
     VxoResetTargetState();
   }

@@ -29,6 +29,34 @@ TEST(Redirection, OutputFileHasCrLfLinesAndOneFinalCtrlZ) {
   EXPECT_EQ(both.find('\x1A'), both.size() - 1);
 }
 
+TEST(Redirection, OutputFileHoldsEachCommandsLinesByTheNextPrompt) {
+  ScratchDir dir;
+  EngineDriver driver(EngineDriver::Options{});
+  ASSERT_TRUE(driver.Start());
+  for (const char* line : {"> o.txt", "PF 'first'"}) ASSERT_TRUE(driver.TypeLine(line));
+  // Still open: what the command printed is in the file, not held back.
+  const std::string open = dir.Read("o.txt");
+  EXPECT_NE(open.find("first\r\n"), std::string::npos);
+  EXPECT_EQ(open.find('\x1A'), std::string::npos);
+  for (const char* line : {"PF 'second'", ">"}) ASSERT_TRUE(driver.TypeLine(line));
+  ASSERT_TRUE(driver.Quit());
+  const std::string closed = dir.Read("o.txt");
+  EXPECT_EQ(closed.substr(0, open.size()), open);
+  EXPECT_NE(closed.find("second\r\n", open.size()), std::string::npos);
+  EXPECT_EQ(closed.find('\x1A'), closed.size() - 1);
+}
+
+TEST(Redirection, AFullDiskEndsTheCopyWithItsMessage) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  const std::string out = RunLines({"> /dev/full", "VER", "PF 'after'"});
+  const std::string full = "ディスクがいっぱいです";
+  const size_t at = out.find(full);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(full, at + 1), std::string::npos);  // reported once, then the copy is off
+  EXPECT_NE(out.find("after", at), std::string::npos);
+}
+
 TEST(Redirection, AppendKeepsFilesWithoutCtrlZAndEmptyFiles) {
   ScratchDir dir;
   dir.Write("plain.txt", "abc");

@@ -1,6 +1,7 @@
 #include "tests/frontend/program_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/host_services.h"
 #include "frontend/front_state.h"
@@ -83,6 +84,35 @@ TEST_F(ConsoleWindow, TypedCommandRunsAndItsOutputIsPainted) {
     }
   EXPECT_GT(ink, 100);
   EXPECT_EQ(differing, 0);
+}
+
+// Rows scrolled in batches leave each row's pixels as its text draws them.
+TEST_F(ConsoleWindow, ScrolledRowsShowTheirText) {
+  Start();
+  std::string lines;
+  for (int i = 0; i < 80; ++i) lines += "PF 'row " + std::to_string(i) + "'\r\n";
+  std::ofstream(dir / "many.mcr", std::ios::binary) << lines;
+  Type("< many.mcr\r");
+  Type("VER\r");
+  ASSERT_FALSE(RowsWith("row 79").empty());
+  ASSERT_EQ(RowsWith(kBanner).size(), 1u);  // the first banner has scrolled away
+  ui::testing::TImage shown = ui::testing::GrabClient(*console);
+  auto rows = ConsoleRows();
+  int checked = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::string text = rows[r];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) continue;
+    ui::testing::TImage want = Reference(*console, text.c_str());
+    int y0 = static_cast<int>(r) * console->CellHeight(), differing = 0;
+    for (int y = 0; y < want.height; ++y)
+      for (int x = 0; x < want.width; ++x) differing += shown.At(x, y0 + y) != want.At(x, y);
+    // A row drawn in pieces may differ in a few edge pixels from one drawn whole; a row out
+    // of place differs in most of its ink.
+    EXPECT_LE(differing, want.width * want.height / 50) << "row " << r << ": " << text;
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 TEST_F(ConsoleWindow, KeysTypedWhileAnEngineBoxIsOpenArriveInOrderAfterIt) {

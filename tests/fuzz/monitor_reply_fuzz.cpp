@@ -3,6 +3,7 @@
 // asked.
 #include <cstdint>
 
+#include "target/monitor_link_state.h"
 #include "target/vxe_interface.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     handle = VxeOpen(&param);
     if (!handle) __builtin_trap();
     VxeInit(handle);
+    // Every input reconnects through its own bytes, the first as well.
+    MonitorLink.fullConnectValid = false;
   }
   fuzz::EnterWorkFolder();
   fuzz::UseBytePeer(data, size);
