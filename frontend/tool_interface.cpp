@@ -14,6 +14,7 @@
 #include "frontend/heartbeat.h"
 #include "program/module_lines.h"
 #include "program/symbol_queries.h"
+#include "program/symbol_store.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -136,20 +137,26 @@ int32_t SymbolToAddress(const char* name, uint32_t* address) {
   return ZEL_OK;
 }
 
-// The symbol at or below the address; null when none.
-const char* SymbolBelow(uint32_t address, uint32_t* offset) {
-  if (program::FindSymbolByAddress(address) == 0) return nullptr;
-  const char* name = program::AddressToSymbol(address, true);
-  if (name == nullptr) return nullptr;
-  *offset = address - program::SymbolQuery.LastSymbolValue;
-  return name;
+// The name of the last symbol at or below the address (into name, which holds size bytes);
+// false when there is none or the name does not fit.
+bool SymbolBelow(uint32_t address, char* name, size_t size, uint32_t* offset) {
+  const uint32_t position = program::FindSymbolByAddress(address);
+  if (position == 0) return false;
+  const program::SymbolEntry* e = program::SortedSymbolRecord(position - 1);
+  if (e == nullptr) return false;
+  char text[ZEL_SYMBOL_NAME_SIZE + 1] = {};
+  const uint32_t n = program::FetchText(e->name, text, sizeof text);
+  if (n == 0 || std::strlen(text) >= size || std::strlen(text) + 1 >= sizeof text) return false;
+  std::strcpy(name, text);
+  *offset = address - e->value;
+  return true;
 }
 
 int32_t AddressToSymbol(uint32_t address, char* name, uint32_t* offset) {
   if (!EngineIdle()) return ZEL_BUSY;
   uint32_t off = 0;
-  const char* found = SymbolBelow(address, &off);
-  if (found == nullptr || name == nullptr || std::strlen(found) >= ZEL_SYMBOL_NAME_SIZE) return ZEL_NOT_FOUND;
+  char found[ZEL_SYMBOL_NAME_SIZE];
+  if (name == nullptr || !SymbolBelow(address, found, sizeof found, &off)) return ZEL_NOT_FOUND;
   std::strcpy(name, found);
   if (offset) *offset = off;
   return ZEL_OK;
@@ -190,9 +197,9 @@ int32_t AddressToSourceLine(uint32_t address, char* file, char* function, uint16
   if (name == nullptr || file == nullptr || function == nullptr || std::strlen(name) >= ZEL_FILE_NAME_SIZE)
     return ZEL_NOT_FOUND;
   uint32_t offset = 0;
-  const char* symbol = SymbolBelow(address, &offset);
-  const char* bare = symbol != nullptr && symbol[0] == '_' ? symbol + 1 : "";
-  if (std::strlen(bare) >= ZEL_SYMBOL_NAME_SIZE) return ZEL_NOT_FOUND;
+  char symbol[ZEL_SYMBOL_NAME_SIZE + 1] = {};
+  const bool named = SymbolBelow(address, symbol, sizeof symbol, &offset);
+  const char* bare = named && symbol[0] == '_' ? symbol + 1 : "";
   std::strcpy(file, name);
   std::strcpy(function, bare);
   if (line) *line = static_cast<uint16_t>(found);
@@ -271,15 +278,23 @@ std::string LoadedDirectory(void* handle) {
 
 std::string CanonicalDirectory(const std::string& dir) {
   std::error_code ec;
-  const auto path = std::filesystem::canonical(dir.empty() ? "." : dir, ec);
+  const auto path = std::filesystem::canonical(dir, ec);
   return ec ? "" : path.string();
+}
+
+// The directory of the running program, or "".
+std::string ProgramDirectory() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? "" : CanonicalDirectory(exe.parent_path().string());
 }
 
 // The program's directory first, then dlopen's own search by the bare name; a library that
 // this search found in the work directory is not taken.
 void* OpenLibrary() {
-  if (!Front.ProgramDirectory.empty()) {
-    const std::string path = Front.ProgramDirectory + (Front.ProgramDirectory.back() == '/' ? "" : "/") + kLibraryName;
+  const std::string programDir = ProgramDirectory();
+  if (!programDir.empty()) {
+    const std::string path = programDir + "/" + kLibraryName;
     if (::access(path.c_str(), F_OK) == 0) {
       if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     }
@@ -287,8 +302,8 @@ void* OpenLibrary() {
   void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
   const std::string dir = LoadedDirectory(handle);
-  const std::string work = CanonicalDirectory("");
-  if (dir.empty() || (dir == work && dir != CanonicalDirectory(Front.ProgramDirectory))) {
+  const std::string work = CanonicalDirectory(".");
+  if (dir.empty() || work.empty() || dir == work) {
     dlclose(handle);
     return nullptr;
   }
