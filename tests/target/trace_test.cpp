@@ -4,6 +4,7 @@
 
 #include "engine/text_screen.h"
 #include "target/trace_access.h"
+#include "tests/board/v830_asm.h"
 #include "tests/target/board_session.h"
 #include "tests/target/trace_double.h"
 
@@ -99,6 +100,33 @@ TEST_F(TraceCommands, PagesMovesAndRangesOverADouble) {
   EXPECT_EQ(lines[4].rfind("         ", 0), 0u) << page;
   EXPECT_EQ(lines[5].rfind("    710  ", 0), 0u) << page;
   EXPECT_EQ(Sub("."), "\n>");
+}
+
+// G switches capture on when asked to; TS and TG switch it while the target runs; the stop
+// switches it off.
+TEST_F(TraceCommands, CaptureFollowsGoTsTgAndTheStop) {
+  constexpr uint32_t kLoop = 0xFE000100;
+  v830asm::Program loop(kLoop);
+  loop.addi5(1, 10).b_to(v830asm::kT, kLoop);
+  Poke(kLoop, loop.bytes());
+  tracedouble::Memory = {};
+  tracedouble::Install();
+  Trace.CaptureOnGo = 1;
+  Type("_pc=FE000100");
+  Type("G");
+  driver_->RunFor(100);
+  ASSERT_EQ(::Run.RunState, kRunRunning);
+  EXPECT_EQ(tracedouble::Memory.traceOn, 1);
+  Type("TS");
+  EXPECT_EQ(Trace.State, kTraceStoppedByDebugger);
+  EXPECT_EQ(tracedouble::Memory.traceOn, 0);
+  Type("TG");
+  EXPECT_EQ(Trace.State, kTraceCaptureOn);
+  EXPECT_EQ(tracedouble::Memory.traceOn, 1);
+  Type("ESC");
+  for (int waited = 0; waited < 15000 && (::Run.RunState != kRunIdle || ::Run.TargetStarted); waited += 10) driver_->RunFor(10);
+  EXPECT_EQ(::Run.RunState, kRunIdle);
+  EXPECT_EQ(tracedouble::Memory.traceOn, 0);
 }
 
 TEST(TraceAccess, RecordsStepAcrossTheWindowBothWays) {
