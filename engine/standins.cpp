@@ -16,6 +16,5 @@ host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetB
 
 host::Hook<bool()> HistorySuppressedHook{"HistorySuppressedHook"};
 bool TraceHistorySuppressed() { return HistorySuppressedHook(); }
-int IsTraceReadable() { return (TargetRunState() & 1) ? 0 : 1; }
 
 }  // namespace engine

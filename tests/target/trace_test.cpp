@@ -1,9 +1,13 @@
 // TD, TG and TS at the console: without trace data (the link's trace calls deliver none), with
 // the trace facility absent, and paging through the records of a trace double.
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/text_screen.h"
 #include "target/trace_access.h"
+#include "target/trace_history.h"
 #include "tests/board/v830_asm.h"
 #include "tests/target/board_session.h"
 #include "tests/target/trace_double.h"
@@ -142,6 +146,80 @@ TEST(TraceAccess, RecordsStepAcrossTheWindowBothWays) {
   EXPECT_EQ(GetTraceRecord(1999, 1, &r), kTraceEmptyCycle);
   EXPECT_EQ(GetTraceRecord(2500, 0, &r), kTraceEmptyCycle);
   ResetTrace();
+}
+
+// The history window's reads: frames without records count 0 lines, a read backwards finds
+// the frame before, frames past the line-count table are the end.
+TEST(TraceAccess, HistoryFramesAreCountedAndEndAtTheTable) {
+  tracedouble::FillSample();
+  tracedouble::Install();
+  auto record = std::make_unique<HistoryFrameRecord>();
+  std::vector<int16_t> counts(kTraceLineCountEntries, -1);
+  record->displayMode = kTraceFormDump;
+  EXPECT_EQ(PrepareTraceHistory(record.get()), 70000 + 64);
+  EXPECT_EQ(tracedouble::Memory.traceOn, 0);
+  ReadTraceLine(record.get());
+  EXPECT_EQ(record->lineCount, 1);
+  EXPECT_STREQ(record->text, "  cycle  cnt data");
+  record->lineCounts = counts.data();
+  record->frame = 1;
+  ReadTraceLine(record.get());
+  EXPECT_EQ(record->frame, 70);
+  EXPECT_EQ(record->lineCount, 1);
+  EXPECT_EQ(std::string(record->text).rfind("    570  04 ", 0), 0u) << record->text;
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(counts[69], 0);
+  EXPECT_EQ(counts[70], 1);
+  record->frame = 139;
+  record->displayMode = kTraceFormDump | kHistoryBackwards;
+  ReadTraceLine(record.get());
+  EXPECT_EQ(record->frame, 70);
+
+  // 300,000 frames: the table holds 262,144 of them.
+  tracedouble::FillDense(300000);
+  record->displayMode = kTraceFormDump;
+  EXPECT_EQ(PrepareTraceHistory(record.get()), 299999 + 64);
+  record->frame = kTraceLineCountEntries - 1;
+  ReadTraceLine(record.get());
+  EXPECT_EQ(record->frame, kTraceLineCountEntries - 1);
+  EXPECT_EQ(counts[kTraceLineCountEntries - 1], 1);
+  record->frame = kTraceLineCountEntries;
+  ReadTraceLine(record.get());
+  EXPECT_EQ(record->frame, -1);
+  ResetTrace();
+}
+
+TEST_F(TraceCommands, AHistoryFrameOfThreeInstructionsHasThreeLines) {
+  tracedouble::FillSample();
+  tracedouble::Install();
+  auto record = std::make_unique<HistoryFrameRecord>();
+  std::vector<int16_t> counts(kTraceLineCountEntries, -1);
+  record->lineCounts = counts.data();
+  record->displayMode = kTraceFormInstruction;
+  ASSERT_EQ(PrepareTraceHistory(record.get()), 70000 + 64);
+  record->frame = 70;
+  ReadTraceLine(record.get());
+  EXPECT_EQ(record->lineCount, 3);
+  EXPECT_EQ(counts[70], 3);
+  const char* second = record->text + std::strlen(record->text) + 1;
+  const char* third = second + std::strlen(second) + 1;
+  EXPECT_EQ(std::string(record->text).rfind("    570  ", 0), 0u);
+  EXPECT_EQ(std::string(second).rfind("         ", 0), 0u);
+  EXPECT_EQ(std::string(third).rfind("         ", 0), 0u);
+  EXPECT_NE(third[0], 0);
+
+  // A frame of more lines than its text holds keeps those that fit, and counts only them.
+  TraceDisplayRecord big{};
+  big.cycle = 900;
+  big.address = 0x1000;
+  big.repeat = 5000;
+  char text[1000];
+  const int lines = FormatTraceRecord(&big, kTraceFormInstruction, text, sizeof text);
+  EXPECT_GT(lines, 2);
+  EXPECT_LT(lines, 100);
+  size_t used = 0;
+  for (int i = 0; i < lines; ++i) used += std::strlen(text + used) + 1;
+  EXPECT_LE(used, sizeof text);
 }
 
 }  // namespace
