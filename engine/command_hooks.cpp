@@ -5,8 +5,5 @@
 
 namespace engine {
 
-void CmdTraceDisplay() { CmdUnsupported(); }
-void CmdTraceStop() { CmdUnsupported(); }
-void CmdTraceGo() { CmdUnsupported(); }
 
 }  // namespace engine

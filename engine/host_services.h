@@ -55,7 +55,7 @@ struct HostServiceWords {
   uint16_t StopPending = 0;
   // Tool-interface request.
   uint32_t ToolRequest = 0, ToolArgument = 0;
-  char ToolFileName[260] = {};
+  char ToolFileName[1024] = {};
   // Caret and inverted cell of the line editor (0xFFFF = none).
   uint16_t CaretColumn = 0xFFFF, CaretRow = 0xFFFF;
   uint16_t InvertColumn = 0xFFFF, InvertRow = 0xFFFF;

@@ -12,6 +12,7 @@ void InstallEngineHooks() { InstallCodeViewHooks(); }
 void CheckEngineHooks(host::UnsetHooks& unset) {
   unset.AddTable("CodeViewHooks", CodeViewHooks, CodeViewHooks.StopDisplayWord);
   unset.AddHook(ReadTargetByteHook);
+  unset.AddHook(HistorySuppressedHook);
   unset.AddTable("EngineGateHooks", EngineGateHooks, EngineGateHooks.StoreValues);
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 
 host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook{"ReadTargetByteHook"};
 
-bool TraceHistorySuppressed() { return false; }
-int IsTraceReadable() { return (TargetRunState() & 1) ? 0 : 1; }
+host::Hook<bool()> HistorySuppressedHook{"HistorySuppressedHook"};
+bool TraceHistorySuppressed() { return HistorySuppressedHook(); }
 
 }  // namespace engine

@@ -19,7 +19,9 @@ void CloseSourceFiles();
 extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
 
 
-// True when the front end has suppressed the trace history window.
+// True when the front end has suppressed the trace history window (the hook's answer; not
+// built: false).
+extern host::Hook<bool()> HistorySuppressedHook;
 bool TraceHistorySuppressed();
 // The trace can be read now (the target stopped, or its trace memory full).
 int IsTraceReadable();

@@ -10,6 +10,7 @@
 #include "engine/interpreter.h"
 #include "frontend/code_window.h"
 #include "frontend/front_state.h"
+#include "frontend/tool_interface.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
 #include "frontend/load_program.h"
@@ -91,6 +92,7 @@ void TMDIApp::CmLoad() {
   if (!here.empty()) std::filesystem::current_path(here, ec);
   if (answer != IDOK) return;
   LoadProgram(data.FileName.c_str(), false);
+  NotifyToolStatus(ZEL_STATUS_LOADED);
 }
 
 void TMDIApp::CmReload() {

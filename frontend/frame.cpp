@@ -17,6 +17,7 @@
 #include "frontend/cmd_window.h"
 #include "frontend/code_window.h"
 #include "frontend/front_state.h"
+#include "frontend/tool_interface.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
@@ -313,6 +314,7 @@ bool OV_Frame::CanClose() {
 }
 
 void OV_Frame::EvDestroy() {
+  UnloadToolInterface();
   engine::HostServiceWords& hs = engine::Hs;
   DeleteHBPdat();
   Front.ExitPending |= 1;

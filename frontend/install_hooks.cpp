@@ -2,6 +2,7 @@
 
 #include "engine/code_view_ops.h"
 #include "engine/event_dispatch.h"
+#include "engine/standins.h"
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
@@ -12,10 +13,12 @@
 #include "frontend/option_dialog.h"
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
+#include "frontend/tool_interface.h"
 #include "frontend/toolbar_dialog.h"
 #include "frontend/version_block.h"
 #include "program/load_command.h"
 #include "target/register_table.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "target/system_calls.h"
 #include "target/target_client.h"
@@ -47,6 +50,9 @@ void InstallFrontendHooks() {
   HeartbeatHook.SetAddressText = ShowAddressText;
   HeartbeatHook.RemoveMenuHint = RemoveMenuHint;
   ProjectHook.ReadVersionBlock = ReadVersionBlock;
+  RunHooks.NotifyToolStatus = NotifyToolStatus;
+  engine::HistorySuppressedHook = [] { return Front.HistorySuppressed != 0; };
+  program::LoadHooks.NotifyToolLoad = [] { NotifyToolStatus(ZEL_STATUS_LOADED); };
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {

@@ -4,6 +4,7 @@
 
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/tool_interface.h"
 #include "frontend/layout.h"
 #include "frontend/ov_window.h"
 #include "frontend/resources.h"
@@ -155,6 +156,7 @@ void TMDIApp::InitMainWindow() {
   ToolbarLocation = (Layout.BarSettings >> 1) & 1;
   WindowBarLocation = (Layout.BarSettings >> 3) & 1;
   InsertFrameBars(*Frame, ToolbarLocation, WindowBarLocation);
+  LoadToolInterface(0, 0);
 }
 
 }  // namespace frontend

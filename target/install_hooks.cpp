@@ -39,5 +39,5 @@ void CheckTargetHooks(host::UnsetHooks& unset) {
                  l.SwitchToSourceAtPc, l.ReshowCurrentSource);
   const RunControlHookTable& h = RunHooks;
   unset.AddTable("RunHooks", h, h.ShowCodeAt, h.CodeViewShowsSource, h.ServiceSystemCall, h.SystemCallEntry,
-                 h.GetReturnAddress, h.RunStarting);
+                 h.GetReturnAddress, h.RunStarting, h.NotifyToolStatus);
 }

@@ -19,6 +19,7 @@
 #include "target/breakpoints.h"
 #include "target/register_table.h"
 #include "target/target_client.h"
+#include "target/trace_access.h"
 
 RunControlWords Run;
 RunControlHookTable RunHooks;
@@ -96,7 +97,11 @@ uint32_t TargetGo(int mode) {
     WriteCallRegisters();
   else if (Run.StepLoopState != 2)
     WriteRegisters(-1);
-  if (Run.RunKind != kKindSystemCall) RunHooks.RunStarting();
+  if (Run.RunKind != kKindSystemCall) {
+    RunHooks.RunStarting();
+    RunHooks.NotifyToolStatus(4);
+  }
+  if (mode != 1 && (Run.RunState & kRunByGo) && Trace.CaptureOnGo) TraceOn();
   const uint32_t code = mode == 1 ? VxeStep(TargetClient.Handle) : VxeRun(TargetClient.Handle);
   if (code == 0) {
     Run.TargetStarted = true;
@@ -134,7 +139,10 @@ int CheckTargetStopped() {
   } else {
     RefreshRegisters();
   }
-  if (!(AtSystemCallEntry() && engine::Interp.CommandPhase != kPhaseStopping)) VxeTrace(TargetClient.Handle, 0);
+  if (!(AtSystemCallEntry() && engine::Interp.CommandPhase != kPhaseStopping)) {
+    TargetTrace(0);
+    RunHooks.NotifyToolStatus(104);
+  }
   Run.TargetStarted = false;
   const int cause = StopCauseOf(status);
   Run.StopCause = cause;

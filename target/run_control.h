@@ -73,6 +73,8 @@ struct RunControlHookTable {
   host::Hook<bool(uint32_t* address)> GetReturnAddress{"GetReturnAddress"};
   // The register window is told that a run starts.
   host::Hook<void()> RunStarting{"RunStarting"};
+  // The tool interface's status notice: 4 before the target starts, 104 after it stopped.
+  host::Hook<void(uint16_t code)> NotifyToolStatus{"NotifyToolStatus"};
 };
 extern RunControlHookTable RunHooks;
 

@@ -32,8 +32,6 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
   std::vector<std::string> notBuilt = {
       // The register window and its dialogs.
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
-      // The tool interface.
-      "LoadHooks.NotifyToolLoad",
       // The help file (the toolbar dialog's Help).
       "ToolbarDialogHook.ShowHelpContext",
       // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.

@@ -1,0 +1,221 @@
+// The tool-interface bridge: the callbacks a tool library calls while the engine waits (on the
+// board, with a program loaded), and loading the library: a stub libzeldbg.so found through
+// LD_LIBRARY_PATH, one without ZelGetImpLvl, one refusing ZelInit, one only in the work folder.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/frontend/program_fixture.h"
+
+#include "engine/host_services.h"
+#include "frontend/main_window.h"
+#include "frontend/code_window.h"
+#include "frontend/frame.h"
+#include "frontend/front_state.h"
+#include "frontend/key_queue.h"
+#include "frontend/tool_interface.h"
+#include "program/load_command.h"
+#include "target/register_table.h"
+#include "target/run_control.h"
+
+namespace frontend {
+namespace {
+
+char kProgramName[] = "vxodebug";
+char* kArgv[] = {kProgramName, nullptr};
+
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+
+class ToolSession : public ProgramFixture {
+ protected:
+  std::unique_ptr<TMDIApp> app;
+  TMainWindow* console = nullptr;
+
+  void Start() {
+    CopyProject();
+    StartBoard();
+    app = std::make_unique<TMDIApp>(1, kArgv);
+    ui::InstallHostDialogs();
+    AnswerBoxes();
+    app->InitInstance();
+    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
+        << BoxTexts();
+    console = WindowTable.Command;
+  }
+  void Type(const std::string& line) {
+    ui::testing::TypeText(*console, (line + "\r").c_str());
+    ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle(); }, 30000)) << line;
+    ui::testing::RunFor(50);
+  }
+  void Close() {
+    if (!app) return;
+    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
+    ui::testing::UserCloses(*app->GetMainWindow());
+    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
+    app.reset();
+  }
+  void TearDown() override {
+    Close();
+    ProgramFixture::TearDown();
+  }
+};
+
+// The callbacks on the board with calls.elf loaded, as a library would call them.
+TEST_F(ToolSession, CallbacksReadChangeAndDriveTheTarget) {
+  std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/calls.elf", dir / "calls.elf");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Type("L calls.elf");
+  ASSERT_STREQ(program::Load.LastLoadFile[0] ? "loaded" : "", "loaded");
+  const ZelCallbacks& t = ToolCallbackTable();
+
+  // Memory at _start is what objcopy lays out; a write reaches the board.
+  ASSERT_EQ(std::system("objcopy -I elf32-little -O binary calls.elf calls.bin"), 0);
+  const std::string image = ReadFile(dir / "calls.bin");
+  ASSERT_GE(image.size(), 32u);
+  uint8_t bytes[32] = {};
+  uint16_t got = 0;
+  EXPECT_EQ(t.ZelReadMemory(0xFE000000, 32, &got, bytes), ZEL_OK);
+  EXPECT_EQ(got, 32);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 32), image.substr(0, 32));
+  const uint8_t pattern[4] = {1, 2, 3, 4};
+  EXPECT_EQ(t.ZelWriteMemory(0xFE001000, 4, pattern, &got), ZEL_OK);
+  uint8_t back[4] = {};
+  EXPECT_EQ(t.ZelReadMemory(0xFE001000, 4, &got, back), ZEL_OK);
+  EXPECT_EQ(std::memcmp(back, pattern, 4), 0);
+
+  // Registers: the PC, one past the table, R0 and R5; a PC read with a message pending.
+  uint32_t value = 0;
+  EXPECT_EQ(t.ZelReadRegister(32, &value), ZEL_OK);
+  EXPECT_EQ(value, RegisterValue(kRegisterPc));
+  EXPECT_EQ(t.ZelReadRegister(45, &value), ZEL_BAD_REGISTER);
+  EXPECT_EQ(t.ZelWriteRegister(0, 5), ZEL_BAD_REGISTER);
+  EXPECT_EQ(t.ZelWriteRegister(5, 0x1234), ZEL_OK);
+  EXPECT_EQ(RegisterValue(5), 0x1234u);
+  EXPECT_EQ(engine::Hs.ToolRequest, 0u);  // request 9 was run
+  EXPECT_EQ(t.ZelWriteRegister(32, 0xFE000052), ZEL_OK);
+  EXPECT_EQ(RegisterValue(kRegisterPc), 0xFE000052u);
+  EXPECT_EQ(engine::Hs.ToolRequest, 0u);  // request 10 was run
+  engine::Hs.PendingMessage = 800;
+  EXPECT_EQ(t.ZelReadRegister(32, &value), ZEL_OK);
+  EXPECT_EQ(value, 0xFE000052u);
+  engine::Hs.PendingMessage = 0;
+  EXPECT_EQ(t.ZelWriteRegister(32, 0xFE000000), ZEL_OK);
+
+  // Symbols and lines: main has no leading '_', so no function name.
+  uint32_t address = 0;
+  EXPECT_EQ(t.ZelSymbolToAddress("main", &address), ZEL_OK);
+  EXPECT_EQ(address, 0xFE000052u);
+  EXPECT_EQ(t.ZelSymbolToAddress("nothing_such", &address), ZEL_NOT_FOUND);
+  char file[ZEL_FILE_NAME_SIZE] = {};
+  char function[ZEL_SYMBOL_NAME_SIZE] = {'x'};
+  uint16_t line = 0;
+  EXPECT_EQ(t.ZelAddressToSourceLine(0xFE000052, file, function, &line), ZEL_OK);
+  EXPECT_STRCASEEQ(file, "calls.c");
+  EXPECT_STREQ(function, "");
+  EXPECT_GT(line, 0);
+  char name[ZEL_SYMBOL_NAME_SIZE] = {};
+  uint32_t offset = 0;
+  EXPECT_EQ(t.ZelAddressToSymbol(0xFE000054, name, &offset), ZEL_OK);
+  EXPECT_STREQ(name, "main");
+  EXPECT_EQ(offset, 2u);
+
+  // Unsupported slots.
+  EXPECT_EQ(t.Reserved17(), ZEL_NOT_SUPPORTED);
+  for (auto slot : t.Reserved22to42) EXPECT_EQ(slot(), ZEL_NOT_SUPPORTED);
+
+  // A breakpoint at main, then go: it stops there. Going on runs into the halt loop: a second
+  // go is refused while it runs, and stop stops it.
+  EXPECT_EQ(t.ZelSetBreakpoint(0xFE000052), ZEL_OK);
+  EXPECT_EQ(t.ZelGo(), ZEL_OK);
+  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !::Run.TargetStarted && ::Run.RunState == kRunIdle; }, 30000));
+  EXPECT_EQ(RegisterValue(kRegisterPc), 0xFE000052u);
+  EXPECT_EQ(t.ZelClearBreakpoint(0xFE000052), ZEL_OK);
+  EXPECT_EQ(t.ZelGo(), ZEL_OK);
+  ASSERT_TRUE(ui::testing::RunUntil([] { return ::Run.TargetStarted; }, 10000));
+  uint16_t running = 0;
+  EXPECT_EQ(t.ZelIsRunning(&running), ZEL_OK);
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(t.ZelGo(), ZEL_BUSY);
+  EXPECT_EQ(t.ZelReadMemory(0xFE000000, 4, &got, bytes), ZEL_BUSY);
+  EXPECT_EQ(t.ZelStop(), ZEL_OK);
+  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !::Run.TargetStarted; }, 30000));
+
+  // ShowSource moves the code window to the file and line.
+  EXPECT_EQ(t.ZelShowSource(0xFE000052), ZEL_OK);
+}
+
+// The library loaded at start-up in a child process whose LD_LIBRARY_PATH names the stub's
+// folder; the child's log lines are compared.
+std::string RunChild(const std::string& libraryPath, const std::string& initResult, const std::string& log,
+                     const std::string& workDir = "") {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("LD_LIBRARY_PATH", libraryPath.c_str(), 1);
+    setenv("ZELSTUB_LOG", log.c_str(), 1);
+    if (!initResult.empty()) setenv("ZELSTUB_INIT_RESULT", initResult.c_str(), 1);
+    setenv("VXO_TOOL_CHILD", "1", 1);
+    if (!workDir.empty()) setenv("VXO_TOOL_CHILD_DIR", workDir.c_str(), 1);
+    execl("/proc/self/exe", "vxodebug", "--gtest_filter=ToolChild.StartTypeAndClose", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(log);
+  std::stringstream s;
+  s << in.rdbuf();
+  return (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "child failed\n") + s.str();
+}
+
+class ToolChild : public ToolSession {};
+
+// Run only as the child of the tests below.
+TEST_F(ToolChild, StartTypeAndClose) {
+  if (!std::getenv("VXO_TOOL_CHILD")) GTEST_SKIP() << "the child of ToolLibrary's tests";
+  if (const char* work = std::getenv("VXO_TOOL_CHILD_DIR")) {
+    std::filesystem::copy_file(std::string(STUB_DIR) + "/full/libzeldbg.so", dir / "libzeldbg.so");
+    (void)work;
+  }
+  std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/calls.elf", dir / "calls.elf");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Type("L calls.elf");
+  Type("LP calls.elf");
+  Type("BP main");
+  Type("G");
+  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !::Run.TargetStarted && ::Run.RunState == kRunIdle; }, 30000));
+  EXPECT_TRUE(boxes.empty()) << BoxTexts();
+  Close();
+}
+
+TEST(ToolLibrary, LoadedFromTheLibraryPathItHearsTheRunAndTheLoad) {
+  const std::string log = std::filesystem::temp_directory_path() / ("zelstub-" + std::to_string(getpid()) + ".log");
+  std::filesystem::remove(log);
+  const std::string out = RunChild(std::string(STUB_DIR) + "/full", "", log);
+  std::filesystem::remove(log);
+  EXPECT_EQ(out.rfind("ZelInit instance 0\ntable 1\n", 0), 0u) << out;
+  EXPECT_NE(out.find("notice 80\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("notice 4\nnotice 104\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() >= 8 ? out.size() - 8 : 0), "ZelExit\n") << out;
+  EXPECT_EQ(out.find("ZelGetImpLvl"), std::string::npos) << out;
+}
+
+TEST(ToolLibrary, IncompleteRefusingOrOnlyInTheWorkFolderIsNotAttached) {
+  const std::string log = std::filesystem::temp_directory_path() / ("zelstub-" + std::to_string(getpid()) + ".log");
+  struct Case {
+    const char* name;
+    std::string path, initResult, workDir, expected;
+  } cases[] = {
+      {"no ZelGetImpLvl", std::string(STUB_DIR) + "/nolevel", "", "", ""},
+      {"ZelInit refuses", std::string(STUB_DIR) + "/full", "1", "", "ZelInit instance 0\ntable 1\n"},
+      {"only in the work folder", ".", "", "yes", ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(log);
+    EXPECT_EQ(RunChild(c.path, c.initResult, log, c.workDir), c.expected) << c.name;
+  }
+  std::filesystem::remove(log);
+}
+
+}  // namespace
+}  // namespace frontend
