@@ -17,6 +17,7 @@
 #include "frontend/cmd_window.h"
 #include "frontend/code_window.h"
 #include "frontend/front_state.h"
+#include "frontend/io_window.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
@@ -225,6 +226,8 @@ void OV_Frame::CreateDebugWindows() {
       w = cmd;
     } else if (n == kCodeWindow || n == kCode1Window) {
       w = new TCODEWindow(client, title.c_str());
+    } else if (n == kIOWindow) {
+      w = new TIOWindow(client, title.c_str());
     } else {
       w = FrameHook.CreateWindow(n, client, title.c_str());
     }
