@@ -93,6 +93,12 @@ TIOWindow::~TIOWindow() {
   IoWin.IoCurrentNodeId = 0;
 }
 
+void TIOWindow::SetupWindow() {
+  TSubWindow::SetupWindow();
+  // The list's scroll bar is the tree's own, at the tree pane's right edge.
+  UseScrollBarControl(scrlbar_);
+}
+
 void TIOWindow::LocateSelection() {
   uint32_t line = 0;
   LineCount = static_cast<uint32_t>(iodef::IoDefLocate(IoStateWord() & 0x3FFF, &line));

@@ -52,6 +52,7 @@ class TIOWindow : public TSubWindow {
   TIOWindow(ui::TMDIClient& parent, const char* title);
   ~TIOWindow() override;
   bool Find(ui::TEventInfo& ev) override;
+  void SetupWindow() override;
 
   int GetRowLine(int row, uint32_t line, char* buffer, size_t size) override;
   void Refresh() override;
@@ -104,6 +105,8 @@ class TIOWindow : public TSubWindow {
 
 // The I/O window when it is open.
 TIOWindow* OpenIoWindow();
+// The demonstration's view: the window placed at the bottom left with the timer counter open.
+void ShowIoWindowForDemo();
 // The window's menu (4106), legend and strings.
 void RegisterIoWindowResources();
 

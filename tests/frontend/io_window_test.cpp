@@ -167,6 +167,14 @@ TEST_F(IoWindowTest, GroupsOpenAndCloseByEnterAndDoubleClickAndLabelsFollowTheNa
   ui::testing::DoubleClick(*w, TPoint(20, h / 2));  // the board's text layout item: nothing
   EXPECT_EQ(w->LineCount, 5u);
 
+  // The tree's scroll bar stands at the tree pane's edge once the rows do not fit.
+  EXPECT_FALSE(w->ScrollBar()->IsWindowVisible());
+  w->MoveWindow(0, 0, 900, 4 * h);
+  ui::testing::RunFor(50);
+  EXPECT_TRUE(w->ScrollBar()->IsWindowVisible());
+  EXPECT_FALSE(w->IsScrollBarVisible(SB_VERT) && !w->ScrollBar()->IsWindowVisible());
+  EXPECT_EQ(w->ScrollBar()->GetWindowRect().right, IoTreeWidth());
+
   EXPECT_TRUE(Checked(499));
   EXPECT_FALSE(Checked(500));
   w->SendMessage(WM_COMMAND, 500);
