@@ -7,6 +7,7 @@
 #include "engine/host_services.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/io_window.h"
 #include "frontend/key_queue.h"
 #include "frontend/main_window.h"
 #include "frontend/mdi_app.h"
@@ -60,6 +61,7 @@ int RunDemo(TMDIApp& app) {
     ui::testing::RunUntil(EngineIdle, 30000);
     ui::testing::RunFor(150);
   }
+  ShowIoWindowForDemo();
   ui::testing::RunFor(300);
   if (const char* shot = std::getenv("VXODEBUG_SHOT")) {
     if (!ui::testing::SaveWindowPicture(*app.GetMainWindow(), shot))

@@ -18,6 +18,7 @@
 #include "frontend/code_window.h"
 #include "frontend/front_state.h"
 #include "frontend/tool_interface.h"
+#include "frontend/io_window.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
@@ -226,6 +227,8 @@ void OV_Frame::CreateDebugWindows() {
       w = cmd;
     } else if (n == kCodeWindow || n == kCode1Window) {
       w = new TCODEWindow(client, title.c_str());
+    } else if (n == kIOWindow) {
+      w = new TIOWindow(client, title.c_str());
     } else {
       w = FrameHook.CreateWindow(n, client, title.c_str());
     }

@@ -42,7 +42,7 @@ class TOVWindow : public NMDIChild {
   // Creation (0), a new layout on an open window (1), bring to top (2).
   void ApplyLayout(int mode);
   void SaveLayout();
-  void SetFont(const ui::LOGFONT& lf);
+  virtual void SetFont(const ui::LOGFONT& lf);
   void Repaint();
   // 1 found, 0 not; the found line (1-based), column and length are kept.
   int SearchText(bool noDialog, int startLine, int limit);

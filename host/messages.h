@@ -74,6 +74,17 @@ enum IoTextId : int {
   kMsgIoStringTooLong = 1386,           // the string is too long
   kMsgIoCharacterMissing = 1387,        // "... is missing" (after the character)
   kMsgIoNoMatchingWindow = 1443,        // there is no matching I/O window
+  // The detail pane's pop-up menus and boxes.
+  kMsgIoRead = 1380,                    // read
+  kMsgIoWrite = 1381,                   // write
+  kMsgIoShowHelp = 1382,                // show the help text
+  kMsgIoChangeAddress = 1389,           // change the address
+  kMsgIoChangeData = 1390,              // change the data
+  kMsgIoChangeValue = 1391,             // change the value
+  kMsgIoPageCopy = 1440,                // page copy
+  kMsgIoReload = 1441,                  // load the definition file
+  kMsgIoNoMemory = 1442,                // memory cannot be allocated
+  kMsgIoLegend = 710,                   // the I/O window's function-key legend
 };
 
 // The text with this number in CP932, or nullptr when there is none.

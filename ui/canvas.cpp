@@ -1,4 +1,5 @@
 // The client area widget of a self-painting window and the window's update region.
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -40,6 +41,12 @@ void CanvasWidget::resizeEvent(QResizeEvent* e) {
   else
     impl->AddToUpdate(QRegion(all) - QRegion(QRect(QPoint(0, 0), e->oldSize())), true);
   SendSize(owner);
+}
+
+// The close box of a top-level pane: the window decides (WM_CLOSE; CanClose may refuse).
+void CanvasWidget::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (owner && owner->IsWindow()) owner->SendMessage(WM_CLOSE);
 }
 
 bool CanvasWidget::event(QEvent* e) {

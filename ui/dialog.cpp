@@ -11,9 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
+#include <QKeyEvent>
 #include <algorithm>
 #include <map>
 
+#include "ui/gdi.h"
+#include "ui/qt/gdi_data.h"
 #include "ui/qt/open_box.h"
 #include "ui/qt/window_impl.h"
 
@@ -52,12 +56,36 @@ void Notify(TDialog* dialog, int id, unsigned code) {
   dialog->SendMessage(WM_COMMAND, MAKELPARAM(static_cast<unsigned>(id), code), reinterpret_cast<LPARAM>(control));
 }
 
+// Refuses a text wider than the edit control it is typed into.
+class FitsValidator : public QValidator {
+ public:
+  explicit FitsValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& text, int&) const override {
+    QMargins m = edit_->textMargins();
+    const int room = edit_->contentsRect().width() - m.left() - m.right() - 2 * kLineEditMargin;
+    return edit_->fontMetrics().horizontalAdvance(text) <= room ? Acceptable : Invalid;
+  }
+
+ private:
+  static constexpr int kLineEditMargin = 2;  // the toolkit's own space either side of the text
+  QLineEdit* edit_;
+};
+
 QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent) {
   QString text = QString::fromUtf8(t.text ? t.text : "");
   int id = t.id;
   switch (t.kind) {
     case ControlKind::Static: return new QLabel(text, parent);
     case ControlKind::GroupBox: return new QGroupBox(text, parent);
+    case ControlKind::FixedEdit: {
+      auto* e = new QLineEdit(text, parent);
+      e->setFrame(false);
+      e->setMinimumSize(1, 1);
+      e->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+      e->setValidator(new FitsValidator(e));
+      QObject::connect(e, &QLineEdit::textChanged, [dialog, id] { Notify(dialog, id, EN_CHANGE); });
+      return e;
+    }
     case ControlKind::Edit: {
       auto* e = new QLineEdit(text, parent);
       QObject::connect(e, &QLineEdit::textChanged, [dialog, id] { Notify(dialog, id, EN_CHANGE); });
@@ -127,6 +155,12 @@ bool TDialog::PerformCreate() {
   auto* dialog = new DialogWidget(owner);
   dialog->setWindowTitle(GetCaption().empty() ? QString::fromUtf8(it->second.caption) : ToQt(GetCaption()));
   auto* grid = new QGridLayout(dialog);
+  if (it->second.captionless) {
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(0);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+  }
   for (const TControlTemplate& t : it->second.controls) {
     QWidget* w = MakeControl(this, t, dialog);
     w->setObjectName(QStringLiteral("ctl%1").arg(t.id));
@@ -252,6 +286,53 @@ TEdit::TEdit(TDialog* parent, int id, int textLimit) : TControl(parent, id), tex
 void TEdit::SetupWindow() {
   TControl::SetupWindow();
   if (textLimit_ > 0) LimitText(textLimit_);
+}
+
+// Hands the keys of an edit control to its window first.
+class EditKeyRoute : public QObject {
+ public:
+  EditKeyRoute(TEdit* edit, QObject* parent) : QObject(parent), edit_(edit) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !IsLiveWindow(edit_) || !edit_->IsWindow()) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    TEdit* edit = edit_;
+    edit->keyPassed_ = false;
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (enter && (k->modifiers() & Qt::ControlModifier))
+      edit->SendMessage(WM_CHAR, 10, 1);
+    else
+      DeliverInput(edit, e);  // key down, then the characters it types
+    if (!IsLiveWindow(edit)) return true;
+    const bool passed = edit->keyPassed_;
+    return !passed;
+  }
+
+ private:
+  TEdit* edit_;
+};
+
+void TEdit::RouteKeysToWindow() {
+  if (QWidget* w = Impl()->outer) w->installEventFilter(new EditKeyRoute(this, w));
+}
+
+LRESULT TEdit::DefWindowProc(unsigned msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN || msg == WM_CHAR) {
+    keyPassed_ = true;
+    return 0;
+  }
+  return TControl::DefWindowProc(msg, wParam, lParam);
+}
+
+void TEdit::SetFont(const TFont& font) {
+  if (auto* e = qobject_cast<QLineEdit*>(Impl()->outer.data())) e->setFont(font.Data()->font);
+}
+
+void TEdit::SetSelection(int start, int end) {
+  auto* e = qobject_cast<QLineEdit*>(Impl()->outer.data());
+  if (!e) return;
+  const int length = static_cast<int>(e->text().size());
+  if (end < 0 || end > length) end = length;
+  e->setSelection(start, end - start);
 }
 
 void TEdit::LimitText(int limit) {

@@ -12,7 +12,8 @@
 
 namespace ui {
 
-enum class ControlKind { Static, Edit, ComboBox, ListBox, CheckBox, RadioButton, Button, DefButton, GroupBox, ProgressBar };
+// FixedEdit: a one-line edit that does not scroll sideways: typing stops when the text fills it.
+enum class ControlKind { Static, Edit, FixedEdit, ComboBox, ListBox, CheckBox, RadioButton, Button, DefButton, GroupBox, ProgressBar };
 
 struct TControlTemplate {
   TControlTemplate(ControlKind k, int controlId, const char* utf8, int r, int c, int rows = 1, int columns = 1)
@@ -27,6 +28,9 @@ struct TControlTemplate {
 struct TDialogTemplate {
   const char* caption;  // UTF-8
   std::vector<TControlTemplate> controls;
+  // A box without caption, frame margins or buttons, placed in screen coordinates by the caller
+  // (MoveWindow) and filled by its one control.
+  bool captionless = false;
 };
 
 void RegisterDialogResource(int id, TDialogTemplate dialog);
@@ -105,9 +109,21 @@ class TEdit : public TControl {
   TEdit(TDialog* parent, int id, int textLimit = 0);
   void LimitText(int limit);
   void SetupWindow() override;
+  void SetFont(const class TFont& font);
+  // Selects the characters from start to end (-1: to the end of the text).
+  void SetSelection(int start, int end);
+  LRESULT DefWindowProc(unsigned msg, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // From now on the control's keys come to its response table as WM_KEYDOWN and WM_CHAR (Ctrl+Enter
+  // as the character 10) before the control edits with them; a key whose messages all reach
+  // DefWindowProc is edited as usual, one a handler takes is not.
+  void RouteKeysToWindow();
 
  private:
+  friend class EditKeyRoute;
   int textLimit_;
+  bool keyPassed_ = false;
 };
 
 // The strings and the selection of a combo box, kept between dialogs (history lists).

@@ -59,4 +59,24 @@ class TMenu {
   HMENU handle_;
 };
 
+// A popup menu built at run time: items in order (MF_SEPARATOR, MF_GRAYED, MF_CHECKED), shown at
+// a screen point; it answers the id of the item chosen, 0 when the user chose nothing. Item ids
+// must not be 0.
+class TPopupMenu {
+ public:
+  TPopupMenu();
+  ~TPopupMenu();
+  TPopupMenu(const TPopupMenu&) = delete;
+  TPopupMenu& operator=(const TPopupMenu&) = delete;
+  void AppendMenu(unsigned flags, unsigned id = 0, const char* cp932 = nullptr);
+  unsigned TrackPopupMenuReturn(int x, int y);
+
+ private:
+  struct Item {
+    unsigned flags, id;
+    std::string text;
+  };
+  std::vector<Item> items_;
+};
+
 }  // namespace ui

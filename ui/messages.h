@@ -73,6 +73,8 @@ inline constexpr unsigned MB_OK = 0x0000, MB_OKCANCEL = 0x0001, MB_YESNOCANCEL =
                           MB_ICONINFORMATION = 0x0040, MB_DEFBUTTON2 = 0x0100, MB_DEFBUTTON3 = 0x0200, MB_APPLMODAL = 0x0000,
                           MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
 inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+// Cursors and icons by their system numbers.
+inline constexpr int IDC_ARROW = 32512, IDC_SIZEWE = 32644, IDI_HAND = 32513;
 
 // Command ids the layer answers itself.
 inline constexpr unsigned CM_EXIT = 24310, CM_CASCADECHILDREN = 24361, CM_TILECHILDREN = 24362,

@@ -316,6 +316,27 @@ void WhenPopup(std::function<void(const std::string& title)> action) {
   timer->start(10);
 }
 
+std::vector<PopupItem> OpenPopupItems() {
+  std::vector<PopupItem> items;
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return items;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) items.push_back({a->data().toUInt(), a->text().toStdString(), a->isEnabled(), a->isChecked()});
+  return items;
+}
+
+bool ChoosePopupItem(unsigned id) {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return false;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->data().toUInt() == id && a->isEnabled()) {
+      a->trigger();
+      menu->close();
+      return true;
+    }
+  return false;
+}
+
 void WatchToolkitWarnings() {
   WarningWatch& w = Watch();
   w.seen.clear();

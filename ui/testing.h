@@ -77,6 +77,16 @@ std::vector<std::string> ToolkitWarnings();
 // then closes the popup.
 void WhenPopup(std::function<void(const std::string& title)> action);
 
+// The items of the popup menu open now (separators left out), and choosing one of them by id
+// (false when no popup is open or the item is not there or greyed).
+struct PopupItem {
+  unsigned id = 0;
+  std::string text;  // UTF-8
+  bool enabled = true, checked = false;
+};
+std::vector<PopupItem> OpenPopupItems();
+bool ChoosePopupItem(unsigned id);
+
 // Chooses the item with this command id in the frame's menu bar, as a click on it would.
 bool ActivateMenuItem(TWindow& frame, unsigned id);
 

@@ -32,6 +32,7 @@
 //    RegisterBitmapResource.
 //  - dialog.h: RegisterDialogResource (controls on a grid), TDialog (Execute, CmOk, CmCancel, items by
 //    id), TStatic, TEdit, TComboBox with TComboBoxData, TListBox, TCheckBox, TRadioButton, TButton.
+//  - scroll_bar.h: TScrollBar, a scroll-bar control (a window may drive it as its own bar).
 //  - services.h: MessageBox, InstallHostDialogs, LoadString/GetResourceString, the clipboard,
 //    AcquireInstanceLock. testing.h: helpers for tests (grab, input, answering boxes).
 //
@@ -46,6 +47,7 @@
 #include "ui/menu.h"
 #include "ui/messages.h"
 #include "ui/response_table.h"
+#include "ui/scroll_bar.h"
 #include "ui/services.h"
 #include "ui/types.h"
 #include "ui/window.h"

@@ -7,12 +7,14 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVariant>
 
 #include "ui/application.h"
 #include "ui/gdi.h"
 #include "ui/mdi.h"
+#include "ui/scroll_bar.h"
 #include "ui/qt/window_impl.h"
 
 namespace ui {
@@ -133,7 +135,19 @@ void TWindow::GetWindowClass(TWindowClass& wc) { wc.style = CS_HREDRAW | CS_VRED
 
 bool TWindow::PerformCreate() {
   QWidget* parentWidget = parent_ ? ClientWidget(parent_) : nullptr;
-  auto* canvas = new CanvasWidget(this, parentWidget);
+  const bool pane = (Attr.Style & WS_POPUP) && !(Attr.Style & WS_CHILD);
+  // A top-level pane stays over the window of its parent.
+  auto* canvas = new CanvasWidget(this, pane && parentWidget ? parentWidget->window() : parentWidget);
+  if (pane) {
+    Qt::WindowFlags flags = Qt::Tool;
+    if ((Attr.Style & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
+    if (Attr.Style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    canvas->setWindowFlags(flags);
+    canvas->setWindowTitle(ToQt(title_));
+    TWindowClass wc;
+    GetWindowClass(wc);
+    if (wc.icon == IDI_HAND) canvas->setWindowIcon(canvas->style()->standardIcon(QStyle::SP_MessageBoxCritical));
+  }
   impl_->canvas = canvas;
   impl_->outer = canvas;
   impl_->client = canvas;
@@ -471,6 +485,25 @@ void TWindow::ShowScrollBar(int bar, bool show) {
 
 bool TWindow::IsScrollBarVisible(int bar) const {
   return bar == SB_VERT && impl_->vscroll && !impl_->vscroll->isHidden();
+}
+
+void TWindow::UseScrollBarControl(TScrollBar* bar) {
+  auto* control = bar ? qobject_cast<QScrollBar*>(ImplOf(bar)->outer.data()) : nullptr;
+  if (!control) return;
+  if (impl_->vscroll && impl_->vscroll != control) impl_->vscroll->hide();
+  impl_->vscroll = control;
+  QSignalBlocker block(control);
+  control->setRange(impl_->scrollMin, impl_->scrollMax);
+  control->setValue(impl_->scrollPos);
+}
+
+void TWindow::SetCursorShape(int idc) {
+  if (QWidget* c = impl_->client) {
+    if (idc == IDC_SIZEWE)
+      c->setCursor(Qt::SizeHorCursor);
+    else
+      c->unsetCursor();
+  }
 }
 
 // ---- timers

@@ -1,5 +1,7 @@
 #pragma once
-// TWindow: a window with a response table. Windows are made in two steps: the object is constructed
+// TWindow: a window with a response table. A window whose Attr.Style has WS_POPUP without
+// WS_CHILD is a top-level pane over its parent's window (WS_CAPTION gives it a title bar with a
+// close box); the close box sends WM_CLOSE, so CanClose may refuse it. Windows are made in two steps: the object is constructed
 // (its Attr filled in), then Create makes the window on the screen, sends WM_CREATE (whose default
 // runs SetupWindow) and shows it when Attr.Style has WS_VISIBLE. Destroy takes it off the screen
 // (WM_DESTROY to it, then to its children); the object lives on until deleted. A parent deletes the
@@ -22,7 +24,10 @@ struct WindowImpl;
 
 struct TWindowClass {
   unsigned style = CS_HREDRAW | CS_VREDRAW;
+  int icon = 0;  // IDI_HAND: the stop icon on a top-level window's caption; 0 none
 };
+
+class TScrollBar;
 
 class TWindow : public TEventHandler {
  public:
@@ -110,6 +115,12 @@ class TWindow : public TEventHandler {
   int GetScrollPos(int bar) const;
   void ShowScrollBar(int bar, bool show = true);
   bool IsScrollBarVisible(int bar) const;
+  // From now on the scroll-bar calls above drive this control (a child placed by the window)
+  // instead of the window's own bar, which is hidden.
+  void UseScrollBarControl(TScrollBar* bar);
+
+  // ---- the mouse pointer over the client area (IDC_ARROW, IDC_SIZEWE)
+  void SetCursorShape(int idc);
 
   // ---- timers: WM_TIMER with the id every ms milliseconds, also inside modal loops
   bool SetTimer(unsigned id, unsigned ms);

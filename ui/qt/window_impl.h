@@ -28,6 +28,7 @@ class CanvasWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
 };
 

@@ -1,0 +1,25 @@
+// The demonstration's view of the I/O window: the timer counter selected, the window on top.
+#include <cstring>
+
+#include "frontend/io_window.h"
+#include "iodef/io_reader.h"
+#include "iodef/iodef_interface.h"
+
+namespace frontend {
+
+void ShowIoWindowForDemo() {
+  TIOWindow* w = OpenIoWindow();
+  if (!w) return;
+  w->MoveWindow(0, 560, 700, 230);
+  w->BringWindowToTop();
+  for (uint32_t id = 1; id <= iodef::IoStores.HighestNode; ++id) {
+    char name[iodef::kIoDefStringSize];
+    const iodef::IoNode* n = iodef::IoDefNode(id);
+    if (n && std::strcmp(iodef::IoDefString(n->name, name, sizeof name), "TMCNT") == 0) {
+      w->SelectNode(static_cast<uint16_t>(id));
+      break;
+    }
+  }
+}
+
+}  // namespace frontend
