@@ -73,7 +73,7 @@ class ListEnablers : public ListWindows {
         {"watch a first line", kWatchWindow, 422, cursor(kWatchWindow, 0), {false, false, false}},
         {"expand a marked line", kWatchWindow, 475, cursor(kWatchWindow, 0), {false, true, true}},
         {"delete all", kWatchWindow, 473, nothing, {false, true, true}},
-        {"inspect", kWatchWindow, 423, nothing, {false, true, true}},
+        {"INS on an item", kWatchWindow, 423, nothing, {false, true, true}},
         {"byte units", kMemoryWindow, 430, nothing, {true, true, true}},
         {"decimal bytes", kMemoryWindow, 438, unit(kUnitByte), {true, true, true}},
         {"decimal floats", kMemoryWindow, 438, unit(kUnitSingle), {false, false, false}},
