@@ -39,8 +39,19 @@ class MemoryWindowTest : public ListWindows {
       return CreateListWindow(n, client, title);
     };
   }
-  void StopAtMain() {
-    ASSERT_NO_FATAL_FAILURE(LoadAndStopAtMain());
+  // wholeMap: the board's configuration maps the whole address space as one range.
+  void StopAtMain(bool wholeMap = false) {
+    if (wholeMap) {
+      CopyProject();
+      std::ofstream(dir / "VXODEBUG.CFG", std::ios::binary | std::ios::trunc)
+          << "MAP 0,FFFFFFFF\r\nINIT_PC FE000000\r\nINIT_SP FE0F7FF0\r\nBASE_PIO C000\r\n";
+      std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
+      StartBoard();
+      ASSERT_NO_FATAL_FAILURE(Start());
+      ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(LoadAndStopAtMain());
+    }
     ASSERT_NO_FATAL_FAILURE(Type("BP main\r"));
     ASSERT_NO_FATAL_FAILURE(Type("G\r"));
     memory = dynamic_cast<CountingMemoryWindow*>(WindowTable.Windows[kMemoryWindow]);
@@ -135,15 +146,13 @@ TEST_F(MemoryWindowTest, AShiftedGridStartsTheCursorRowAtTheAddress) {
   EXPECT_EQ(memory->DumpLayout().Start % 16, 3u);
   // Outside every range: status 108 and the view stays.
   const uint32_t start = memory->DumpLayout().Start;
-  GoTo("10");
+  GoTo("500000");
   EXPECT_EQ(memory->DumpLayout().Start, start);
   Stop();
 }
 
 TEST_F(MemoryWindowTest, AWholeFourGigabyteRangeScrollsWithoutWrapping) {
-  ASSERT_NO_FATAL_FAILURE(StopAtMain());
-  ASSERT_NO_FATAL_FAILURE(Type("MAP 0,FFFFFFFF\r"));
-  Activate(*memory);
+  ASSERT_NO_FATAL_FAILURE(StopAtMain(true));
   GoTo("0");
   ASSERT_EQ(memory->LineCount, 1u << 28);
   const uint32_t rows = static_cast<uint32_t>(memory->Rows());
