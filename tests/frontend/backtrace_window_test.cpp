@@ -16,10 +16,7 @@ class BacktraceWindow : public ListWindows {
 
   void StopInTwice() {
     CopyProject();
-    // The compiler kind that gives the frame walk its prologues.
-    std::string project = ReadFile(dir / "VXODEBUG.OPJ");
-    project.replace(project.find("-COM1"), 5, "-COM1 -XG");
-    std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << project;
+    UseGccDebugInfo();
     for (const char* file : {"calls.elf", "calls.c"})
       std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
     StartBoard();

@@ -64,7 +64,7 @@ class ListEnablers : public ListWindows {
         PlaceOn(kBreakWindow, 1);
       };
     };
-    // Watch lines when stopped: 0 "+global_shape" expanded into members 1.., then "counter".
+    // Watch lines when stopped: 0 "+global_shape" expanded into members 1.., then "small_table".
     return {
         {"add a watch", kWatchWindow, 474, nothing, {true, true, true}},
         {"delete on a first line", kWatchWindow, 472, cursor(kWatchWindow, 0), {false, true, true}},
@@ -113,6 +113,7 @@ class ListEnablers : public ListWindows {
 
 TEST_F(ListEnablers, EveryCommandFollowsTheRunStateAndItsObject) {
   CopyProject();
+  UseGccDebugInfo();
   std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/sample.elf", dir / "sample.elf");
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -120,9 +121,9 @@ TEST_F(ListEnablers, EveryCommandFollowsTheRunStateAndItsObject) {
   ASSERT_NO_FATAL_FAILURE(CheckTable(kNoProgram));
 
   ASSERT_NO_FATAL_FAILURE(Type("L sample.elf\r"));
-  ASSERT_NO_FATAL_FAILURE(Type("PC=main\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("PC=shape_area\r"));
   ASSERT_NO_FATAL_FAILURE(Type("W ?global_shape\r"));
-  ASSERT_NO_FATAL_FAILURE(Type("W ?counter\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("W ?small_table\r"));
   RefreshSubWindows();
   dynamic_cast<TWatchWindow&>(Window(kWatchWindow)).ToggleItem(0);
   RefreshSubWindows();

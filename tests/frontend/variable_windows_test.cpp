@@ -3,6 +3,7 @@
 // locals and their frame offsets.
 #include "frontend/variable_windows.h"
 #include "program/watch_list.h"
+#include "program/window_lines.h"
 #include "tests/frontend/list_window_fixture.h"
 
 namespace frontend {
@@ -15,6 +16,7 @@ class VariableWindows : public ListWindows {
 
   void LoadSampleAt(const char* function) {
     CopyProject();
+    UseGccDebugInfo();
     std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/sample.elf", dir / "sample.elf");
     StartBoard();
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -29,11 +31,12 @@ class VariableWindows : public ListWindows {
 };
 
 TEST_F(VariableWindows, WatchMembersExpandAddAndOnlyEntriesAreDeleted) {
-  ASSERT_NO_FATAL_FAILURE(LoadSampleAt("main"));
+  ASSERT_NO_FATAL_FAILURE(LoadSampleAt("shape_area"));
   ASSERT_NO_FATAL_FAILURE(Type("W ?global_shape\r"));
-  ASSERT_NO_FATAL_FAILURE(Type("W ?counter\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("W ?small_table\r"));
   Activate(*watch);
-  ASSERT_EQ(watch->LineCount, 2u);
+  ASSERT_EQ(watch->LineCount, 2u) << Screen() << "watches " << program::WatchTable.Count << " refresh "
+                                  << program::RefreshWatches();
   ASSERT_NE(Line(*watch, 0).find("|+"), std::string::npos) << Line(*watch, 0);
 
   // Enter on the "+" line expands it into member lines.
@@ -58,7 +61,8 @@ TEST_F(VariableWindows, WatchMembersExpandAddAndOnlyEntriesAreDeleted) {
   ASSERT_NO_FATAL_FAILURE(Settle());
   ASSERT_EQ(program::WatchTable.Count, 3);
   const std::string added = Line(*watch, watch->LineCount - 1);
-  EXPECT_NE(added.find(" 3| (enum kind )global_shape.kind"), std::string::npos) << added;
+  EXPECT_EQ(added.substr(0, 3), " 3|") << added;
+  EXPECT_NE(added.find("global_shape.kind = "), std::string::npos) << added;
 
   // Del on an entry's first line removes that entry with its members.
   ASSERT_NO_FATAL_FAILURE(Place(*watch, 0));
@@ -68,7 +72,7 @@ TEST_F(VariableWindows, WatchMembersExpandAddAndOnlyEntriesAreDeleted) {
   ASSERT_NO_FATAL_FAILURE(Settle());
   EXPECT_EQ(program::WatchTable.Count, 2);
   EXPECT_EQ(watch->LineCount, 2u);
-  EXPECT_NE(Line(*watch, 0).find("counter"), std::string::npos) << Line(*watch, 0);
+  EXPECT_NE(Line(*watch, 0).find("small_table"), std::string::npos) << Line(*watch, 0);
   Stop();
 }
 
@@ -79,11 +83,12 @@ TEST_F(VariableWindows, TheLocalWindowListsTheFunctionsLocalsAndTheirOffsets) {
   std::string all;
   for (uint32_t n = 0; n < local->LineCount; ++n) all += Line(*local, n) + "\n";
   for (const char* name : {" a = ", " b = ", " sum = "}) EXPECT_NE(all.find(name), std::string::npos) << all;
-  EXPECT_EQ(all.find("[FP"), std::string::npos) << all;
+  EXPECT_EQ(all.find('['), std::string::npos) << all;
   local->SendMessage(ui::WM_COMMAND, 476);
   all.clear();
   for (uint32_t n = 0; n < local->LineCount; ++n) all += Line(*local, n) + "\n";
-  EXPECT_NE(all.find("[FP"), std::string::npos) << all;
+  // Where each one lives: a frame offset or, in this program, its register.
+  EXPECT_NE(all.find("[     R6] a = "), std::string::npos) << all;
   local->SendMessage(ui::WM_COMMAND, 476);
   Stop();
 }
