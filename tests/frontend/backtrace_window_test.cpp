@@ -1,6 +1,8 @@
 // The back-trace and stack windows over calls.elf stopped in its innermost function: the frames K
 // prints, innermost first; F6 shows a caller's line in the code window and the focus comes back
 // ten ticks later.
+#include <cstdlib>
+
 #include "engine/code_view.h"
 #include "frontend/heartbeat.h"
 #include "frontend/stack_windows.h"
@@ -53,7 +55,12 @@ TEST_F(BacktraceWindow, ListsTheFramesOfKAndShowsACallerInTheCodeWindow) {
   ASSERT_TRUE(stack);
   EXPECT_NE(Line(*stack, 0).find(" SP     : "), std::string::npos) << Line(*stack, 0);
 
-  // F6 on add's frame: the code window shows the line of the call, then the focus comes back.
+  // F6 on add's frame: the code window's cursor goes to the frame's source line, then the focus
+  // comes back.
+  char caller[201] = {};
+  GetBacktraceLine(1, caller, sizeof caller);
+  const int callerLine = std::atoi(caller + 14);
+  ASSERT_GT(callerLine, 0) << caller;
   ASSERT_NO_FATAL_FAILURE(Place(*trace, 1));
   const uint32_t ticks = Heartbeat.Ticks;
   Key(*trace, ui::VK_F6);
@@ -64,7 +71,9 @@ TEST_F(BacktraceWindow, ListsTheFramesOfKAndShowsACallerInTheCodeWindow) {
   ASSERT_TRUE(code);
   const int row = engine::CodeView.CursorRow - engine::CodeTopRow();
   const std::string shown(Front.RowText, static_cast<size_t>(code->FormatLine(row)));
-  EXPECT_NE(shown.find("twice(a);"), std::string::npos) << shown;
+  char number[8];
+  std::snprintf(number, sizeof number, "%04d ", callerLine);
+  EXPECT_EQ(shown.substr(0, 5), number) << shown;
   Stop();
 }
 
