@@ -22,6 +22,7 @@ struct Case {
   unsigned id;
   std::function<void()> prepare;  // the object condition, set while the target is stopped
   bool enabled[kStates];           // while a run is in progress every one is grey
+  bool setsBreakPoints = false;    // the condition needs the board (not checked without it)
 };
 
 class ListEnablers : public ListWindows {
@@ -88,23 +89,25 @@ class ListEnablers : public ListWindows {
         {"stack symbols", kStackWindow, 470, nothing, {true, true, true}},
         {"local offsets", kLocalWindow, 476, nothing, {false, true, true}},
         {"back-trace source", kBackTraceWindow, 468, nothing, {true, true, true}},
-        {"break add with none", kBreakWindow, 461, breaks(0), {true, true, true}},
-        {"break add with fifteen", kBreakWindow, 461, breaks(kBreakPointLimit), {false, false, false}},
-        {"break delete on a line", kBreakWindow, 463, breaks(1), {true, true, true}},
-        {"break toggle on a line", kBreakWindow, 462, breaks(1), {true, true, true}},
-        {"break delete on the header", kBreakWindow, 463, breaks(0), {false, false, false}},
-        {"break save with none", kBreakWindow, 467, breaks(0), {false, false, false}},
+        {"break add with none", kBreakWindow, 461, breaks(0), {true, true, true}, true},
+        {"break add with fifteen", kBreakWindow, 461, breaks(kBreakPointLimit), {false, false, false}, true},
+        {"break delete on a line", kBreakWindow, 463, breaks(1), {true, true, true}, true},
+        {"break toggle on a line", kBreakWindow, 462, breaks(1), {true, true, true}, true},
+        {"break delete on the header", kBreakWindow, 463, breaks(0), {false, false, false}, true},
+        {"break save with none", kBreakWindow, 467, breaks(0), {false, false, false}, true},
         {"access break", kBreakWindow, 465, nothing, {false, false, false}},
     };
   }
 
   void CheckTable(State state) {
     for (const Case& c : Cases()) {
+      if (state == kNoBoard && c.setsBreakPoints) continue;
       SCOPED_TRACE(std::string(kStateNames[state]) + ": " + c.what);
       ASSERT_NO_FATAL_FAILURE(c.prepare());
       TSubWindow& w = Window(c.window);
       EXPECT_EQ(Enabled(w, c.id), c.enabled[state]);
-      const uint32_t saved = engine::SetRunState(1);
+      const uint32_t saved = engine::TargetRunState();
+      engine::SetRunState(saved | 1);
       EXPECT_FALSE(Enabled(w, c.id)) << "while running";
       engine::SetRunState(saved);
     }
