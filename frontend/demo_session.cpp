@@ -40,8 +40,10 @@ bool ShowInMemoryWindow(const std::string& line) {
   ui::testing::WhenModal([address] {
     if (ui::TDialog* dialog = ui::testing::OpenDialog()) {
       dialog->SetDlgItemText(kDialogAddressField, address.c_str());
+      // A refusal shows its status and leaves the dialog open.
+      engine::Hs.StatusCode = 0;
       dialog->ClickButton(ui::IDOK);
-      if (dialog->IsWindow()) {
+      if (engine::Hs.StatusCode != 0) {
         std::fprintf(stderr, "vxodebug: the memory window refused the address %s\n", address.c_str());
         dialog->ClickButton(ui::IDCANCEL);
       }
