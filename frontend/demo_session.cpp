@@ -11,6 +11,7 @@
 #include "frontend/key_queue.h"
 #include "frontend/main_window.h"
 #include "frontend/mdi_app.h"
+#include "frontend/window_helpers.h"
 #include "host/codepage.h"
 #include "host/files.h"
 #include "ui/testing.h"
@@ -21,6 +22,37 @@ namespace frontend {
 namespace {
 
 bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+
+constexpr char kMemoryDirective[] = "@memory ";
+constexpr int kDialogAddressField = 100;
+
+// "@memory <address>": the memory window shows the address the way a user asks for it: A in
+// the window, the address typed into its dialog, OK. False when the line is no such directive.
+bool ShowInMemoryWindow(const std::string& line) {
+  if (line.rfind(kMemoryDirective, 0) != 0) return false;
+  TOVWindow* memory = WindowByNumber(kMemoryWindow);
+  if (!memory) {
+    std::fprintf(stderr, "vxodebug: the demo has no memory window for %s\n", line.c_str());
+    return true;
+  }
+  const std::string address = line.substr(sizeof kMemoryDirective - 1);
+  ActivateChildWindow(kMemoryWindow);
+  ui::testing::RunFor(100);
+  ui::testing::WhenModal([address] {
+    if (ui::TDialog* dialog = ui::testing::OpenDialog()) {
+      dialog->SetDlgItemText(kDialogAddressField, address.c_str());
+      // A refusal shows its status and leaves the dialog open.
+      engine::Hs.StatusCode = 0;
+      dialog->ClickButton(ui::IDOK);
+      if (engine::Hs.StatusCode != 0) {
+        std::fprintf(stderr, "vxodebug: the memory window refused the address %s\n", address.c_str());
+        dialog->ClickButton(ui::IDCANCEL);
+      }
+    }
+  });
+  memory->SendMessage(ui::WM_CHAR, 'A', 1);
+  return true;
+}
 
 }  // namespace
 
@@ -57,7 +89,7 @@ int RunDemo(TMDIApp& app) {
     std::string line = script.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
     pos = eol == std::string::npos ? script.size() : eol + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    ui::testing::TypeText(console, (line + "\r").c_str());
+    if (!ShowInMemoryWindow(line)) ui::testing::TypeText(console, (line + "\r").c_str());
     ui::testing::RunUntil(EngineIdle, 30000);
     ui::testing::RunFor(150);
   }

@@ -119,7 +119,7 @@ void TMainWindow::HandleEngineRequest() {
       break;
     case engine::kReqRefreshHistory: LogUnservedRequest(code, "history window"); break;
     case engine::kReqActivateWindow:
-      ServeActivateRequest(static_cast<int>(rq.Param[0]), static_cast<uint32_t>(rq.Param[1]));
+      ServeActivateRequest(static_cast<int>(rq.Param[0]), static_cast<uint32_t>(rq.Param[1]), static_cast<int>(rq.Param[2]));
       break;
     case engine::kReqQuit:
       rq.Code = 0;

@@ -7,6 +7,7 @@
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
+#include "frontend/memory_dialogs.h"
 #include "frontend/sub_window.h"
 #include "frontend/front_state.h"
 #include "frontend/load_progress.h"
@@ -17,6 +18,7 @@
 #include "frontend/toolbar_dialog.h"
 #include "frontend/version_block.h"
 #include "program/load_command.h"
+#include "target/backtrace.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -53,6 +55,13 @@ void InstallFrontendHooks() {
   RunHooks.NotifyToolStatus = NotifyToolStatus;
   engine::HistorySuppressedHook = [] { return Front.HistorySuppressed != 0; };
   program::LoadHooks.NotifyToolLoad = [] { NotifyToolStatus(ZEL_STATUS_LOADED); };
+  ListWindowHook.FormatStackLine = [](char* out, size_t size, int n, uint16_t options) {
+    StackWindow.ShowSymbol = (options & 1) != 0;
+    StackWindow.ShowAddress = (options & 2) != 0;
+    ::FormatStackLine(out, size, n);
+  };
+  ListWindowHook.CollectBacktrace = [] { return ::CollectBacktrace(); };
+  ListWindowHook.GetBacktraceLine = [](int n, char* out, size_t size) { ::GetBacktraceLine(n, out, size); };
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {
@@ -66,6 +75,7 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   const ListWindowHookTable& l = ListWindowHook;
   unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,
                  l.WatchDialog, l.AccessBreak);
+  unset.AddTable("MemoryDialogHook", MemoryDialogHook, MemoryDialogHook.ShowHelpContext);
 }
 
 }  // namespace frontend

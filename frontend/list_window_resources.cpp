@@ -2,12 +2,14 @@
 #include "frontend/front_state.h"
 #include "frontend/frame.h"
 #include "frontend/list_windows.h"
+#include "frontend/memory_dialogs.h"
 #include "ui/ui.h"
 
 namespace frontend {
 
 void RegisterListWindowResources() {
   using ui::RegisterMenuResource;
+  RegisterMemoryDialogResources();
   RegisterMenuResource(kWindowMenuBase + kWatchWindow, {
       {"ｳｫｯﾁ(&W)", 0, {{"ｳｫｯﾁ追加(&A)..\tIns", 474}, {"取り消し(&C)\tDel", 472}, {"全て取り消し(&l)\tF3", 473}, {},
                        {"要素の表示(&+)\tEnter", 475}, {"ｲﾝｽﾍﾟｸﾄ(&I)\tF6", 423}, {"ｳｫｯﾁ(&W)\tF7", 422}, {},

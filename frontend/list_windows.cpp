@@ -4,6 +4,7 @@
 #include "frontend/break_window.h"
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
+#include "frontend/memory_window.h"
 #include "frontend/register_window.h"
 #include "frontend/stack_windows.h"
 #include "frontend/variable_windows.h"
@@ -31,6 +32,7 @@ void ApplyViewOptions() {
 
 TOVWindow* CreateListWindow(int n, ui::TMDIClient& client, const char* title) {
   switch (n) {
+    case kMemoryWindow: return new TMemoryWindow(client, title);
     case kRegisterWindow: return new TRegWindow(client, title);
     case kBreakWindow: return new TBreakWindow(client, title);
     case kWatchWindow: return new TWatchWindow(client, title);
@@ -66,7 +68,9 @@ void RefreshWatchWindow() {
   if (TSubWindow* w = ListWindow(kWatchWindow)) w->UpdateScrollBar(1);
 }
 
-void ServeActivateRequest(int n, uint32_t) {
+void ServeActivateRequest(int n, uint32_t address, int columns) {
+  if (n == kMemoryWindow)
+    if (auto* memory = dynamic_cast<TMemoryWindow*>(WindowByNumber(n))) memory->SetAddress(address, columns);
   if (n != Front.CurrentWindowNumber)
     if (TOVWindow* w = WindowByNumber(n)) w->BringWindowToTop();
 }

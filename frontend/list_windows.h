@@ -32,8 +32,9 @@ void RefreshSubWindows();
 void RefreshBreakWindow(bool selectLast);
 // Request 10: the watch window.
 void RefreshWatchWindow();
-// Request 28: activates window n; the memory window (1) moves to the address first.
-void ServeActivateRequest(int n, uint32_t address);
+// Request 28: activates window n; the memory window (1) moves to the address first (columns 0
+// keeps its count).
+void ServeActivateRequest(int n, uint32_t address, int columns = 0);
 
 // The window menus (4096 + n) and function-key legends (700 + n) of the list windows.
 void RegisterListWindowResources();

@@ -1,85 +1,9 @@
 // The list windows in the debugger against the simulated board: the register window after a
 // stop and its row actions and options, the breakpoint window's edits through the engine.
-#include "tests/frontend/program_fixture.h"
-
-#include <string>
-
-#include "engine/engine_gate.h"
-#include "engine/host_services.h"
-#include "frontend/break_window.h"
-#include "frontend/front_state.h"
-#include "frontend/frame.h"
-#include "frontend/key_queue.h"
-#include "frontend/list_windows.h"
-#include "frontend/layout.h"
-#include "frontend/main_window.h"
-#include "frontend/project_file.h"
-#include "frontend/register_window.h"
-#include "host/dialogs.h"
-#include "target/breakpoints.h"
-#include "target/register_table.h"
-#include "target/run_control.h"
+#include "tests/frontend/list_window_fixture.h"
 
 namespace frontend {
 namespace {
-
-bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
-
-int beeps = 0;
-
-// Records the text an enabler gives its menu item.
-struct TextEnabler : ui::TCommandEnabler {
-  using ui::TCommandEnabler::TCommandEnabler;
-  void SetText(const char* cp932) override { text = cp932; }
-  std::string text;
-};
-
-class ListWindows : public AppFixture {
- protected:
-  void Start() {
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    host::SetBeepHandler([] { ++beeps; });
-  }
-  void Stop() {
-    CloseApp();
-    host::SetBeepHandler(nullptr);
-  }
-  void TearDown() override {
-    AppFixture::TearDown();
-    host::SetBeepHandler(nullptr);
-  }
-  void Settle() {
-    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && AppIdle(); }, 30000)) << BoxTexts();
-    ui::testing::RunFor(200);
-  }
-  void Type(const char* text) {
-    ui::testing::TypeText(*console, text);
-    ASSERT_NO_FATAL_FAILURE(Settle());
-  }
-  void LoadAndStopAtMain() {
-    CopyProject();
-    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/boardprog.elf", dir / "boardprog.elf");
-    StartBoard();
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
-  }
-  static std::string Line(TSubWindow& w, uint32_t line) {
-    char text[kRowTextSize] = {};
-    w.GetRowLine(kSearchRow, line, text, sizeof text);
-    return text;
-  }
-  static void Place(TSubWindow& w, uint32_t line) {
-    w.SavedTopLine = 0;
-    w.SavedCursorRow = static_cast<uint16_t>(line);
-    w.UpdateScrollBar(1);
-    ASSERT_EQ(w.CursorLine(), line);
-  }
-  static void Key(TSubWindow& w, unsigned vk) { w.SendMessage(ui::WM_KEYDOWN, vk, 1); }
-  static void Activate(TSubWindow& w) {
-    w.BringWindowToTop();
-    ui::testing::RunFor(100);
-  }
-};
 
 TEST_F(ListWindows, TheRegisterWindowFollowsTheStopsAndChangesTheCursorRegister) {
   ASSERT_NO_FATAL_FAILURE(LoadAndStopAtMain());

@@ -34,9 +34,8 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
       // The help file (the toolbar dialog's Help).
       "ToolbarDialogHook.ShowHelpContext",
-      // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.
-      "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace", "ListWindowHook.GetBacktraceLine",
-      "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
+      // The dialogs of the debug windows and their help, the access breaks.
+      "ListWindowHook.BreakPointDialog", "MemoryDialogHook.ShowHelpContext", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
       // Run control's stop-display word for the second code window.
       "CodeViewHooks.StopDisplayWord",
       // No part answers these yet: yielding while the link waits, the breakpoint's scope in
