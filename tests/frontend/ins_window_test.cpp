@@ -1,0 +1,307 @@
+// The INS windows in the debugger against the simulated board, on the compiled fixture's data:
+// walking a ring of linked structures down a chain of windows, the chain's limit and how it
+// closes, the radix, ranges of a 100-element array, changing a value, and expressions too long
+// to extend.
+#include "tests/frontend/program_fixture.h"
+
+#include <string>
+
+#include "engine/engine_words.h"
+#include "engine/host_services.h"
+#include "frontend/front_state.h"
+#include "frontend/ins_window.h"
+#include "frontend/key_queue.h"
+#include "frontend/main_window.h"
+#include "host/dialogs.h"
+#include "host/messages.h"
+#include "program/ins_window_items.h"
+#include "program/value_format.h"
+#include "target/run_control.h"
+
+namespace frontend {
+namespace {
+
+char kProgramName[] = "vxodebug";
+char* kArgv[] = {kProgramName, nullptr};
+
+int beeps = 0;
+
+bool EngineIdle() {
+  return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
+}
+
+class InsWindowSession : public ProgramFixture {
+ protected:
+  std::unique_ptr<TMDIApp> app;
+  TMainWindow* console = nullptr;
+
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    InsWindows = InsWindowWords{};
+    CopyProject();
+    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/sample.elf", dir / "sample.elf");
+    StartBoard();
+    app = std::make_unique<TMDIApp>(1, kArgv);
+    ui::InstallHostDialogs();
+    host::SetBeepHandler([] { ++beeps; });
+    AnswerBoxes();
+    app->InitInstance();
+    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
+        << BoxTexts();
+    console = WindowTable.Command;
+    ASSERT_NO_FATAL_FAILURE(Type("L sample.elf\r"));
+  }
+  void TearDown() override {
+    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
+    if (app) {
+      ui::testing::UserCloses(*app->GetMainWindow());
+      ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
+      app.reset();
+    }
+    host::SetBeepHandler(nullptr);
+    ProgramFixture::TearDown();
+  }
+  void Settle() {
+    ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle(); }, 30000)) << BoxTexts();
+    ui::testing::RunFor(100);
+  }
+  void Type(const char* text) {
+    ui::testing::TypeText(*console, text);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+  }
+  // INS from the console; the new window is the last of the chain.
+  TInsWindow* Ins(const std::string& expression) {
+    const int before = InsWindowCount();
+    Type(("INS " + expression + "\r").c_str());
+    EXPECT_EQ(InsWindowCount(), before + 1) << expression;
+    return Last();
+  }
+  static TInsWindow* Last() {
+    TInsWindow* w = FirstInsWindow();
+    while (w && w->NextInspector) w = w->NextInspector;
+    return w;
+  }
+  static TInsWindow* Nth(int n) {
+    TInsWindow* w = FirstInsWindow();
+    while (w && n-- > 0) w = w->NextInspector;
+    return w;
+  }
+  static std::string Line(TSubWindow& w, uint32_t line) {
+    char text[kRowTextSize] = {};
+    w.GetRowLine(kSearchRow, line, text, sizeof text);
+    return text;
+  }
+  static std::string Row(TSubWindow& w, int row) {
+    char text[kRowTextSize] = {};
+    w.GetRowLine(row, w.TopLine + static_cast<uint32_t>(row), text, sizeof text);
+    return text;
+  }
+  static void Place(TSubWindow& w, uint32_t row) {
+    w.SavedTopLine = 0;
+    w.SavedCursorRow = static_cast<uint16_t>(row);
+    w.UpdateScrollBar(1);
+  }
+  static void Char(TSubWindow& w, unsigned ch) {
+    w.SendMessage(ui::WM_CHAR, ch, 1);
+    ui::testing::RunFor(50);
+  }
+  static void Key(TSubWindow& w, unsigned vk) {
+    w.SendMessage(ui::WM_KEYDOWN, vk, 1);
+    ui::testing::RunFor(50);
+  }
+  // Runs the window's range or change dialog with the text typed and OK pressed; answers
+  // whether the dialog closed.
+  bool Dialog(TInsWindow& w, unsigned ch, const char* text) {
+    bool closed = false, opened = false;
+    ui::testing::WhenModal([&] {
+      ui::TDialog* d = ui::testing::OpenDialog();
+      if (!d) return;
+      opened = true;
+      d->SetDlgItemText(100, text);
+      d->ClickButton(ui::IDOK);
+      closed = !d->IsWindow();
+      if (!closed) d->ClickButton(ui::IDCANCEL);
+    });
+    Char(w, ch);
+    EXPECT_TRUE(opened);
+    return closed;
+  }
+};
+
+TEST_F(InsWindowSession, ChainFollowsTheRingAndClosesFromTheEnd) {
+  TInsWindow* first = Ins("first");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->GetCaption().rfind(ui::GetResourceString(1007) + "(@fe", 0), 0u) << first->GetCaption();
+  EXPECT_EQ(first->LineCount, 4u);
+  EXPECT_EQ(Line(*first, 0).rfind(" (struct node", 0), 0u) << Line(*first, 0);
+  EXPECT_NE(Line(*first, 0).find("first = "), std::string::npos) << Line(*first, 0);
+  EXPECT_NE(Line(*first, 1).find("value = 1"), std::string::npos) << Line(*first, 1);
+  EXPECT_NE(Line(*first, 2).find("next = "), std::string::npos) << Line(*first, 2);
+  EXPECT_NE(Line(*first, 3).find("pts = "), std::string::npos) << Line(*first, 3);
+
+  // Enter on next opens first.next, a pointer: its header and the node it points to.
+  Place(*first, 2);
+  Char(*first, '\r');
+  ASSERT_EQ(InsWindowCount(), 2);
+  TInsWindow* next = Last();
+  EXPECT_STREQ(next->ExpressionText, "first.next");
+  EXPECT_EQ(next->State.Kind, program::kInspectPointer);
+  EXPECT_GT(next->GetWindowRect().top, first->GetWindowRect().top);
+
+  // Following next through the ring: node, pointer, node, ... up to 21 windows; the 22nd beeps.
+  while (InsWindowCount() < kInsChainLimit) {
+    TInsWindow* w = Last();
+    Place(*w, w->State.Kind == program::kInspectStruct ? 2 : 1);
+    const int count = InsWindowCount();
+    Char(*w, '\r');
+    ASSERT_EQ(InsWindowCount(), count + 1) << w->ExpressionText;
+  }
+  TInsWindow* last = Last();
+  EXPECT_NE(Line(*last, 0).find("value = 2"), std::string::npos) << Line(*last, 0);
+  const int beepsBefore = beeps;
+  Place(*last, 1);
+  Char(*last, 'I');
+  EXPECT_EQ(InsWindowCount(), kInsChainLimit);
+  EXPECT_EQ(beeps, beepsBefore + 1);
+
+  // Activating the third window closes the ones after it; slot 9 names it.
+  TInsWindow* third = Nth(2);
+  third->BringWindowToTop();
+  ui::testing::RunFor(100);
+  EXPECT_EQ(InsWindowCount(), 3);
+  EXPECT_EQ(WindowTable.Windows[kInspectWindow], third);
+
+  // Esc goes back to the command window, which opened the chain, and the chain closes.
+  Char(*third, 27);
+  EXPECT_EQ(InsWindowCount(), 0);
+  EXPECT_EQ(WindowTable.FirstInspect, nullptr);
+  EXPECT_EQ(WindowTable.Windows[kInspectWindow], nullptr);
+  EXPECT_EQ(Front.CurrentWindowNumber, kCommandWindowNumber);
+}
+
+TEST_F(InsWindowSession, RadixFlipsEveryWindowAndTheHeaderRowIsNoInspect) {
+  TInsWindow* first = Ins("first");
+  ASSERT_TRUE(first);
+  Place(*first, 3);
+  Char(*first, 'i');
+  ASSERT_EQ(InsWindowCount(), 2);
+  TInsWindow* pts = Last();
+  EXPECT_STREQ(pts->ExpressionText, "first.pts");
+  EXPECT_EQ(pts->LineCount, 3u);
+  const uint16_t radix = InsWindows.InspectRadix;
+  const std::string before0 = Line(*first, 0), before1 = Line(*pts, 0);
+  Key(*pts, ui::VK_F5);
+  EXPECT_EQ(InsWindows.InspectRadix, radix == 10 ? 16 : 10);
+  EXPECT_NE(Line(*first, 0), before0);
+  EXPECT_NE(Line(*pts, 0), before1);
+  Key(*pts, ui::VK_F5);
+  EXPECT_EQ(Line(*first, 0), before0);
+
+  // Inspect on the header row: status 2 and no window.
+  Place(*pts, 0);
+  Char(*pts, 'I');
+  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
+  EXPECT_EQ(InsWindowCount(), 2);
+}
+
+TEST_F(InsWindowSession, RangesOfAHundredElementArray) {
+  TInsWindow* w = Ins("hundred");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->LineCount, 101u);
+  EXPECT_EQ(w->Rows(), 20);
+  EXPECT_NE(Line(*w, 100).find("[99] = 99"), std::string::npos) << Line(*w, 100);
+
+  EXPECT_TRUE(Dialog(*w, 'R', "10,19"));
+  EXPECT_EQ(w->LineCount, 11u);
+  EXPECT_EQ(w->Rows(), 10);
+  for (uint32_t n = 10; n <= 19; ++n)
+    EXPECT_EQ(Line(*w, n - 9).rfind("  [" + std::to_string(n) + "] = " + std::to_string(n), 0), 0u) << Line(*w, n - 9);
+
+  // A single element extends the range and is shown on the first data row.
+  EXPECT_TRUE(Dialog(*w, 'R', "50"));
+  EXPECT_EQ(w->ElementBase, 10u);
+  EXPECT_EQ(w->LineCount, 50u);
+  EXPECT_EQ(Row(*w, 1).rfind("  [50] = 50", 0), 0u) << Row(*w, 1);
+
+  // A bad range or one that does not fit in 32 bits keeps the dialog open.
+  EXPECT_FALSE(Dialog(*w, 'R', "19,10"));
+  EXPECT_FALSE(Dialog(*w, 'R', "0,0xFFFFFFFF"));
+  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
+  EXPECT_EQ(w->LineCount, 50u);
+  EXPECT_TRUE(Dialog(*w, 'R', "1,0xFFFFFFFF"));
+  EXPECT_EQ(w->LineCount, 0xFFFFFFFFu);
+
+  // A second window on the same expression opens with the line count of the last range.
+  EXPECT_TRUE(Dialog(*w, 'R', "0,48"));
+  TInsWindow* again = Ins("hundred");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->LineCount, 50u);
+  EXPECT_EQ(again->ElementBase, 0u);
+  EXPECT_EQ(again->Rows(), 20);
+
+  // Range on a structure beeps without a dialog.
+  TInsWindow* node = Ins("first");
+  const int beepsBefore = beeps;
+  Char(*node, 'R');
+  EXPECT_EQ(beeps, beepsBefore + 1);
+}
+
+TEST_F(InsWindowSession, ChangeWritesToTheBoardAndRefusesStructures) {
+  TInsWindow* counter = Ins("counter");
+  ASSERT_TRUE(counter);
+  EXPECT_EQ(counter->LineCount, 1u);
+  EXPECT_TRUE(Dialog(*counter, 'C', "5"));
+  EXPECT_NE(Line(*counter, 0).find("counter = 5"), std::string::npos) << Line(*counter, 0);
+  // A fresh read from the board.
+  ASSERT_NO_FATAL_FAILURE(Type("DW counter,counter+3\r"));
+  program::EvalValue v;
+  char line[program::kInspectLineSize] = {};
+  ASSERT_EQ(program::PrintVariable(0, v, line, "counter"), 1);
+  EXPECT_NE(std::string(line).find("counter = 5"), std::string::npos) << line;
+  EXPECT_FALSE(Dialog(*counter, 'C', "nosuch"));
+
+  TInsWindow* node = Ins("first");
+  const int beepsBefore = beeps;
+  Char(*node, 'C');  // the header row: the structure itself
+  EXPECT_EQ(beeps, beepsBefore + 1);
+}
+
+TEST_F(InsWindowSession, AMemberOfAThousandCharacterExpressionDoesNotFit) {
+  // The expression an INS request can carry: up to 1023 characters.
+  const std::string expression = "(" + std::string(993, ' ') + "first)";
+  ASSERT_EQ(expression.size(), 1000u);
+  program::EvalValue v;
+  char line[program::kInspectLineSize] = {};
+  ASSERT_EQ(program::PrintVariable(0, v, line, expression.c_str()), 1);
+  engine::EngineRequestBlock& rq = engine::Hs.EngineRequest;
+  rq.Param[0] = rq.Param[1] = 0;
+  rq.Param[2] = reinterpret_cast<intptr_t>(line);
+  rq.Param[3] = reinterpret_cast<intptr_t>(expression.c_str());
+  OpenInspectWindow();
+  rq = engine::EngineRequestBlock{};
+  ASSERT_EQ(InsWindowCount(), 1);
+  TInsWindow* w = Last();
+  EXPECT_EQ(std::string(w->ExpressionText), expression);
+  EXPECT_EQ(w->LineCount, 4u);
+  Place(*w, 2);
+  engine::Hs.StatusCode = 0;
+  Char(*w, '\r');
+  EXPECT_EQ(InsWindowCount(), 1);
+  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
+  EXPECT_EQ(std::string(w->ExpressionText), expression);
+
+  // A change whose assignment text would not fit: status 2, refused.
+  const std::string longCounter = "(" + std::string(1012, ' ') + "counter)";
+  ASSERT_EQ(program::PrintVariable(0, v, line, longCounter.c_str()), 1);
+  rq.Param[2] = reinterpret_cast<intptr_t>(line);
+  rq.Param[3] = reinterpret_cast<intptr_t>(longCounter.c_str());
+  OpenInspectWindow();
+  rq = engine::EngineRequestBlock{};
+  ASSERT_EQ(InsWindowCount(), 2);
+  engine::Hs.StatusCode = 0;
+  EXPECT_EQ(Last()->ChangeValue("12345"), 0);
+  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
+}
+
+}  // namespace
+}  // namespace frontend
