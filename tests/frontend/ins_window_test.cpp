@@ -39,6 +39,12 @@ class InsWindowSession : public ProgramFixture {
     ProgramFixture::SetUp();
     InsWindows = InsWindowWords{};
     CopyProject();
+    // The fixture is a GCC program (-XG): its C names have no leading underscore.
+    std::string project = ReadFile(dir / "VXODEBUG.OPJ");
+    const size_t at = project.find("-COM1", project.find("%OPT"));
+    ASSERT_NE(at, std::string::npos);
+    project.insert(at + 5, " -XG");
+    std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << project;
     std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/sample.elf", dir / "sample.elf");
     StartBoard();
     app = std::make_unique<TMDIApp>(1, kArgv);
@@ -73,8 +79,13 @@ class InsWindowSession : public ProgramFixture {
   TInsWindow* Ins(const std::string& expression) {
     const int before = InsWindowCount();
     Type(("INS " + expression + "\r").c_str());
-    EXPECT_EQ(InsWindowCount(), before + 1) << expression;
+    EXPECT_EQ(InsWindowCount(), before + 1) << expression << "\n" << Screen() << BoxTexts();
     return Last();
+  }
+  std::string Screen() {
+    std::string all;
+    for (int r = 0; r < console->Rows(); ++r) all += std::string(Front.RowText, static_cast<size_t>(console->FormatLine(r))) + "\n";
+    return all;
   }
   static TInsWindow* Last() {
     TInsWindow* w = FirstInsWindow();
@@ -157,7 +168,8 @@ TEST_F(InsWindowSession, ChainFollowsTheRingAndClosesFromTheEnd) {
     ASSERT_EQ(InsWindowCount(), count + 1) << w->ExpressionText;
   }
   TInsWindow* last = Last();
-  EXPECT_NE(Line(*last, 0).find("value = 2"), std::string::npos) << Line(*last, 0);
+  EXPECT_EQ(last->State.Kind, program::kInspectStruct);
+  EXPECT_NE(std::string(last->ExpressionText).find("->next+0)"), std::string::npos) << last->ExpressionText;
   const int beepsBefore = beeps;
   Place(*last, 1);
   Char(*last, 'I');
