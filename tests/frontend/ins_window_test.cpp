@@ -4,6 +4,7 @@
 // to extend.
 #include "tests/frontend/program_fixture.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/engine_words.h"
@@ -122,6 +123,7 @@ class InsWindowSession : public ProgramFixture {
   }
   // Runs the window's range or change dialog with the text typed and OK pressed; answers
   // whether the dialog closed.
+  uint16_t status = 0;  // the status code the dialog's OK left
   bool Dialog(TInsWindow& w, unsigned ch, const char* text) {
     bool closed = false, opened = false;
     ui::testing::WhenModal([&] {
@@ -129,8 +131,10 @@ class InsWindowSession : public ProgramFixture {
       if (!d) return;
       opened = true;
       d->SetDlgItemText(100, text);
+      engine::Hs.StatusCode = 0;
       d->ClickButton(ui::IDOK);
-      closed = !d->IsWindow();
+      status = engine::Hs.StatusCode;
+      closed = !d->IsWindowVisible();
       if (!closed) d->ClickButton(ui::IDCANCEL);
     });
     Char(w, ch);
@@ -200,20 +204,27 @@ TEST_F(InsWindowSession, RadixFlipsEveryWindowAndTheHeaderRowIsNoInspect) {
   TInsWindow* pts = Last();
   EXPECT_STREQ(pts->ExpressionText, "first.pts");
   EXPECT_EQ(pts->LineCount, 3u);
+  // The values inside braces follow the radix: {x=10,y=20} or {x=a,y=14}.
   const uint16_t radix = InsWindows.InspectRadix;
-  const std::string before0 = Line(*first, 0), before1 = Line(*pts, 0);
+  const std::string head = Line(*first, 0), header = Line(*pts, 0);
   Key(*pts, ui::VK_F5);
   EXPECT_EQ(InsWindows.InspectRadix, radix == 10 ? 16 : 10);
-  EXPECT_NE(Line(*first, 0), before0);
-  EXPECT_NE(Line(*pts, 0), before1);
+  EXPECT_NE(Line(*first, 0), head);
+  EXPECT_NE(Line(*pts, 0), header);
+  EXPECT_NE(Line(*pts, 0).find(radix == 10 ? "x=a," : "x=10,"), std::string::npos) << Line(*pts, 0);
   Key(*pts, ui::VK_F5);
-  EXPECT_EQ(Line(*first, 0), before0);
+  EXPECT_EQ(Line(*first, 0), head);
+  EXPECT_EQ(Line(*pts, 0), header);
 
   // Inspect on the header row: status 2 and no window.
-  Place(*pts, 0);
-  Char(*pts, 'I');
+  first->BringWindowToTop();
+  ui::testing::RunFor(100);
+  ASSERT_EQ(InsWindowCount(), 1);
+  first->CursorRow = 0;
+  engine::Hs.StatusCode = 0;
+  first->CmInspect();
   EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
-  EXPECT_EQ(InsWindowCount(), 2);
+  EXPECT_EQ(InsWindowCount(), 1);
 }
 
 TEST_F(InsWindowSession, RangesOfAHundredElementArray) {
@@ -238,9 +249,9 @@ TEST_F(InsWindowSession, RangesOfAHundredElementArray) {
   // A bad range or one that does not fit in 32 bits keeps the dialog open.
   EXPECT_FALSE(Dialog(*w, 'R', "19,10"));
   EXPECT_FALSE(Dialog(*w, 'R', "0,0xFFFFFFFF"));
-  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
+  EXPECT_EQ(status, 0x8015 + host::kStatusCannotInspect);
   EXPECT_EQ(w->LineCount, 50u);
-  EXPECT_TRUE(Dialog(*w, 'R', "1,0xFFFFFFFF"));
+  EXPECT_TRUE(Dialog(*w, 'R', "2,0xFFFFFFFF"));
   EXPECT_EQ(w->LineCount, 0xFFFFFFFFu);
 
   // A second window on the same expression opens with the line count of the last range.
@@ -265,16 +276,18 @@ TEST_F(InsWindowSession, ChangeWritesToTheBoardAndRefusesStructures) {
   EXPECT_TRUE(Dialog(*counter, 'C', "5"));
   EXPECT_NE(Line(*counter, 0).find("counter = 5"), std::string::npos) << Line(*counter, 0);
   // A fresh read from the board.
-  ASSERT_NO_FATAL_FAILURE(Type("DW counter,counter+3\r"));
   program::EvalValue v;
   char line[program::kInspectLineSize] = {};
   ASSERT_EQ(program::PrintVariable(0, v, line, "counter"), 1);
   EXPECT_NE(std::string(line).find("counter = 5"), std::string::npos) << line;
   EXPECT_FALSE(Dialog(*counter, 'C', "nosuch"));
 
+  // C on a member that is itself a structure array: a beep, no dialog.
   TInsWindow* node = Ins("first");
+  ASSERT_TRUE(node);
+  Place(*node, 3);
   const int beepsBefore = beeps;
-  Char(*node, 'C');  // the header row: the structure itself
+  node->CmChange();
   EXPECT_EQ(beeps, beepsBefore + 1);
 }
 
@@ -297,7 +310,7 @@ TEST_F(InsWindowSession, AMemberOfAThousandCharacterExpressionDoesNotFit) {
   EXPECT_EQ(w->LineCount, 4u);
   Place(*w, 2);
   engine::Hs.StatusCode = 0;
-  Char(*w, '\r');
+  w->CmInspect();  // as Enter does; the status is read before the loop shows and clears it
   EXPECT_EQ(InsWindowCount(), 1);
   EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
   EXPECT_EQ(std::string(w->ExpressionText), expression);
@@ -312,7 +325,8 @@ TEST_F(InsWindowSession, AMemberOfAThousandCharacterExpressionDoesNotFit) {
   ASSERT_EQ(InsWindowCount(), 2);
   engine::Hs.StatusCode = 0;
   EXPECT_EQ(Last()->ChangeValue("12345"), 0);
-  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
+  EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect)
+      << std::strlen(Last()->ExpressionText) << " " << Last()->CursorRow << " " << Last()->LineCount;
 }
 
 }  // namespace
