@@ -60,7 +60,7 @@ void TMainWindow::HandleEngineRequest() {
   switch (code) {
     case 0:
     case engine::kReqScrollRows: break;  // served with the dirty cells
-    case engine::kReqInspect: ServeInspectRequest(*this); break;
+    case engine::kReqInspect: ServeInsRequest(*this); break;
     case engine::kReqModuleDialog: LogUnservedRequest(code, "module dialog"); break;
     case engine::kReqFind: LogUnservedRequest(code, "find dialog"); break;
     case engine::kReqRefreshLists: RefreshSubWindows(); break;

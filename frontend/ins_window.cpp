@@ -24,10 +24,10 @@ InsWindowWords InsWindows;
 namespace {
 
 // The engine's display radix is InspectRadix while the producers print a window's lines.
-struct InspectRadixScope {
+struct InsRadixScope {
   uint16_t saved = engine::Eng.Radix;
-  InspectRadixScope() { engine::Eng.Radix = InsWindows.InspectRadix; }
-  ~InspectRadixScope() { engine::Eng.Radix = saved; }
+  InsRadixScope() { engine::Eng.Radix = InsWindows.InspectRadix; }
+  ~InsRadixScope() { engine::Eng.Radix = saved; }
 };
 
 void CopyText(char* out, size_t size, const char* text) {
@@ -158,7 +158,7 @@ int TInsWindow::GetRowLine(int row, uint32_t line, char* buffer, size_t size) {
   const bool header = row == 0 || (row == kSearchRow && line == 0);
   char text[kInsTextSize] = {};
   {
-    InspectRadixScope radix;
+    InsRadixScope radix;
     if (header && HeaderText[0]) {
       CopyText(text, sizeof text, HeaderText);
     } else if (header) {
@@ -244,7 +244,7 @@ void OpenInspectWindow() {
   Front.InspectSysCommandFlag = 0;
 }
 
-void ServeInspectRequest(TOVWindow& serving) {
+void ServeInsRequest(TOVWindow& serving) {
   engine::EngineRequestBlock& rq = engine::Hs.EngineRequest;
   TMainWindow* code = WindowTable.CurrentCode;
   if (!program::InspectItems.PlaceInPixels && code && code->IsWindow() && !code->IsIconic()) {

@@ -1,8 +1,8 @@
 #pragma once
 // TInsWindow: the INS window (window number 9). It shows one C expression of the debugged
 // program: a header line and, for a structure, array or pointer, one line per member or
-// element, all printed by the inspect producers of the program model at each paint. INS
-// windows form a chain of at most 21: inspecting a line opens the next window on that member
+// element, all printed by the INS line producers of the program model at each paint. INS
+// windows form a chain of at most 21: an INS on a line opens the next window on that member
 // or element; activating a window of the chain closes the windows after it, and activating any
 // other window closes the whole chain.
 #include <cstddef>
@@ -106,10 +106,10 @@ int InsWindowCount();
 // header line and the expression; program::InspectState describes the value. A 22nd window is
 // refused with a beep.
 void OpenInspectWindow();
-// Request 1: the place is a text cell of the serving window unless a window's inspect event
+// Request 1: the place is a text cell of the serving window unless a window's INS event
 // gave it in pixels.
-void ServeInspectRequest(TOVWindow& serving);
-// The window title's note on the inspected location: "(r10)" for a register, else "(@%08lx)".
+void ServeInsRequest(TOVWindow& serving);
+// The window title's note on the location shown: "(r10)" for a register, else "(@%08lx)".
 void FormatAddressNote(const program::EvalValue& value, char* buffer, size_t size);
 
 // The menu (4105) and the dialogs of the INS window.

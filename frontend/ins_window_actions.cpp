@@ -1,4 +1,4 @@
-// TInsWindow: keys and commands (inspect, watch, view, range, change, radix), activation, the
+// TInsWindow: keys and commands (INS, watch, view, range, change, radix), activation, the
 // system commands and the way back to the owner.
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,7 @@ constexpr uint16_t kPrintLineEvent = 0x8102;
 // The windows a change refreshes: watch, memory, register, stack and local.
 constexpr uint8_t kChangedWindows[] = {kWatchWindow, kMemoryWindow, kRegisterWindow, kStackWindow, kLocalWindow, 255};
 
-void CannotInspect() { engine::SetStatusCode(kStatusCannotInspect, 1); }
+void ReportCannotIns() { engine::SetStatusCode(kStatusCannotInspect, 1); }
 
 bool RangeKind(uint16_t kind) { return kind == program::kInspectPointer || kind == program::kInspectArray; }
 
@@ -45,7 +45,7 @@ bool TInsWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWind
 
 bool TInsWindow::BuildLineExpression(char* expression, size_t expressionSize, char* line, size_t lineSize) {
   if (MakeLineExpression(expression, expressionSize, line, lineSize)) return true;
-  CannotInspect();
+  ReportCannotIns();
   return false;
 }
 
@@ -98,7 +98,7 @@ void TInsWindow::EvChar(unsigned ch, unsigned repeat, unsigned flags) {
 
 void TInsWindow::CmInspect() {
   if (CursorRow == 0) {
-    CannotInspect();
+    ReportCannotIns();
     return;
   }
   if (IsZoomed()) SendMessage(WM_SYSCOMMAND, SC_RESTORE);
@@ -176,7 +176,7 @@ int TInsWindow::SetRange(const char* text) {
     top = first - newFirst;
   }
   if (count > UINT32_MAX) {
-    CannotInspect();
+    ReportCannotIns();
     return 0;
   }
   ElementBase = static_cast<uint32_t>(newFirst);
@@ -196,7 +196,7 @@ int TInsWindow::ChangeValue(const char* text) {
   char assignment[kInsTextSize];
   const int n = std::snprintf(assignment, sizeof assignment, "(%s)=%s", expression, text ? text : "");
   if (n < 0 || static_cast<size_t>(n) >= sizeof assignment) {
-    CannotInspect();
+    ReportCannotIns();
     return 0;
   }
   if (!program::AssignExpression(assignment)) return 0;

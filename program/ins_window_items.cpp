@@ -219,7 +219,7 @@ namespace engine {
 void CmdInspect() {
   using namespace program;
   SkipBlanks();
-  char text[kInspectExpressionSize];
+  char text[kInsExpressionSize];
   if (std::strlen(Eng.ParsePointer) >= sizeof text) {
     ReportError(host::kMsgBadData);
     return;

@@ -11,8 +11,8 @@
 namespace program {
 
 constexpr int kInspectLineSize = 200;
-// Bytes of an inspected expression's text, its NUL included.
-constexpr int kInspectExpressionSize = 1024;
+// Bytes of an INS expression's text, its NUL included.
+constexpr int kInsExpressionSize = 1024;
 
 // Flags of the producers: the low four bits the item's inspect kind (2 a pointer), bit 7
 // a title only, bits 12 to 15 the nesting level.
@@ -21,8 +21,8 @@ enum : uint16_t { kInspectKindMask = 0x0F, kInspectTitleOnly = 0x80 };
 struct InspectItemWords {
   uint32_t Scope = 0;                      // the scope address inspect texts are evaluated in
   char Line[kInspectLineSize] = {};        // the head line of the window request 1 opens
-  char Word[kInspectExpressionSize] = {};  // its expression
-  // Set while a window's inspect event is served: the place of request 1 is then given in
+  char Word[kInsExpressionSize] = {};  // its expression
+  // Set while a window's INS event is served: the place of request 1 is then given in
   // MDI-client pixels (PlaceX, PlaceY) instead of the clicked text cell.
   bool PlaceInPixels = false;
   intptr_t PlaceX = 0, PlaceY = 0;
@@ -42,7 +42,7 @@ int PrintVariable(uint16_t flags, EvalValue& value, char* buffer, const char* ex
 int PrintArrayElement(uint16_t flags, const EvalValue& value, char* buffer, int32_t index, uint32_t elementSize);
 // Member n of a struct value: its type prefix, name, " = " and value.
 int PrintVariableMembers(uint16_t flags, const EvalValue& value, char* buffer, uint32_t member, const MemberWalk& walk);
-// Extend parent (kInspectExpressionSize bytes) in place to the expression of the element whose
+// Extend parent (kInsExpressionSize bytes) in place to the expression of the element whose
 // "[n]" starts lineText (for a pointer item, elementFlag 0 means the pointed-to value) or of
 // the member lineText shows, and print that expression's head line into lineText.
 int BuildElementExpression(uint16_t flags, const EvalValue& value, char* lineText, char* parent, int elementFlag);

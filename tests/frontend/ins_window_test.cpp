@@ -195,7 +195,7 @@ TEST_F(InsWindowSession, ChainFollowsTheRingAndClosesFromTheEnd) {
   EXPECT_EQ(Front.CurrentWindowNumber, kCommandWindowNumber);
 }
 
-TEST_F(InsWindowSession, RadixFlipsEveryWindowAndTheHeaderRowIsNoInspect) {
+TEST_F(InsWindowSession, RadixFlipsEveryWindowAndTheHeaderRowOpensNothing) {
   TInsWindow* first = Ins("first");
   ASSERT_TRUE(first);
   Place(*first, 3);
@@ -216,7 +216,7 @@ TEST_F(InsWindowSession, RadixFlipsEveryWindowAndTheHeaderRowIsNoInspect) {
   EXPECT_EQ(Line(*first, 0), head);
   EXPECT_EQ(Line(*pts, 0), header);
 
-  // Inspect on the header row: status 2 and no window.
+  // INS on the header row: status 2 and no window.
   first->BringWindowToTop();
   ui::testing::RunFor(100);
   ASSERT_EQ(InsWindowCount(), 1);
