@@ -18,6 +18,7 @@
 #include "engine/standins.h"
 #include "engine/state_file.h"
 #include "engine/text_screen.h"
+#include "program/ins_window_items.h"
 #include "program/module_lines.h"
 #include "program/watch_list.h"
 #include "target/board_config.h"
@@ -344,6 +345,13 @@ void DispatchConsoleEvent() {
       const size_t n = strnlen(Hs.PendingInputBuffer, sizeof Hs.PendingInputBuffer - 1);
       std::memcpy(Shared.SharedText, Hs.PendingInputBuffer, n);
       Shared.SharedText[n] = 0;
+      // The window that sent the event gave the new INS window's place in MDI-client pixels.
+      program::InspectItems.PlaceX = Hs.EngineRequest.Param[0];
+      program::InspectItems.PlaceY = Hs.EngineRequest.Param[1];
+      struct PixelPlace {
+        PixelPlace() { program::InspectItems.PlaceInPixels = true; }
+        ~PixelPlace() { program::InspectItems.PlaceInPixels = false; }
+      } place;
       InspectOrFindDefinition(0, ReadProgramCounter());
       break;
     }

@@ -8,6 +8,7 @@
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/ins_window.h"
 #include "frontend/key_queue.h"
 #include "frontend/list_windows.h"
 #include "frontend/main_window.h"
@@ -60,7 +61,7 @@ void TMainWindow::HandleEngineRequest() {
   switch (code) {
     case 0:
     case engine::kReqScrollRows: break;  // served with the dirty cells
-    case engine::kReqInspect: LogUnservedRequest(code, "inspect window"); break;
+    case engine::kReqInspect: ServeInsRequest(*this); break;
     case engine::kReqModuleDialog: LogUnservedRequest(code, "module dialog"); break;
     case engine::kReqFind: LogUnservedRequest(code, "find dialog"); break;
     case engine::kReqRefreshLists: RefreshSubWindows(); break;

@@ -3,6 +3,7 @@
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/io_window.h"
+#include "frontend/ins_window.h"
 #include "frontend/list_windows.h"
 #include "frontend/load_progress.h"
 #include "frontend/option_dialog.h"
@@ -46,6 +47,7 @@ void RegisterFrontendResources() {
   RegisterOptionDialogResources();
   RegisterBarResources();
   RegisterIoWindowResources();
+  RegisterInsWindowResources();
   // The load's progress: the bar and its percentage (the title is the file's name).
   ui::RegisterDialogResource(kProgressDialog, {"", {{ui::ControlKind::ProgressBar, kProgressBar, "", 0, 0},
                                                     {ui::ControlKind::Static, kProgressText, "0 %", 1, 0}}});

@@ -106,7 +106,9 @@ int OpenInspectWindow(const char* word, uint32_t scope) {
     PrintHead(v, InspectItems.Word);
     return 1;
   });
-  engine::PostRequest(engine::kReqInspect, engine::Hs.EngineInput.ClickColumn, engine::Hs.EngineInput.ClickRow,
+  const bool pixels = InspectItems.PlaceInPixels;
+  engine::PostRequest(engine::kReqInspect, pixels ? InspectItems.PlaceX : engine::Hs.EngineInput.ClickColumn,
+                      pixels ? InspectItems.PlaceY : engine::Hs.EngineInput.ClickRow,
                       reinterpret_cast<intptr_t>(InspectItems.Line), reinterpret_cast<intptr_t>(InspectItems.Word));
   return 0;
 }
@@ -193,20 +195,20 @@ int AssignExpression(const char* text) {
   return 0;
 }
 
-int ParseElementRange(const char* text, uint32_t out[2]) {
-  char first[kItemTextSize];
-  std::snprintf(first, sizeof first, "%s", text ? text : "");
-  char* comma = std::strchr(first, ',');
+int ParseElementRange(const char* text, uint32_t& first, uint64_t& end) {
+  char head[kItemTextSize];
+  const int n = std::snprintf(head, sizeof head, "%s", text ? text : "");
+  char* comma = std::strchr(head, ',');
   if (comma) *comma = 0;
   EvalValue a, b;
-  bool ok = Evaluate(a, first, 0) == kEvalOk && a.HoldsScalar();
+  bool ok = n >= 0 && static_cast<size_t>(n) < sizeof head && Evaluate(a, head, 0) == kEvalOk && a.HoldsScalar();
   if (ok && comma) ok = Evaluate(b, comma + 1, 0) == kEvalOk && b.HoldsScalar() && b.value >= a.value;
   if (!ok) {
     engine::SetStatusCode(host::kStatusCannotInspect, 1);
     return 0;
   }
-  out[0] = a.value;
-  out[1] = comma ? b.value + 1 : a.value;
+  first = a.value;
+  end = comma ? uint64_t{b.value} + 1 : a.value;
   return 1;
 }
 
@@ -217,7 +219,11 @@ namespace engine {
 void CmdInspect() {
   using namespace program;
   SkipBlanks();
-  char text[kItemTextSize];
+  char text[kInsExpressionSize];
+  if (std::strlen(Eng.ParsePointer) >= sizeof text) {
+    ReportError(host::kMsgBadData);
+    return;
+  }
   std::snprintf(text, sizeof text, "%s", Eng.ParsePointer);
   uint32_t scope = 0;
   if (!ParseScopeArgument(text, scope)) return;

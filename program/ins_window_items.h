@@ -11,6 +11,8 @@
 namespace program {
 
 constexpr int kInspectLineSize = 200;
+// Bytes of an INS expression's text, its NUL included.
+constexpr int kInsExpressionSize = 1024;
 
 // Flags of the producers: the low four bits the item's inspect kind (2 a pointer), bit 7
 // a title only, bits 12 to 15 the nesting level.
@@ -19,7 +21,11 @@ enum : uint16_t { kInspectKindMask = 0x0F, kInspectTitleOnly = 0x80 };
 struct InspectItemWords {
   uint32_t Scope = 0;                      // the scope address inspect texts are evaluated in
   char Line[kInspectLineSize] = {};        // the head line of the window request 1 opens
-  char Word[kInspectLineSize + 56] = {};   // its expression
+  char Word[kInsExpressionSize] = {};  // its expression
+  // Set while a window's INS event is served: the place of request 1 is then given in
+  // MDI-client pixels (PlaceX, PlaceY) instead of the clicked text cell.
+  bool PlaceInPixels = false;
+  intptr_t PlaceX = 0, PlaceY = 0;
 };
 extern InspectItemWords InspectItems;
 
@@ -36,7 +42,7 @@ int PrintVariable(uint16_t flags, EvalValue& value, char* buffer, const char* ex
 int PrintArrayElement(uint16_t flags, const EvalValue& value, char* buffer, int32_t index, uint32_t elementSize);
 // Member n of a struct value: its type prefix, name, " = " and value.
 int PrintVariableMembers(uint16_t flags, const EvalValue& value, char* buffer, uint32_t member, const MemberWalk& walk);
-// Extend parent (kInspectLineSize + 56 bytes) in place to the expression of the element whose
+// Extend parent (kInsExpressionSize bytes) in place to the expression of the element whose
 // "[n]" starts lineText (for a pointer item, elementFlag 0 means the pointed-to value) or of
 // the member lineText shows, and print that expression's head line into lineText.
 int BuildElementExpression(uint16_t flags, const EvalValue& value, char* lineText, char* parent, int elementFlag);
@@ -47,8 +53,9 @@ int BuildMemberExpression(uint16_t flags, const EvalValue& value, char* lineText
 int IsExpressionReadOnly(const char* text);
 // Evaluates with assignments allowed: 1 done; 0 failed (status kind 1 reported).
 int AssignExpression(const char* text);
-// "first[,last]": both read-only values; out = first and last + 1. 0 (status kind 1) when
-// either fails or last lies below first.
-int ParseElementRange(const char* text, uint32_t out[2]);
+// "first[,last]": both read-only values; first and end = last + 1 (counted in 64 bits, so that
+// a range up to 0xFFFFFFFF stays a range); a single number n gives n and n. 0 (status kind 1)
+// when either fails or last lies below first.
+int ParseElementRange(const char* text, uint32_t& first, uint64_t& end);
 
 }  // namespace program

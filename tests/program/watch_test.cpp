@@ -238,14 +238,19 @@ TEST_F(Watches, EditsOfInspectItems) {
   EXPECT_EQ(Dword(0x20000), 3u);
   EXPECT_EQ(AssignExpression("origin = 1"), 0);
   EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + host::kStatusCannotInspect);
-  uint32_t range[2] = {};
-  EXPECT_EQ(ParseElementRange("1,counter", range), 1);
-  EXPECT_EQ(range[0], 1u);
-  EXPECT_EQ(range[1], 4u);
-  EXPECT_EQ(ParseElementRange("2", range), 1);
-  EXPECT_EQ(range[1], 2u);
-  EXPECT_EQ(ParseElementRange("3,1", range), 0);
-  EXPECT_EQ(ParseElementRange("origin", range), 0);
+  uint32_t first = 0;
+  uint64_t end = 0;
+  EXPECT_EQ(ParseElementRange("1,counter", first, end), 1);
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(end, 4u);
+  EXPECT_EQ(ParseElementRange("2", first, end), 1);
+  EXPECT_EQ(end, 2u);
+  // The whole 32-bit range stays a range (its end does not wrap to the single number 0).
+  EXPECT_EQ(ParseElementRange("0,0xFFFFFFFF", first, end), 1);
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(end, 0x100000000u);
+  EXPECT_EQ(ParseElementRange("3,1", first, end), 0);
+  EXPECT_EQ(ParseElementRange("origin", first, end), 0);
 }
 
 }  // namespace
