@@ -3,6 +3,7 @@
 #include "engine/code_view_ops.h"
 #include "engine/event_dispatch.h"
 #include "frontend/code_window.h"
+#include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
@@ -40,6 +41,8 @@ void InstallFrontendHooks() {
   program::LoadHooks.ProgressOpen = [](const char* name) { LoadProgressOpen(name); };
   program::LoadHooks.ProgressPercent = LoadProgressPercent;
   program::LoadHooks.ProgressClose = [](int error) { LoadProgressClose(error); };
+  ListWindowHook.BreakPointDialog = RunBreakPointDialog;
+  ListWindowHook.WatchDialog = RunWatchDialog;
   ClientHooks.LoadCancelled = [] { return LoadProgress.Cancel != 0; };
   InstallOptionDialogHooks();
   LoadProgressHook.RegisterSystemCall = RegisterSystemCallEntry;

@@ -38,7 +38,7 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       "ToolbarDialogHook.ShowHelpContext",
       // The stack and back-trace lines, the dialogs of the debug windows, the access breaks.
       "ListWindowHook.FormatStackLine", "ListWindowHook.CollectBacktrace", "ListWindowHook.GetBacktraceLine",
-      "ListWindowHook.BreakPointDialog", "ListWindowHook.WatchDialog", "ListWindowHook.AccessBreak",
+      "ListWindowHook.AccessBreak",
       // Run control's stop-display word for the second code window.
       "CodeViewHooks.StopDisplayWord",
       // No part answers these yet: yielding while the link waits, the breakpoint's scope in
