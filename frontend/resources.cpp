@@ -1,5 +1,6 @@
 #include "frontend/resources.h"
 
+#include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/list_windows.h"
@@ -44,6 +45,7 @@ void RegisterFrontendResources() {
   RegisterListWindowResources();
   RegisterOptionDialogResources();
   RegisterBarResources();
+  RegisterDebugDialogResources();
   // The load's progress: the bar and its percentage (the title is the file's name).
   ui::RegisterDialogResource(kProgressDialog, {"", {{ui::ControlKind::ProgressBar, kProgressBar, "", 0, 0},
                                                     {ui::ControlKind::Static, kProgressText, "0 %", 1, 0}}});
