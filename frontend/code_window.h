@@ -42,6 +42,10 @@ class TCODEWindow : public TMainWindow {
   const std::string& KeptTitle() const { return keptTitle_; }
   bool HeartbeatRunning() const { return heartbeatRunning_; }
   void StartHeartbeat();
+  void StopHeartbeat() {
+    if (heartbeatRunning_) KillTimer(kHeartbeatTimer);
+    heartbeatRunning_ = false;
+  }
 
   // ---- handlers
   void EvSetFocus(ui::HWND lost);

@@ -12,6 +12,7 @@
 #include "engine/host_services.h"
 #include "engine/line_editor.h"
 #include "engine/option_words.h"
+#include "frontend/color_dialog.h"
 #include "frontend/front_state.h"
 #include "frontend/main_window.h"
 #include "frontend/frame.h"
@@ -80,6 +81,7 @@ void RegisterDebugDialogResources() {
             {K::Static, -1, "ｺﾏﾝﾄﾞ(&M)", 2, 0},
             {K::Edit, 102, "", 2, 1, 1, 2}},
            3);
+  RegisterColorDialogResource();
   Register(kFrameNumberDialog, "ﾌﾚｰﾑ番号へｼﾞｬﾝﾌﾟ", {{K::Static, -1, "ﾌﾚｰﾑ番号(&F)", 0, 0}, {K::Edit, 100, "", 0, 1, 1, 2}}, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
+#include "frontend/mdi_app.h"
 #include "frontend/sub_window.h"
 #include "frontend/front_state.h"
 #include "frontend/load_progress.h"
@@ -60,6 +61,8 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   unset.AddTable("ToolbarDialogHook", ToolbarDialogHook, ToolbarDialogHook.ShowHelpContext);
   unset.AddTable("LoadProgressHook", LoadProgressHook, LoadProgressHook.RegisterSystemCall);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
+  const AppCommandHookTable& a = AppCommandHook;
+  unset.AddTable("AppCommandHook", a, a.FontChanged);
   const ListWindowHookTable& l = ListWindowHook;
   unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,
                  l.WatchDialog, l.AccessBreak);

@@ -17,6 +17,7 @@
 #include "iodef/iodef_interface.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
+#include "frontend/setup_tool.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -72,7 +73,9 @@ int RunProgram(TMDIApp& app, int argc, char** argv) {
   AppendOptionText(" " + cl.rest + " ");
   if (cl.hasResponseFile) ReadResponseFile(cl.responseFile);
   if (DemoRequested()) return RunDemo(app);
-  return app.Run();
+  int result = app.Run();
+  RunSetupToolIfAsked();
+  return result;
 }
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/option_words.h"
+#include "frontend/color_dialog.h"
 #include "frontend/debug_dialogs.h"
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
@@ -163,6 +164,63 @@ TEST_F(Dialogs, RunOptionModeReplacesTheLowFourBitsOnly) {
   EXPECT_EQ(TOptDlg(frame).Execute(), IDOK);
   EXPECT_EQ(engine::ExecutionOptions.TargetOption, 0xC1);
   engine::ExecutionOptions = {};
+}
+
+}  // namespace
+}  // namespace frontend
+
+namespace frontend {
+namespace {
+
+TEST(ColorSteps, ClampAtBothEnds) {
+  struct Case {
+    int value;
+    unsigned code;
+    int thumb, expected;
+  } cases[] = {
+      {10, SB_PAGEUP, 0, 0},     {250, SB_PAGEDOWN, 0, 255}, {100, SB_PAGEUP, 0, 84}, {100, SB_LINEDOWN, 0, 101},
+      {0, SB_LINEUP, 0, 0},      {255, SB_LINEDOWN, 0, 255}, {7, SB_TOP, 0, 0},       {7, SB_BOTTOM, 0, 255},
+      {7, SB_THUMBTRACK, 77, 77}, {7, SB_THUMBPOSITION, 300, 255},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ColorComponentAfter(c.value, c.code, c.thumb), c.expected) << c.value << " " << c.code;
+}
+
+TEST_F(Dialogs, ColorDialogEditsACopyAndTheMarkColourReachesItsSharers) {
+  for (int n = 0; n < kWindowCount; ++n) Layout.Records[n].colours[0] = Layout.Records[n].colours[1] = Layout.Records[n].colours[2] = 0;
+  Layout.Records[kWatchWindow].colours[1] = RGB(10, 250, 5);
+  Front.CurrentWindowNumber = kWatchWindow;
+  auto colour = [](int n, int k) -> uint32_t { return Layout.Records[n].colours[k]; };
+  ui::testing::WhenModal([&] {
+    auto* d = dynamic_cast<SetupColorDialog*>(ui::testing::OpenDialog());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Entry(), 0);
+    d->SelectEntry(1);  // the watch window's text
+    TWindow* red = nullptr;
+    TWindow* green = nullptr;
+    for (TWindow* c : d->GetChildren()) {
+      if (c->Attr.Id == SetupColorDialog::kRed) red = c;
+      if (c->Attr.Id == SetupColorDialog::kGreen) green = c;
+    }
+    d->SendMessage(WM_VSCROLL, MAKELPARAM(SB_PAGEUP, 0), reinterpret_cast<LPARAM>(red));
+    d->SendMessage(WM_VSCROLL, MAKELPARAM(SB_PAGEDOWN, 0), reinterpret_cast<LPARAM>(green));
+    EXPECT_EQ(d->EditedColor(), RGB(0, 255, 5));
+    d->SelectEntry(26);  // "Code Line No."
+    d->SendMessage(WM_VSCROLL, MAKELPARAM(SB_BOTTOM, 0), reinterpret_cast<LPARAM>(red));
+    EXPECT_EQ(colour(kCodeWindow, 2), 0u);  // only the copy so far
+    d->ClickButton(IDOK);
+  });
+  EXPECT_EQ(SetupColorDialog(frame).Execute(), IDOK);
+  EXPECT_EQ(colour(kWatchWindow, 1), RGB(0, 255, 5));
+  for (int n : {kCodeWindow, kCode1Window, kHistoryWindow, kCommandWindowNumber})
+    EXPECT_EQ(colour(n, 2), RGB(255, 0, 0)) << n;
+  // Cancel drops the copy.
+  ui::testing::WhenModal([] {
+    auto* d = dynamic_cast<SetupColorDialog*>(ui::testing::OpenDialog());
+    d->SetEditedColor(0x123456);
+    d->ClickButton(IDCANCEL);
+  });
+  SetupColorDialog(frame).Execute();
+  EXPECT_EQ(colour(kWatchWindow, 0), 0u);
 }
 
 }  // namespace

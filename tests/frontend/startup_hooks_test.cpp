@@ -44,6 +44,8 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
       // No part answers these yet: yielding while the link waits, the breakpoint's scope in
       // source view, and INIT's reset of the evaluator mode.
       "LinkIdleHook", "BreakPointHooks.SourceScopeAt", "InitHooks.ResetEvaluatorMode",
+      // The I/O window's panes take a new font.
+      "AppCommandHook.FontChanged",
       // engine-script stops its board here; the debugger just exits.
       "InitHooks.EndProgram",
   };
