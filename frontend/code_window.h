@@ -41,6 +41,12 @@ class TCODEWindow : public TMainWindow {
   void ForgetSavedPosition() { positionSaved_ = false; }
   const std::string& KeptTitle() const { return keptTitle_; }
   bool HeartbeatRunning() const { return heartbeatRunning_; }
+  // Watch (422) and INS (423) of the word at the cursor, or of an expression asked for.
+  void CmWatch();
+  void CmInspect();
+  void CeWatch(ui::TCommandEnabler& ce);
+  void CeInspect(ui::TCommandEnabler& ce);
+  void WatchOrInspect(bool inspect);
   void StartHeartbeat();
   void StopHeartbeat() {
     if (heartbeatRunning_) KillTimer(kHeartbeatTimer);
