@@ -2,6 +2,9 @@
 // with a code window active or not and with an inspect window open.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -9,6 +12,7 @@
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "frontend/front_state.h"
+#include "host/codepage.h"
 #include "frontend/mdi_app.h"
 #include "frontend/window_helpers.h"
 #include "program/load_command.h"
@@ -114,6 +118,56 @@ TEST(MenuEnablers, HelpItemsAskForTheContentsAndTheKeySearch) {
   app.Dispatch(EntryKind::Command, 488, m);
   EXPECT_EQ(LastHelpCall().command, HELP_HELPONHELP);
   EXPECT_EQ(LastHelpCall().file, "winhelp.hlp");
+}
+
+}  // namespace
+}  // namespace frontend
+
+#include <filesystem>
+#include <fstream>
+
+#include "frontend/setup_tool.h"
+
+namespace frontend {
+namespace {
+
+TEST(SetupTool, ArgumentsAreAVectorAndAMissingToolIsNoStart) {
+  const std::string odd = "/tmp/a \"b\" & c/VXODEBUG.OPJ";
+  EXPECT_EQ(SetupToolArguments(true, odd), (std::vector<std::string>{"VXOSETUP.EXE", "/V831X", odd}));
+  EXPECT_EQ(SetupToolArguments(false, odd), (std::vector<std::string>{"VXOSETUP.EXE", odd}));
+  ResetFrontState();
+  Front.ProgramDirectory = (std::filesystem::current_path() / "nothing-here").string() + "/";
+  EXPECT_FALSE(StartSetupTool(true));
+  // A tool that is there starts in the program's directory with the arguments as they are.
+  std::filesystem::create_directory("tooldir");
+  Front.ProgramDirectory = (std::filesystem::current_path() / "tooldir").string() + "/";
+  {
+    std::ofstream tool("tooldir/VXOSETUP.EXE");
+    tool << "#!/bin/sh\npwd > ran.txt\nfor a in \"$@\"; do echo \"$a\" >> ran.txt; done\n";
+  }
+  std::filesystem::permissions("tooldir/VXOSETUP.EXE", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(StartSetupTool(true));
+  std::string lines, line;
+  for (int i = 0; i < 200 && lines.find("OPJ") == std::string::npos; ++i) {
+    usleep(10000);
+    std::ifstream in("tooldir/ran.txt");
+    lines.clear();
+    while (std::getline(in, line)) lines += line + "\n";
+  }
+  EXPECT_NE(lines.find("tooldir\n/V831X\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("VXODEBUG.OPJ"), std::string::npos);
+}
+
+TEST(FontChooser, OffersTheFacesThatPassTheTwoCellCheck) {
+  TApplication app{"fonts"};
+  std::vector<std::string> faces = CellFaces();
+  for (const std::string& f : faces) {
+    TFont font(host::Utf8ToCp932(f).c_str(), -16);
+    EXPECT_TRUE(font.IsCellExact()) << f;
+  }
+  if (TFont("IPAGothic", -16).GetFaceName() == "IPAGothic") {
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "IPAGothic"), faces.end());
+  }
 }
 
 }  // namespace
