@@ -17,7 +17,6 @@
 #include "iodef/iodef_interface.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
-#include "frontend/setup_tool.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -73,9 +72,7 @@ int RunProgram(TMDIApp& app, int argc, char** argv) {
   AppendOptionText(" " + cl.rest + " ");
   if (cl.hasResponseFile) ReadResponseFile(cl.responseFile);
   if (DemoRequested()) return RunDemo(app);
-  int result = app.Run();
-  RunSetupToolIfAsked();
-  return result;
+  return app.Run();
 }
 
 }  // namespace frontend

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "engine/engine_words.h"
 #include "engine/event_dispatch.h"
+#include "engine/host_services.h"
 #include "frontend/front_state.h"
 #include "ui/ui.h"
 
@@ -44,9 +46,13 @@ bool StartSetupTool(bool editionSwitch) {
 
 void RunSetupToolIfAsked() {
   if (!engine::GetRunSetupOnExit()) return;
-  if (StartSetupTool(true)) return;
+  const bool startFailed = engine::Hs.StartupExitState != 0;
+  // A start-up that failed runs the tool only when -Q asked for it; the environment-settings
+  // command runs it with the edition switch.
+  if (startFailed && !engine::Eng.QFlag) return;
+  if (StartSetupTool(!startFailed)) return;
   std::string text = ui::GetResourceString(2391);
-  ui::MessageBox(nullptr, text.c_str(), "ORVALE", ui::MB_OK | ui::MB_ICONEXCLAMATION | ui::MB_TASKMODAL);
+  ui::MessageBox(nullptr, text.c_str(), "ORVALE ERROR", ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL);
 }
 
 }  // namespace frontend

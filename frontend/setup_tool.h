@@ -14,7 +14,7 @@ std::vector<std::string> SetupToolArguments(bool editionSwitch, const std::strin
 // Starts the tool from the program's directory, working there. False when it could not start.
 bool StartSetupTool(bool editionSwitch);
 
-// After the program ends: starts the tool when the run-setup flag is set; a failure is reported.
+// As the frame goes: starts the tool when the run-setup flag asks for it; a failure is reported.
 void RunSetupToolIfAsked();
 
 }  // namespace frontend
