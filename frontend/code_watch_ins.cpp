@@ -21,7 +21,7 @@ using namespace ui;
 namespace {
 
 constexpr uint16_t kCtrlModifier = 16;
-constexpr uint16_t kInspectEventKey = 0x8100;
+constexpr uint16_t kInsEventKey = 0x8100;
 constexpr uint16_t kAddWatchEventKey = 0x8101;
 
 bool SourceMode() { return engine::CodeView.Mode == engine::kViewModeSource; }
@@ -29,23 +29,23 @@ bool TargetRuns() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineS
 
 }  // namespace
 
-void TCODEWindow::WatchOrInspect(bool inspect) {
+void TCODEWindow::WatchOrIns(bool ins) {
   engine::Hs.NoBeepOnce = 1;
-  EngineKeys().Post({static_cast<uint16_t>(inspect ? 9 : 23), 0, kCtrlModifier});
+  EngineKeys().Post({static_cast<uint16_t>(ins ? 9 : 23), 0, kCtrlModifier});
   RunEngine();
   if (engine::Hs.StatusCode == 0) return;
   engine::Hs.StatusCode = 0;
   for (;;) {
     char text[256] = {};
-    if (InsWatchString(this, inspect, text, sizeof text).Execute() != IDOK || text[0] == 0) return;
+    if (InsWatchString(this, ins, text, sizeof text).Execute() != IDOK || text[0] == 0) return;
     engine::Hs.StatusCode = 0;
-    if (inspect) {
+    if (ins) {
       engine::QueueCommandText(text, 0);
       TPoint at(engine::Hs.CaretColumn * CellWidth(), engine::Hs.CaretRow * CellHeight());
       if (TWindow* client = GetParent()) MapWindowPoints(client, &at, 1);
       engine::Hs.EngineRequest.Param[0] = at.x;
       engine::Hs.EngineRequest.Param[1] = at.y;
-      PostEngineKey(kInspectEventKey);
+      PostEngineKey(kInsEventKey);
     } else {
       std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s", text);
       PostEngineKey(kAddWatchEventKey);
@@ -55,8 +55,8 @@ void TCODEWindow::WatchOrInspect(bool inspect) {
   }
 }
 
-void TCODEWindow::CmWatch() { WatchOrInspect(false); }
-void TCODEWindow::CmInspect() { WatchOrInspect(true); }
+void TCODEWindow::CmWatch() { WatchOrIns(false); }
+void TCODEWindow::CmInspect() { WatchOrIns(true); }
 
 void TCODEWindow::CeWatch(TCommandEnabler& ce) {
   ce.Enable(SourceMode() && !TargetRuns() && program::WatchTable.Count < kWatchLimit);

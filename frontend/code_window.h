@@ -46,7 +46,7 @@ class TCODEWindow : public TMainWindow {
   void CmInspect();
   void CeWatch(ui::TCommandEnabler& ce);
   void CeInspect(ui::TCommandEnabler& ce);
-  void WatchOrInspect(bool inspect);
+  void WatchOrIns(bool ins);
   void StartHeartbeat();
   void StopHeartbeat() {
     if (heartbeatRunning_) KillTimer(kHeartbeatTimer);

@@ -282,8 +282,8 @@ void CodeLineDialog::CmOk() {
 
 // ---- 115
 
-InsWatchString::InsWatchString(TWindow* parent, bool inspect, char* out, size_t size)
-    : TDebugDialog(parent, kExpressionDialog, inspect ? 1003 : 1006), inspect_(inspect), out_(out), size_(size),
+InsWatchString::InsWatchString(TWindow* parent, bool ins, char* out, size_t size)
+    : TDebugDialog(parent, kExpressionDialog, ins ? 1003 : 1006), ins_(ins), out_(out), size_(size),
       combo_(this, 101, kDialogTextLimit + 1) {
   CopyOut("", out_, size_);
 }
@@ -291,8 +291,8 @@ InsWatchString::InsWatchString(TWindow* parent, bool inspect, char* out, size_t 
 void InsWatchString::SetupWindow() {
   TDebugDialog::SetupWindow();
   combo_.SetData(DialogHistory.ExpressionHistory);
-  SetCaption(GetResourceString(inspect_ ? 1008 : 1009).c_str());
-  SetDlgItemText(kLabel, GetResourceString(inspect_ ? 1010 : 1011).c_str());
+  SetCaption(GetResourceString(ins_ ? 1008 : 1009).c_str());
+  SetDlgItemText(kLabel, GetResourceString(ins_ ? 1010 : 1011).c_str());
 }
 
 void InsWatchString::CmOk() {

@@ -1,6 +1,6 @@
 #pragma once
 // The modal dialogs of the debug windows: range (101), data change (102), module (105), find (107),
-// run options (108), command history and symbol list (113), line number (114), inspect or watch
+// run options (108), command history and symbol list (113), line number (114), INS or watch
 // expression (115), breakpoint (116) and history frame number (118).
 #include <cstddef>
 #include <cstdint>
@@ -111,16 +111,16 @@ class CodeLineDialog : public TDebugDialog {
   ui::TEdit edit_;
 };
 
-// 115: an expression to inspect (inspect true) or watch; out is emptied first and on Cancel.
+// 115: an expression for an INS window (ins true) or a watch; out is emptied first and on Cancel.
 class InsWatchString : public TDebugDialog {
  public:
-  InsWatchString(ui::TWindow* parent, bool inspect, char* out, size_t size);
+  InsWatchString(ui::TWindow* parent, bool ins, char* out, size_t size);
   void SetupWindow() override;
   void CmOk() override;
   void CmCancel() override;
 
  private:
-  bool inspect_;
+  bool ins_;
   char* out_;
   size_t size_;
   ui::TComboBox combo_;

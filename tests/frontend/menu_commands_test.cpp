@@ -1,5 +1,5 @@
 // The application's menu enablers over the run states: idle, going, target running, no program,
-// with a code window active or not and with an inspect window open.
+// with a code window active or not and with an INS window open.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,7 +38,7 @@ const std::map<unsigned, Rule> kRules = {
 
 struct State {
   const char* name;
-  bool go, running, program, code, inspect;
+  bool go, running, program, code, ins;
 };
 
 bool Expected(Rule rule, const State& s) {
@@ -48,8 +48,8 @@ bool Expected(Rule rule, const State& s) {
     case Never: return false;
     case StoppedNoLoad: return stopped;
     case StoppedLoaded: return stopped && s.program;
-    case Runnable: return stopped && !s.inspect;
-    case RunnableInCode: return stopped && !s.inspect && s.code;
+    case Runnable: return stopped && !s.ins;
+    case RunnableInCode: return stopped && !s.ins && s.code;
     case NoGo: return !s.go;
   }
   return false;
@@ -61,7 +61,7 @@ TEST(MenuEnablers, EveryCommandOverTheRunStates) {
   const State states[] = {
       {"idle", false, false, true, false, false},      {"idle in code", false, false, true, true, false},
       {"going", true, false, true, true, false},       {"target running", false, true, true, true, false},
-      {"no program", false, false, false, true, false}, {"inspect open", false, false, true, true, true},
+      {"no program", false, false, false, true, false}, {"INS open", false, false, true, true, true},
   };
   for (const State& s : states) {
     ResetFrontState();
@@ -70,7 +70,7 @@ TEST(MenuEnablers, EveryCommandOverTheRunStates) {
     engine::Hs.EngineStatus = s.running ? 8 : 0;
     std::strcpy(program::Load.LastLoadFile, s.program ? "a.out" : "");
     Front.CurrentWindowNumber = s.code ? kCodeWindow : kWatchWindow;
-    WindowTable.FirstInspect = s.inspect ? reinterpret_cast<TOVWindow*>(&dummy) : nullptr;
+    WindowTable.FirstInspect = s.ins ? reinterpret_cast<TOVWindow*>(&dummy) : nullptr;
     for (const auto& [id, rule] : kRules) {
       TCommandEnabler ce(id);
       TMessage m{};
