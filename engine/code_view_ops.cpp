@@ -274,4 +274,6 @@ bool GetFunctionRange(int file, uint32_t& start, uint32_t& length, char* name, s
   return true;
 }
 
+std::string ModuleNameOf(int index) { return ModuleName(index); }
+
 }  // namespace engine

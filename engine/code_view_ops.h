@@ -7,6 +7,7 @@
 // the code windows' locks.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -94,6 +95,8 @@ int ModuleCount();
 void NextModuleSource();
 void ShowModule(int index);
 void ChooseModule();
+// The name of module index (empty when there is none).
+std::string ModuleNameOf(int index);
 // Sorts the module numbers 0..count-1 by their names (equal names by number) into order.
 void SortModulesByName(uint16_t* order, int count, const char* const* names);
 

@@ -77,7 +77,8 @@ const TResponseEntry TMDIApp::kResponses[] = {
 };
 
 bool TMDIApp::Find(TEventInfo& ev) {
-  return ev.Search(kResponses) || ev.Search(kBarResponses, kBarResponseCount) || NWinApp::Find(ev);
+  return ev.Search(kResponses) || ev.Search(kBarResponses, kBarResponseCount) || FindMenuCommand(ev) ||
+         NWinApp::Find(ev);
 }
 
 void TMDIApp::CmLoad() {

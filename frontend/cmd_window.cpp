@@ -1,3 +1,4 @@
+#include "frontend/debug_dialogs.h"
 #include "frontend/cmd_window.h"
 
 #include "engine/code_view.h"
@@ -44,8 +45,7 @@ void TCMDWindow::CmSymbolList() {
 }
 
 void TCMDWindow::HistoryList() {
-  LogUnservedRequest(engine::kReqHistoryList, "history list dialog");
-  engine::Hs.EngineRequest.Param[2] = 0;
+  ServeHistoryListDialog();
   SetKeyModifierWord(GetShiftState());
 }
 

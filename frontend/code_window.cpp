@@ -51,6 +51,10 @@ const TResponseEntry TCODEWindow::kResponses[] = {
     OnEnabler<452, &TCODEWindow::CeFunctionLock>(),
     OnCommand<453, &TCODEWindow::CmFlip>(),
     OnEnabler<453, &TCODEWindow::CeFlip>(),
+    OnCommand<422, &TCODEWindow::CmWatch>(),
+    OnEnabler<422, &TCODEWindow::CeWatch>(),
+    OnCommand<423, &TCODEWindow::CmInspect>(),
+    OnEnabler<423, &TCODEWindow::CeInspect>(),
 };
 
 bool TCODEWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TMainWindow::Find(ev); }

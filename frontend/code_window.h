@@ -41,7 +41,17 @@ class TCODEWindow : public TMainWindow {
   void ForgetSavedPosition() { positionSaved_ = false; }
   const std::string& KeptTitle() const { return keptTitle_; }
   bool HeartbeatRunning() const { return heartbeatRunning_; }
+  // Watch (422) and INS (423) of the word at the cursor, or of an expression asked for.
+  void CmWatch();
+  void CmInspect();
+  void CeWatch(ui::TCommandEnabler& ce);
+  void CeInspect(ui::TCommandEnabler& ce);
+  void WatchOrIns(bool ins);
   void StartHeartbeat();
+  void StopHeartbeat() {
+    if (heartbeatRunning_) KillTimer(kHeartbeatTimer);
+    heartbeatRunning_ = false;
+  }
 
   // ---- handlers
   void EvSetFocus(ui::HWND lost);

@@ -4,6 +4,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
+#include "frontend/debug_dialogs.h"
 #include "frontend/cmd_window.h"
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
@@ -62,7 +63,7 @@ void TMainWindow::HandleEngineRequest() {
     case 0:
     case engine::kReqScrollRows: break;  // served with the dirty cells
     case engine::kReqInspect: ServeInsRequest(*this); break;
-    case engine::kReqModuleDialog: LogUnservedRequest(code, "module dialog"); break;
+    case engine::kReqModuleDialog: ServeModuleDialog(); break;
     case engine::kReqFind: LogUnservedRequest(code, "find dialog"); break;
     case engine::kReqRefreshLists: RefreshSubWindows(); break;
     case engine::kReqRefreshBreaks: RefreshBreakWindow(rq.Param[0] & 1); break;
@@ -90,7 +91,7 @@ void TMainWindow::HandleEngineRequest() {
       if (Front.CurrentWindowNumber >= kCommandWindowNumber)
         Front.StatusLegend = static_cast<uint16_t>((rq.Param[0] + 11) | 0x4000);
       break;
-    case engine::kReqHelpTopic: LogUnservedRequest(code, "help file"); break;
+    case engine::kReqHelpTopic: ShowHelpContext(static_cast<unsigned>(rq.Param[0]) & 0xFFFF); break;
     case engine::kReqPaste:
       if (TCMDWindow* cmd = static_cast<TCMDWindow*>(WindowTable.Command)) cmd->PasteText();
       break;
@@ -99,7 +100,7 @@ void TMainWindow::HandleEngineRequest() {
       else if (WindowTable.CurrentCode) WindowTable.CurrentCode->CmPageCopy();
       break;
     case engine::kReqCycleWindows: CycleChildWindow(static_cast<int>(rq.Param[0])); break;
-    case engine::kReqExecModeDialog: LogUnservedRequest(code, "execution-mode dialog"); break;
+    case engine::kReqExecModeDialog: ServeRunOptionDialog(); break;
     case engine::kReqCopyMessage: SetClipboardText(engine::Hs.MessageBuffer); break;
     case engine::kReqMaximise: ToggleMaximizeChild(); break;
     case engine::kReqClearCodeLock: ClearCodeLocks(); break;
@@ -108,7 +109,7 @@ void TMainWindow::HandleEngineRequest() {
       if (w && w->IsWindow()) w->SetScrollPos(SB_VERT, static_cast<int>(rq.Param[1]));
       break;
     }
-    case engine::kReqLineNumberDialog: LogUnservedRequest(code, "line number dialog"); break;
+    case engine::kReqLineNumberDialog: ServeLineNumberDialog(); break;
     case engine::kReqPcPosition:
       rq.Code = 0;
       if (current && (current->WindowNumber() == kCodeWindow || current->WindowNumber() == kCode1Window))

@@ -21,6 +21,7 @@
 #include "frontend/io_window.h"
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
+#include "frontend/setup_tool.h"
 #include "frontend/status_bar.h"
 #include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
@@ -337,6 +338,7 @@ void OV_Frame::EvDestroy() {
   Front.SavedOptText.clear();
   Front.SavedPrjBlock.clear();
   Front.PrjBlockKept = false;
+  RunSetupToolIfAsked();
 }
 
 }  // namespace frontend

@@ -1,5 +1,7 @@
 #include "frontend/front_state.h"
 
+#include "frontend/dialog_common.h"
+
 #include "ui/application.h"
 
 namespace frontend {
@@ -12,6 +14,7 @@ uint32_t FrontTicks() { return ui::GetTickCount() / 55; }
 void ResetFrontState() {
   WindowTable = WindowTableWords{};
   Front = FrontWords{};
+  ResetDialogHistory();
 }
 
 }  // namespace frontend

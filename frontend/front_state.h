@@ -53,8 +53,6 @@ struct FrontWords {
   std::string SavedPrjBlock;
   bool PrjBlockKept = false;
   char ProjectDirectory[256] = {};
-  // The text of the last search (the find dialog keeps it).
-  std::string LastFindText;
   // Shared row buffers of the line-view windows (text and attributes of one row).
   char RowText[kWorkBufferSize] = {};
   uint8_t RowAttr[kWorkBufferSize] = {};

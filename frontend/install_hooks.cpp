@@ -4,10 +4,12 @@
 #include "engine/event_dispatch.h"
 #include "engine/standins.h"
 #include "frontend/code_window.h"
+#include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
 #include "frontend/memory_dialogs.h"
+#include "frontend/mdi_app.h"
 #include "frontend/sub_window.h"
 #include "frontend/front_state.h"
 #include "frontend/load_progress.h"
@@ -45,6 +47,8 @@ void InstallFrontendHooks() {
   program::LoadHooks.ProgressOpen = [](const char* name) { LoadProgressOpen(name); };
   program::LoadHooks.ProgressPercent = LoadProgressPercent;
   program::LoadHooks.ProgressClose = [](int error) { LoadProgressClose(error); };
+  ListWindowHook.BreakPointDialog = RunBreakPointDialog;
+  ListWindowHook.WatchDialog = RunWatchDialog;
   ClientHooks.LoadCancelled = [] { return LoadProgress.Cancel != 0; };
   InstallOptionDialogHooks();
   LoadProgressHook.RegisterSystemCall = RegisterSystemCallEntry;
@@ -72,6 +76,8 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   unset.AddTable("ToolbarDialogHook", ToolbarDialogHook, ToolbarDialogHook.ShowHelpContext);
   unset.AddTable("LoadProgressHook", LoadProgressHook, LoadProgressHook.RegisterSystemCall);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
+  const AppCommandHookTable& a = AppCommandHook;
+  unset.AddTable("AppCommandHook", a, a.FontChanged);
   const ListWindowHookTable& l = ListWindowHook;
   unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,
                  l.WatchDialog, l.AccessBreak);

@@ -8,6 +8,7 @@
 #include "engine/engine_gate.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
+#include "frontend/dialog_common.h"
 #include "frontend/front_state.h"
 #include "frontend/key_queue.h"
 #include "frontend/window_helpers.h"
@@ -319,7 +320,7 @@ void TMainWindow::CeFind(TCommandEnabler& ce) {
 }
 
 void TMainWindow::CeFindNext(TCommandEnabler& ce) {
-  ce.Enable(!(engine::TargetRunState() & 1) && !(engine::Hs.EngineStatus & 8) && !Front.LastFindText.empty());
+  ce.Enable(!(engine::TargetRunState() & 1) && !(engine::Hs.EngineStatus & 8) && !CurrentFindText().empty());
 }
 
 }  // namespace frontend

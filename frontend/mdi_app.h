@@ -1,6 +1,8 @@
 #pragma once
 // The application object and the MDI client of the debugger.
 #include "frontend/n_classes.h"
+#include "host/hook.h"
+#include "ui/ui.h"
 
 namespace frontend {
 
@@ -48,13 +50,52 @@ class TMDIApp : public NWinApp {
   void CeHistoryWindow(ui::TCommandEnabler& ce);
   static const ui::TResponseEntry kBarResponses[];
   static const size_t kBarResponseCount;
+  // The menu's other commands: app_menu_commands.cpp.
+  void CmCome();
+  void CmReturn();
+  void CmBreakPoint();
+  void CmNothing();
+  template <int N> void CmUserLayout();
+  template <int N> void CmSaveLayout();
+  void CmColor();
+  void CmFont();
+  void CmOptions();
+  void CmResize();
+  void CmEnvironment();
+  void CmHelpContents();
+  void CmHelpSearch();
+  void CmHelpOnHelp();
+  void CmHeartbeat();
+  void CeAlways(ui::TCommandEnabler& ce);
+  void CeNever(ui::TCommandEnabler& ce);
+  void CeNoGo(ui::TCommandEnabler& ce);
+  void CeRunnable(ui::TCommandEnabler& ce);
+  void CeRunnableInCode(ui::TCommandEnabler& ce);
+  void CeTraceMode(ui::TCommandEnabler& ce);
+  void CeResize(ui::TCommandEnabler& ce);
 
   OV_Frame* Frame = nullptr;
   int ToolbarLocation = 0, WindowBarLocation = 0;  // 0 top, 1 left
 
  private:
+  bool FindMenuCommand(ui::TEventInfo& ev);
   static const ui::TResponseEntry kResponses[];
+  static const ui::TResponseEntry kMenuResponses[];
 };
+
+// The frame's font dialog: centred over the frame.
+class TFontDlg : public ui::TChooseFontDialog {
+ public:
+  using ui::TChooseFontDialog::TChooseFontDialog;
+  void SetupWindow() override;
+};
+
+// Menu commands whose targets are built elsewhere.
+struct AppCommandHookTable {
+  // A window took a new font (403): the I/O window gives it to its panes.
+  host::Hook<void(int window, const ui::LOGFONT& lf)> FontChanged{"FontChanged"};
+};
+extern AppCommandHookTable AppCommandHook;
 
 // The fixed order of the windows when the client tiles them.
 inline constexpr int kTileOrder[] = {12, 13, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10};

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/host_services.h"
+#include "frontend/debug_dialogs.h"
 #include "frontend/front_state.h"
 #include "frontend/ov_window.h"
 #include "host/codepage.h"
@@ -35,11 +36,10 @@ int FindInLine(const char* line, const std::string& text, int from) {
 
 int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
   if (!noDialog) {
-    // The find dialog is not part of this program yet: without it a search asked for with the
-    // dialog is cancelled.
-    return 0;
+    std::string asked;
+    if (FindDialog(this, asked).Execute() != IDOK) return 0;
   }
-  const std::string& text = Front.LastFindText;
+  const std::string text = CurrentFindText();
   if (text.empty()) return 0;
   bool forward = searchDirection_ & 1;
   int line = startLine;

@@ -55,6 +55,7 @@ class TOVWindow : public NMDIChild {
     foundColumn_ = column;
   }
   uint16_t SearchDirection() const { return searchDirection_; }
+  void SetSearchDirection(uint16_t direction) { searchDirection_ = direction; }
   void SetFoundLine(int line) { foundLine_ = line; }
   int LastFoundLine() const { return lastFoundLine_; }
   void SetLastFoundLine(int line) { lastFoundLine_ = line; }

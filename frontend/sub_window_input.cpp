@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/host_services.h"
+#include "frontend/dialog_common.h"
 #include "frontend/main_window.h"
 #include "frontend/sub_window.h"
 #include "frontend/window_helpers.h"
@@ -184,6 +185,6 @@ void TSubWindow::RunFind(bool noDialog, bool fromKeyboard) {
 void TSubWindow::CmFind() { RunFind(false, false); }
 void TSubWindow::CmFindNext() { RunFind(true, false); }
 void TSubWindow::CeFind(TCommandEnabler& ce) { ce.Enable(NoRunInProgress()); }
-void TSubWindow::CeFindNext(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && !Front.LastFindText.empty()); }
+void TSubWindow::CeFindNext(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && !CurrentFindText().empty()); }
 
 }  // namespace frontend

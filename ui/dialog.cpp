@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QValidator>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 
@@ -70,6 +72,13 @@ class FitsValidator : public QValidator {
   static constexpr int kLineEditMargin = 2;  // the toolkit's own space either side of the text
   QLineEdit* edit_;
 };
+void ScrollNotify(TDialog* dialog, int id, unsigned code, int position) {
+  if (!IsLiveWindow(dialog) || !dialog->IsWindow()) return;
+  HWND control = dialog;
+  for (TWindow* c : dialog->GetChildren())
+    if (c->Attr.Id == id) control = c;
+  dialog->SendMessage(WM_VSCROLL, MAKELPARAM(code, static_cast<unsigned>(position)), reinterpret_cast<LPARAM>(control));
+}
 
 QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent) {
   QString text = QString::fromUtf8(t.text ? t.text : "");
@@ -99,8 +108,10 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
       QObject::connect(c, &QComboBox::editTextChanged, [dialog, id] { Notify(dialog, id, CBN_EDITCHANGE); });
       return c;
     }
-    case ControlKind::ListBox: {
+    case ControlKind::ListBox:
+    case ControlKind::SortedListBox: {
       auto* l = new QListWidget(parent);
+      l->setSortingEnabled(t.kind == ControlKind::SortedListBox);
       QObject::connect(l, &QListWidget::currentRowChanged, [dialog, id] { Notify(dialog, id, LBN_SELCHANGE); });
       QObject::connect(l, &QListWidget::itemDoubleClicked, [dialog, id] { Notify(dialog, id, LBN_DBLCLK); });
       return l;
@@ -113,6 +124,35 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
       b->setFocusPolicy(Qt::StrongFocus);
       b->setProperty("uiStep", 10);
       return b;
+    }
+    case ControlKind::VScrollBar: {
+      auto* b = new QScrollBar(Qt::Vertical, parent);
+      b->setMinimumHeight(120);
+      b->setRange(0, 100);
+      QObject::connect(b, &QAbstractSlider::actionTriggered, [dialog, id, b](int action) {
+        static const std::map<int, unsigned> kCodes = {
+            {QAbstractSlider::SliderSingleStepSub, SB_LINEUP}, {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
+            {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},   {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},
+            {QAbstractSlider::SliderToMinimum, SB_TOP},        {QAbstractSlider::SliderToMaximum, SB_BOTTOM},
+            {QAbstractSlider::SliderMove, SB_THUMBTRACK}};
+        auto it = kCodes.find(action);
+        if (it == kCodes.end()) return;
+        // The bar shows what the dialog sets: its own step is undone before the dialog hears it.
+        int before = b->value();
+        int wanted = b->sliderPosition();
+        b->setSliderPosition(before);
+        ScrollNotify(dialog, id, it->second, wanted);
+      });
+      QObject::connect(b, &QAbstractSlider::sliderReleased,
+                       [dialog, id, b] { ScrollNotify(dialog, id, SB_THUMBPOSITION, b->value()); });
+      return b;
+    }
+    case ControlKind::OwnerDrawStatic: {
+      auto* box = new QWidget(parent);
+      box->setMinimumSize(260, 140);
+      auto* layout = new QVBoxLayout(box);
+      layout->setContentsMargins(0, 0, 0, 0);
+      return box;
     }
     case ControlKind::CheckBox:
     case ControlKind::RadioButton: {
@@ -432,6 +472,23 @@ int TComboBox::AddString(const char* cp932) {
   c->addItem(ToQt(cp932), QByteArray(cp932));
   return c->count() - 1;
 }
+int TComboBox::InsertString(const char* cp932, int index) {
+  QComboBox* c = ComboOf(this);
+  if (!c) return -1;
+  if (index < 0 || index > c->count()) index = c->count();
+  QString edit = c->currentText();
+  c->insertItem(index, ToQt(cp932), QByteArray(cp932));
+  c->setEditText(edit);
+  return index;
+}
+bool TComboBox::DeleteString(int index) {
+  QComboBox* c = ComboOf(this);
+  if (!c || index < 0 || index >= c->count()) return false;
+  QString edit = c->currentText();
+  c->removeItem(index);
+  c->setEditText(edit);
+  return true;
+}
 int TComboBox::GetCount() const { return ComboOf(this) ? ComboOf(this)->count() : 0; }
 int TComboBox::GetSelIndex() const { return ComboOf(this) ? ComboOf(this)->currentIndex() : -1; }
 bool TComboBox::SetSelIndex(int index) {
@@ -459,6 +516,41 @@ void TComboBox::GetData(TComboBoxData& data) const {
   if (!c) return;
   data.Select(-1);
   data.SetSelString(FromQt(c->currentText()));
+}
+
+namespace {
+QScrollBar* ScrollOf(const TWindow* w) { return qobject_cast<QScrollBar*>(ImplOf(w)->outer.data()); }
+}  // namespace
+
+void TScrollBar::SetRange(int low, int high) {
+  if (QScrollBar* b = ScrollOf(this)) {
+    b->setRange(low, high);
+    b->setPageStep(std::max(1, (high - low) / 16));
+  }
+}
+void TScrollBar::GetRange(int& low, int& high) const {
+  QScrollBar* b = ScrollOf(this);
+  low = b ? b->minimum() : 0;
+  high = b ? b->maximum() : 0;
+}
+void TScrollBar::SetPosition(int position) {
+  if (QScrollBar* b = ScrollOf(this)) b->setValue(std::clamp(position, b->minimum(), b->maximum()));
+}
+int TScrollBar::GetPosition() const { return ScrollOf(this) ? ScrollOf(this)->value() : 0; }
+
+bool TOwnerDrawStatic::PerformCreate() {
+  QWidget* box = ItemWidget(GetParent(), Attr.Id);
+  if (!box || !box->layout()) return false;
+  auto* canvas = new CanvasWidget(this, box);
+  box->layout()->addWidget(canvas);
+  Impl()->canvas = canvas;
+  Impl()->outer = canvas;
+  Impl()->client = canvas;
+  return true;
+}
+
+void TOwnerDrawStatic::Paint(TDC& dc, bool, TRect&) {
+  if (painter_) painter_(dc, GetClientRect());
 }
 
 }  // namespace ui

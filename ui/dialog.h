@@ -5,6 +5,7 @@
 // with the dialog as parent before the dialog is created (as the window objects they stand for).
 // Buttons IDOK and IDCANCEL end a modal dialog through CmOk and CmCancel; other controls notify the
 // dialog with WM_COMMAND (id, notification), matched by OnNotify and OnCommand entries.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,13 @@
 
 namespace ui {
 
-// FixedEdit: a one-line edit that does not scroll sideways: typing stops when the text fills it.
-enum class ControlKind { Static, Edit, FixedEdit, ComboBox, ListBox, CheckBox, RadioButton, Button, DefButton, GroupBox, ProgressBar };
+enum class ControlKind {
+  Static, Edit, ComboBox, ListBox, CheckBox, RadioButton, Button, DefButton, GroupBox, ProgressBar,
+  FixedEdit,        // a one-line edit that does not scroll sideways: typing stops when the text fills it
+  VScrollBar,       // a vertical scroll bar: the dialog gets WM_VSCROLL (code, position, control)
+  OwnerDrawStatic,  // a static the dialog draws: TOwnerDrawStatic
+  SortedListBox,    // a list box that keeps its entries sorted
+};
 
 struct TControlTemplate {
   TControlTemplate(ControlKind k, int controlId, const char* utf8, int r, int c, int rows = 1, int columns = 1)
@@ -183,6 +189,8 @@ class TComboBox : public TControl {
  public:
   TComboBox(TDialog* parent, int id, int textLimit = 0);
   int AddString(const char* cp932);
+  int InsertString(const char* cp932, int index);  // index -1: at the end
+  bool DeleteString(int index);
   int GetCount() const;
   int GetSelIndex() const;
   bool SetSelIndex(int index);
@@ -195,6 +203,31 @@ class TComboBox : public TControl {
 
  private:
   int textLimit_;
+};
+
+// A vertical scroll bar of a dialog. Like the system's, it does not move by itself on a line or
+// page click: the dialog hears WM_VSCROLL and sets the position it wants.
+class TScrollBar : public TControl {
+ public:
+  using TControl::TControl;
+  void SetRange(int low, int high);
+  void GetRange(int& low, int& high) const;
+  void SetPosition(int position);
+  int GetPosition() const;
+};
+
+// A static whose picture the dialog draws: the painter runs on every paint of the control.
+class TOwnerDrawStatic : public TControl {
+ public:
+  using Painter = std::function<void(TDC& dc, const TRect& client)>;
+  TOwnerDrawStatic(TDialog* parent, int id, Painter painter) : TControl(parent, id), painter_(std::move(painter)) {}
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+ protected:
+  bool PerformCreate() override;
+
+ private:
+  Painter painter_;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/host_services.h"
+#include "frontend/dialog_common.h"
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/sub_window.h"
@@ -211,7 +212,7 @@ TEST_F(SubWindows, EnterActsOnTheCursorLineAlsoOnAnEmptyList) {
 TEST_F(SubWindows, FindNextPutsAFarLineOneThirdDownAndReportsAMiss) {
   ASSERT_NO_FATAL_FAILURE(Make(300, 9));
   list->wideLine = 200;
-  Front.LastFindText = "needle";
+  DialogHistory.FindHistory.AddString("needle");
   Place(0, 0);
   list->SendMessage(WM_COMMAND, 483);
   EXPECT_EQ(list->CursorLine(), 200u);
@@ -219,7 +220,8 @@ TEST_F(SubWindows, FindNextPutsAFarLineOneThirdDownAndReportsAMiss) {
   EXPECT_EQ(list->LastFoundLine(), 201);
   EXPECT_EQ(list->FoundLine(), 0);
   engine::Hs.StatusCode = 0;
-  Front.LastFindText = "absent";
+  DialogHistory.FindHistory.Clear();
+  DialogHistory.FindHistory.AddString("absent");
   list->SendMessage(WM_COMMAND, 483);
   EXPECT_EQ(list->CursorLine(), 200u);
   EXPECT_NE(engine::Hs.StatusCode, 0);

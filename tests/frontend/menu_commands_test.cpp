@@ -1,0 +1,174 @@
+// The application's menu enablers over the run states: idle, going, target running, no program,
+// with a code window active or not and with an INS window open.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "frontend/front_state.h"
+#include "host/codepage.h"
+#include "frontend/mdi_app.h"
+#include "frontend/window_helpers.h"
+#include "program/load_command.h"
+#include "target/run_control.h"
+#include "ui/ui.h"
+
+namespace frontend {
+namespace {
+
+using namespace ui;
+
+enum Rule { Always, Never, StoppedNoLoad, StoppedLoaded, Runnable, RunnableInCode, NoGo };
+
+const std::map<unsigned, Rule> kRules = {
+    {406, StoppedNoLoad}, {407, StoppedLoaded}, {412, RunnableInCode}, {415, Runnable}, {417, RunnableInCode},
+    {512, Never}, {513, Never}, {481, Never}, {539, Never}, {465, Never}, {510, NoGo},
+    {400, Always}, {401, Always}, {402, Always}, {403, Always}, {404, Always}, {405, Always}, {419, Always},
+    {420, Always}, {421, Always}, {424, Always}, {425, Always}, {426, Always}, {427, Always}, {428, Always},
+    {429, Always}, {486, Always}, {487, Always}, {488, Always}, {511, Always}, {530, Always}, {531, Always},
+    {532, Always}, {533, Always}, {534, Always}, {535, Always}, {536, Always}, {537, Always}, {538, Always},
+    {541, Always}, {542, Always}, {543, Always}, {544, Always},
+};
+
+struct State {
+  const char* name;
+  bool go, running, program, code, ins;
+};
+
+bool Expected(Rule rule, const State& s) {
+  const bool stopped = !s.go && !s.running;
+  switch (rule) {
+    case Always: return true;
+    case Never: return false;
+    case StoppedNoLoad: return stopped;
+    case StoppedLoaded: return stopped && s.program;
+    case Runnable: return stopped && !s.ins;
+    case RunnableInCode: return stopped && !s.ins && s.code;
+    case NoGo: return !s.go;
+  }
+  return false;
+}
+
+TEST(MenuEnablers, EveryCommandOverTheRunStates) {
+  TMDIApp app;
+  TWindow dummy(nullptr);
+  const State states[] = {
+      {"idle", false, false, true, false, false},      {"idle in code", false, false, true, true, false},
+      {"going", true, false, true, true, false},       {"target running", false, true, true, true, false},
+      {"no program", false, false, false, true, false}, {"INS open", false, false, true, true, true},
+  };
+  for (const State& s : states) {
+    ResetFrontState();
+    Front.HistorySuppressed = 1;
+    engine::Interp.CommandPhase = s.go ? kPhaseConsoleGo : 0;
+    engine::Hs.EngineStatus = s.running ? 8 : 0;
+    std::strcpy(program::Load.LastLoadFile, s.program ? "a.out" : "");
+    Front.CurrentWindowNumber = s.code ? kCodeWindow : kWatchWindow;
+    WindowTable.FirstInspect = s.ins ? reinterpret_cast<TOVWindow*>(&dummy) : nullptr;
+    for (const auto& [id, rule] : kRules) {
+      TCommandEnabler ce(id);
+      TMessage m{};
+      ASSERT_TRUE(app.Dispatch(EntryKind::Enabler, id, m, nullptr, &ce)) << id;
+      EXPECT_EQ(ce.IsEnabled(), Expected(rule, s)) << id << " " << s.name;
+    }
+  }
+  WindowTable.FirstInspect = nullptr;
+  engine::Interp.CommandPhase = 0;
+  engine::Hs.EngineStatus = 0;
+}
+
+TEST(MenuEnablers, ResizeAndHintAreCheckedWhileOn) {
+  TMDIApp app;
+  ResetFrontState();
+  auto check = [&](unsigned id) {
+    TCommandEnabler ce(id);
+    TMessage m{};
+    app.Dispatch(EntryKind::Enabler, id, m, nullptr, &ce);
+    return ce.GetCheck();
+  };
+  Front.HintMode = 2;
+  EXPECT_EQ(check(419), TCommandEnabler::Checked);
+  TMessage m{};
+  app.Dispatch(EntryKind::Command, 419, m);
+  EXPECT_EQ(Front.HintMode, 1);
+  EXPECT_EQ(check(419), TCommandEnabler::Unchecked);
+  const int before = check(405);
+  app.Dispatch(EntryKind::Command, 405, m);
+  EXPECT_NE(check(405), before);
+}
+
+TEST(MenuEnablers, HelpItemsAskForTheContentsAndTheKeySearch) {
+  TMDIApp app;
+  ResetFrontState();
+  ResetHelpCalls();
+  Front.HelpFilePath = "VXODEBUG.HLP";
+  TMessage m{};
+  app.Dispatch(EntryKind::Command, 486, m);
+  EXPECT_EQ(LastHelpCall().command, HELP_CONTEXT);
+  EXPECT_EQ(LastHelpCall().data, 4u);
+  app.Dispatch(EntryKind::Command, 487, m);
+  EXPECT_EQ(LastHelpCall().command, HELP_PARTIALKEY);
+  EXPECT_EQ(LastHelpCall().key, "");
+  app.Dispatch(EntryKind::Command, 488, m);
+  EXPECT_EQ(LastHelpCall().command, HELP_HELPONHELP);
+  EXPECT_EQ(LastHelpCall().file, "winhelp.hlp");
+}
+
+}  // namespace
+}  // namespace frontend
+
+#include <filesystem>
+#include <fstream>
+
+#include "frontend/setup_tool.h"
+
+namespace frontend {
+namespace {
+
+TEST(SetupTool, ArgumentsAreAVectorAndAMissingToolIsNoStart) {
+  const std::string odd = "/tmp/a \"b\" & c/VXODEBUG.OPJ";
+  EXPECT_EQ(SetupToolArguments(true, odd), (std::vector<std::string>{"VXOSETUP.EXE", "/V831X", odd}));
+  EXPECT_EQ(SetupToolArguments(false, odd), (std::vector<std::string>{"VXOSETUP.EXE", odd}));
+  ResetFrontState();
+  Front.ProgramDirectory = (std::filesystem::current_path() / "nothing-here").string() + "/";
+  EXPECT_FALSE(StartSetupTool(true));
+  // A tool that is there starts in the program's directory with the arguments as they are.
+  std::filesystem::create_directory("tooldir");
+  Front.ProgramDirectory = (std::filesystem::current_path() / "tooldir").string() + "/";
+  {
+    std::ofstream tool("tooldir/VXOSETUP.EXE");
+    tool << "#!/bin/sh\npwd > ran.txt\nfor a in \"$@\"; do echo \"$a\" >> ran.txt; done\n";
+  }
+  std::filesystem::permissions("tooldir/VXOSETUP.EXE", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(StartSetupTool(true));
+  std::string lines, line;
+  for (int i = 0; i < 200 && lines.find("OPJ") == std::string::npos; ++i) {
+    usleep(10000);
+    std::ifstream in("tooldir/ran.txt");
+    lines.clear();
+    while (std::getline(in, line)) lines += line + "\n";
+  }
+  EXPECT_NE(lines.find("tooldir\n/V831X\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("VXODEBUG.OPJ"), std::string::npos);
+}
+
+TEST(FontChooser, OffersTheFacesThatPassTheTwoCellCheck) {
+  TApplication app{"fonts"};
+  std::vector<std::string> faces = CellFaces();
+  for (const std::string& f : faces) {
+    TFont font(host::Utf8ToCp932(f).c_str(), -16);
+    EXPECT_TRUE(font.IsCellExact()) << f;
+  }
+  if (TFont("IPAGothic", -16).GetFaceName() == "IPAGothic") {
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "IPAGothic"), faces.end());
+  }
+}
+
+}  // namespace
+}  // namespace frontend
