@@ -21,8 +21,6 @@ namespace frontend {
 
 using namespace ui;
 
-AppCommandHookTable AppCommandHook;
-
 namespace {
 
 bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & 1); }
@@ -103,8 +101,7 @@ void TMDIApp::CmFont() {
   data.lf = LayoutFont(w->Record());
   data.helpButton = true;
   if (TFontDlg(Frame, data).Execute() != IDOK) return;
-  w->SetFont(data.lf);
-  AppCommandHook.FontChanged(w->WindowNumber(), data.lf);
+  w->SetFont(data.lf);  // the I/O window passes it on to its panes
   if (w->WindowNumber() == kMemoWindow || w->WindowNumber() > kIOWindow) {
     for (int n = 0; n < kWindowCount; ++n) {
       TOVWindow* other = WindowByNumber(n);

@@ -5,6 +5,7 @@
 #include "engine/standins.h"
 #include "frontend/code_window.h"
 #include "frontend/debug_dialogs.h"
+#include "frontend/dialog_common.h"
 #include "frontend/frame.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
@@ -38,6 +39,9 @@ void RefreshRegisterWindow() {
 }  // namespace
 
 void InstallFrontendHooks() {
+  // Help buttons of the dialogs built apart from the common dialog base.
+  ToolbarDialogHook.ShowHelpContext = [](int context) { ShowDialogHelp(static_cast<unsigned>(context)); };
+  MemoryDialogHook.ShowHelpContext = [](int context) { ShowDialogHelp(static_cast<unsigned>(context)); };
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
   RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
@@ -76,8 +80,6 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   unset.AddTable("ToolbarDialogHook", ToolbarDialogHook, ToolbarDialogHook.ShowHelpContext);
   unset.AddTable("LoadProgressHook", LoadProgressHook, LoadProgressHook.RegisterSystemCall);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
-  const AppCommandHookTable& a = AppCommandHook;
-  unset.AddTable("AppCommandHook", a, a.FontChanged);
   const ListWindowHookTable& l = ListWindowHook;
   unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,
                  l.WatchDialog, l.AccessBreak);

@@ -1,6 +1,7 @@
 // The value entry box of the I/O window's detail pane.
 #include "frontend/io_window_entry.h"
 
+#include "frontend/dialog_common.h"
 #include "frontend/io_window_info.h"
 #include "frontend/sub_window.h"
 
@@ -15,14 +16,6 @@ constexpr size_t kMaxEntryText = 100;
 
 void RegisterIoEntryDialog() {
   RegisterDialogResource(kIoEntryDialog, {nullptr, {{ControlKind::FixedEdit, kIoEntryEdit, "", 0, 0}}, true});
-}
-
-void CenterIoDialogOnMain(TDialog& dialog) {
-  TApplication* app = dialog.GetApplication();
-  TWindow* main = app ? app->GetMainWindow() : nullptr;
-  if (!main || !main->IsWindow()) return;
-  const TRect m = main->GetWindowRect(), d = dialog.GetWindowRect();
-  dialog.MoveWindow(m.left + (m.Width() - d.Width()) / 2, m.top + (m.Height() - d.Height()) / 2, d.Width(), d.Height());
 }
 
 const TResponseEntry TIOEdit::kResponses[] = {
@@ -68,7 +61,7 @@ IOinputDialog::IOinputDialog(TIOInfo& pane, int column, int row, int cells, cons
 }
 
 void IOinputDialog::SetupWindow() {
-  CenterIoDialogOnMain(*this);
+  CenterDialogOnMain(*this);
   TDialog::SetupWindow();
   const TPoint at = pane_.ClientToScreen(TPoint(x_, y_));
   MoveWindow(at.x, at.y, width_, height_);

@@ -43,9 +43,6 @@ class IOinputDialog : public ui::TDialog {
   TIOEdit* edit_;  // owned as the box's child window
 };
 
-// Centres a dialog over the main window before it opens (the dialogs' common placement; the
-// entry box is moved over its cells afterwards).
-void CenterIoDialogOnMain(ui::TDialog& dialog);
 void RegisterIoEntryDialog();
 
 }  // namespace frontend

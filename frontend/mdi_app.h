@@ -90,13 +90,6 @@ class TFontDlg : public ui::TChooseFontDialog {
   void SetupWindow() override;
 };
 
-// Menu commands whose targets are built elsewhere.
-struct AppCommandHookTable {
-  // A window took a new font (403): the I/O window gives it to its panes.
-  host::Hook<void(int window, const ui::LOGFONT& lf)> FontChanged{"FontChanged"};
-};
-extern AppCommandHookTable AppCommandHook;
-
 // The fixed order of the windows when the client tiles them.
 inline constexpr int kTileOrder[] = {12, 13, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
 

@@ -13,6 +13,7 @@
 #include "engine/host_services.h"
 #include "engine/option_parsers.h"
 #include "engine/value_mask.h"
+#include "frontend/dialog_common.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "host/messages.h"
@@ -211,18 +212,6 @@ int MessageForFlag(uint16_t flag) {
   return n > 0 && host::MessageText(n)[0] ? n : int{kMsgBadData};
 }
 
-void CenterOverFrame(TWindow& dialog) {
-  TWindow* frame = WindowTable.Frame;
-  if (!frame || !frame->IsWindow()) return;
-  const TRect f = frame->GetWindowRect();
-  const TRect d = dialog.GetWindowRect();
-  int x = f.left + (f.Width() - d.Width()) / 2;
-  int y = f.top + (f.Height() - d.Height()) / 2;
-  x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - d.Width()));
-  y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - d.Height()));
-  dialog.MoveWindow(x, y, d.Width(), d.Height());
-}
-
 }  // namespace
 
 TOptDialog::TOptDialog(TWindow* parent, int resId, uint16_t helpContext, uint16_t itemCount, OptionItem* items)
@@ -248,7 +237,7 @@ TComboBox* TOptDialog::Combo(int id) const {
 void TOptDialog::SetupWindow() {
   TDialog::SetupWindow();
   FillControls(0);
-  CenterOverFrame(*this);
+  CenterDialogOnMain(*this);
 }
 
 int TOptDialog::ShowItem(int index, int refresh) {
@@ -449,6 +438,9 @@ TOptDialog* OptionDialogByHandle(int window) {
   return nullptr;
 }
 
-void ShowOptionDialogHelp(uint16_t context) { OptionDialogs.LastHelpContext = context; }
+void ShowOptionDialogHelp(uint16_t context) {
+  OptionDialogs.LastHelpContext = context;
+  ShowDialogHelp(context);
+}
 
 }  // namespace frontend

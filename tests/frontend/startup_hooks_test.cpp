@@ -32,17 +32,13 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
   std::vector<std::string> notBuilt = {
       // The register window and its dialogs.
       "RegisterHooks.SymbolAt", "RunHooks.RunStarting",
-      // The help file (the toolbar dialog's Help).
-      "ToolbarDialogHook.ShowHelpContext",
-      // The help of the memory window's dialogs, the access breaks.
-      "MemoryDialogHook.ShowHelpContext", "ListWindowHook.AccessBreak",
+      // The access breaks.
+      "ListWindowHook.AccessBreak",
       // Run control's stop-display word for the second code window.
       "CodeViewHooks.StopDisplayWord",
       // No part answers these yet: yielding while the link waits, the breakpoint's scope in
       // source view, and INIT's reset of the evaluator mode.
       "LinkIdleHook", "BreakPointHooks.SourceScopeAt", "InitHooks.ResetEvaluatorMode",
-      // The I/O window's panes take a new font.
-      "AppCommandHook.FontChanged",
       // engine-script stops its board here; the debugger just exits.
       "InitHooks.EndProgram",
   };
