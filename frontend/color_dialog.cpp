@@ -66,7 +66,7 @@ bool SetupColorDialog::Find(TEventInfo& ev) { return ev.Search(kResponses) || TD
 
 SetupColorDialog::SetupColorDialog(TWindow* parent)
     : TDebugDialog(parent, kColorDialog, 1056), list_(this, kList),
-      bars_{TScrollBar(this, kRed), TScrollBar(this, kGreen), TScrollBar(this, kBlue)},
+      bars_{TDialogScrollBar(this, kRed), TDialogScrollBar(this, kGreen), TDialogScrollBar(this, kBlue)},
       preview_(this, kPreview, [this](TDC& dc, const TRect& r) { PaintPreview(dc, r); }) {
   std::copy(Layout.Records, Layout.Records + copies_.size(), copies_.begin());
 }
@@ -81,7 +81,7 @@ void SetupColorDialog::SetupWindow() {
     list_.AddString(GetResourceString(551 + n).c_str());
   }
   list_.AddString(GetResourceString(564).c_str());
-  for (TScrollBar& b : bars_) b.SetRange(0, 255);
+  for (TDialogScrollBar& b : bars_) b.SetRange(0, 255);
   int current = Front.CurrentWindowNumber == kCode1Window ? static_cast<int>(kCodeWindow) : Front.CurrentWindowNumber;
   if (current == kInspectWindow || current > kCodeWindow) current = 0;
   Select(2 * current);

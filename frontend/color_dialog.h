@@ -36,7 +36,7 @@ class SetupColorDialog : public TDebugDialog {
   std::array<WindowLayoutRecord, 15> copies_{};
   int entry_ = 0;
   ui::TListBox list_;
-  ui::TScrollBar bars_[3];
+  ui::TDialogScrollBar bars_[3];
   ui::TOwnerDrawStatic preview_;
   static const ui::TResponseEntry kResponses[];
 };

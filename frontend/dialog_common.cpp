@@ -31,17 +31,12 @@ void CenterDialogOnMain(TWindow& window) {
   window.MoveWindow(x, y, w, h, false);
 }
 
-namespace {
-
-// At most 30 characters (a double-byte character is one), never cut inside one.
 std::string LimitCharacters(const std::string& text, int characters) {
   size_t i = 0;
   for (int n = 0; i < text.size() && n < characters; ++n)
     i += host::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
   return text.substr(0, i);
 }
-
-}  // namespace
 
 std::string AddComboHistory(TComboBox& combo, char* out, size_t size) {
   std::string text = LimitCharacters(combo.GetText(), kDialogTextLimit);

@@ -15,6 +15,10 @@ constexpr int kHelpButton = 9;
 // Moves the window so that its centre lies on the frame's, kept on the screen; size unchanged.
 void CenterDialogOnMain(ui::TWindow& window);
 
+// At most that many characters of a CP932 text (a double-byte character is one), never cut
+// inside one.
+std::string LimitCharacters(const std::string& text, int characters = kDialogTextLimit);
+
 // Takes the combo box's edit text (at most 30 characters) into out (also returned), moves it to
 // the top of the list without duplicates, at most 30 entries.
 std::string AddComboHistory(ui::TComboBox& combo, char* out = nullptr, size_t size = 0);

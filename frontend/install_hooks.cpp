@@ -41,7 +41,6 @@ void RefreshRegisterWindow() {
 void InstallFrontendHooks() {
   // Help buttons of the dialogs built apart from the common dialog base.
   ToolbarDialogHook.ShowHelpContext = [](int context) { ShowDialogHelp(static_cast<unsigned>(context)); };
-  MemoryDialogHook.ShowHelpContext = [](int context) { ShowDialogHelp(static_cast<unsigned>(context)); };
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
   RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
@@ -83,7 +82,6 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   const ListWindowHookTable& l = ListWindowHook;
   unset.AddTable("ListWindowHook", l, l.FormatStackLine, l.CollectBacktrace, l.GetBacktraceLine, l.BreakPointDialog,
                  l.WatchDialog, l.AccessBreak);
-  unset.AddTable("MemoryDialogHook", MemoryDialogHook, MemoryDialogHook.ShowHelpContext);
 }
 
 }  // namespace frontend

@@ -6,6 +6,7 @@
 
 #include "engine/engine_gate.h"
 #include "engine/host_services.h"
+#include "frontend/dialog_common.h"
 #include "frontend/memory_window.h"
 #include "ui/ui.h"
 
@@ -13,44 +14,26 @@ namespace frontend {
 
 using namespace ui;
 
-MemoryDialogHookTable MemoryDialogHook;
-
 namespace {
 
-enum : int { kAddressCombo = 100, kColumnEdit = 101, kDataCombo = 102, kHelpButton = 9 };
-constexpr size_t kHistoryLimit = 30;
+enum : int { kAddressCombo = 100, kColumnEdit = 101, kDataCombo = 102 };
 
-std::string Limited(std::string text) {
-  if (text.size() > static_cast<size_t>(kDialogTextLimit)) text.resize(kDialogTextLimit);
-  return text;
-}
-
-// Reads a combo box's text into its list (at the top) and gives the list back to the box.
+// Reads a combo box's text into its list (at the top) and keeps the list for the next time.
 std::string TakeIntoHistory(TComboBox& box, TComboBoxData& history) {
-  const std::string text = Limited(box.GetText());
-  AddToHistory(history, text);
-  box.SetData(history);
+  const std::string text = AddComboHistory(box);
+  StoreComboHistory(box, history);
   return text;
 }
 
-class TMemoryDialog : public TDialog {
+// The memory window's dialogs: centred over the frame, Help asks for their context.
+class TMemoryDialog : public TDebugDialog {
  public:
   TMemoryDialog(TMemoryWindow& window, int resId, int helpContext)
-      : TDialog(&window, resId), window_(window), helpContext_(helpContext) {}
-  bool Find(TEventInfo& ev) override;
-  void CmHelp() { MemoryDialogHook.ShowHelpContext(helpContext_); }
+      : TDebugDialog(&window, resId, static_cast<unsigned>(helpContext)), window_(window) {}
 
  protected:
   TMemoryWindow& window_;
-
- private:
-  int helpContext_;
-  static const TResponseEntry kResponses[];
 };
-
-const TResponseEntry TMemoryDialog::kResponses[] = {OnCommand<kHelpButton, &TMemoryDialog::CmHelp>()};
-
-bool TMemoryDialog::Find(TEventInfo& ev) { return ev.Search(kResponses) || TDialog::Find(ev); }
 
 // 103: the address and the number of units a line.
 class TMemAdrDialog : public TMemoryDialog {
@@ -66,7 +49,7 @@ class TMemAdrDialog : public TMemoryDialog {
   }
   void CmOk() override {
     std::string text = TakeIntoHistory(address_, window_.AddressHistory);
-    const std::string columns = Limited(columns_.GetText());
+    const std::string columns = LimitCharacters(columns_.GetText());
     if (!columns.empty()) text += "," + columns;
     engine::Hs.EngineRequest.Param[1] = 0;
     if (engine::RunEngineCommand(text.c_str(), engine::kGateAddress) != 0) return;
@@ -91,13 +74,13 @@ class TMemEnterDialog : public TMemoryDialog {
     TMemoryDialog::SetupWindow();
     address_.SetData(window_.AddressHistory);
     data_.SetData(window_.DataHistory);
-    shownAddress_ = Limited(address_.GetText());
-    shownData_ = Limited(data_.GetText());
+    shownAddress_ = LimitCharacters(address_.GetText());
+    shownData_ = LimitCharacters(data_.GetText());
     data_.SetFocus();
   }
   void CmOk() override {
-    std::string address = Limited(address_.GetText());
-    std::string data = Limited(data_.GetText());
+    std::string address = LimitCharacters(address_.GetText());
+    std::string data = LimitCharacters(data_.GetText());
     if (address != shownAddress_ || data != shownData_) {
       TakeIntoHistory(address_, window_.AddressHistory);
       TakeIntoHistory(data_, window_.DataHistory);
@@ -108,8 +91,8 @@ class TMemEnterDialog : public TMemoryDialog {
     char nextData[kRowTextSize] = {};
     std::snprintf(nextData, sizeof nextData, "%s", data.c_str());
     if (window_.EnterData(at, nextAddress, sizeof nextAddress, nextData, sizeof nextData) != 0) return;
-    shownAddress_ = Limited(nextAddress);
-    shownData_ = Limited(nextData);
+    shownAddress_ = LimitCharacters(nextAddress);
+    shownData_ = LimitCharacters(nextData);
     address_.SetText(shownAddress_.c_str());
     data_.SetText(shownData_.c_str());
     data_.SetFocus();
@@ -122,14 +105,6 @@ class TMemEnterDialog : public TMemoryDialog {
 };
 
 }  // namespace
-
-void AddToHistory(TComboBoxData& history, const std::string& text) {
-  std::vector<std::string> kept{text};
-  for (const std::string& s : history.GetStrings())
-    if (s != text && kept.size() < kHistoryLimit) kept.push_back(s);
-  history.Clear();
-  for (size_t i = 0; i < kept.size(); ++i) history.AddString(kept[i], i == 0);
-}
 
 void RegisterMemoryDialogResources() {
   using K = ControlKind;

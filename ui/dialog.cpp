@@ -522,21 +522,21 @@ namespace {
 QScrollBar* ScrollOf(const TWindow* w) { return qobject_cast<QScrollBar*>(ImplOf(w)->outer.data()); }
 }  // namespace
 
-void TScrollBar::SetRange(int low, int high) {
+void TDialogScrollBar::SetRange(int low, int high) {
   if (QScrollBar* b = ScrollOf(this)) {
     b->setRange(low, high);
     b->setPageStep(std::max(1, (high - low) / 16));
   }
 }
-void TScrollBar::GetRange(int& low, int& high) const {
+void TDialogScrollBar::GetRange(int& low, int& high) const {
   QScrollBar* b = ScrollOf(this);
   low = b ? b->minimum() : 0;
   high = b ? b->maximum() : 0;
 }
-void TScrollBar::SetPosition(int position) {
+void TDialogScrollBar::SetPosition(int position) {
   if (QScrollBar* b = ScrollOf(this)) b->setValue(std::clamp(position, b->minimum(), b->maximum()));
 }
-int TScrollBar::GetPosition() const { return ScrollOf(this) ? ScrollOf(this)->value() : 0; }
+int TDialogScrollBar::GetPosition() const { return ScrollOf(this) ? ScrollOf(this)->value() : 0; }
 
 bool TOwnerDrawStatic::PerformCreate() {
   QWidget* box = ItemWidget(GetParent(), Attr.Id);

@@ -205,9 +205,10 @@ class TComboBox : public TControl {
   int textLimit_;
 };
 
-// A vertical scroll bar of a dialog. Like the system's, it does not move by itself on a line or
-// page click: the dialog hears WM_VSCROLL and sets the position it wants.
-class TScrollBar : public TControl {
+// A vertical scroll bar of a dialog template (ControlKind::VScrollBar). Like the system's, it does
+// not move by itself on a line or page click: the dialog hears WM_VSCROLL and sets the position
+// it wants. (TScrollBar in scroll_bar.h is a free scroll-bar window placed by its parent.)
+class TDialogScrollBar : public TControl {
  public:
   using TControl::TControl;
   void SetRange(int low, int high);

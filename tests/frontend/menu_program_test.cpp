@@ -12,7 +12,8 @@ class MenuProgram : public AppFixture {
   // Cancels every dialog and file box that opens, for as long as the test runs.
   void CancelDialogs() {
     ui::testing::WhenModal([this] {
-      if (ui::TDialog* d = ui::testing::OpenDialog()) d->ClickButton(ui::IDCANCEL);
+      // As Esc does: a dialog without a Cancel button (About) closes too.
+      if (ui::TDialog* d = ui::testing::OpenDialog()) d->SendMessage(ui::WM_COMMAND, ui::IDCANCEL, 0);
       CancelDialogs();
     });
   }
