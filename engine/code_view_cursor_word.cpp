@@ -1,4 +1,4 @@
-// The word at the code cursor: inspected, printed, added to the watch list, or taken as the
+// The word at the code cursor: opened in an INS window, printed, added to the watch list, or taken as the
 // name of a function whose definition the code view then shows.
 #include <cctype>
 #include <cstring>

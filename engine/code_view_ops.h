@@ -1,5 +1,5 @@
 #pragma once
-// What the engine does at the code cursor: its address, inspecting or printing the word under
+// What the engine does at the code cursor: its address, opening an INS window on or printing the word under
 // it, finding a function's definition, running to it, toggling its breakpoint, adding a
 // watch, picking a module, selecting a word interactively, and searching the console or the
 // code view through the front end's find dialog. Also the status texts, the status legend,
@@ -79,7 +79,7 @@ struct OptionValues {
 
 // The address under the code cursor; 1 when there is one (a refusal beeps when beep is set).
 int CursorAddress(uint32_t& out, int exactLine, int beep);
-// The word at the cursor: inspected (mode 0), printed (1), printed and inspected (2); with
+// The word at the cursor: opened in an INS window (mode 0), printed (1), printed and opened (2); with
 // 0x8000 the word already stands in the shared text buffer.
 void InspectWordAtCursor(int mode);
 // The word in the shared text buffer evaluated in the scope of the address: its value shown,

@@ -1,6 +1,6 @@
 // The code view worked by keys and window events over calls.elf on the board in this process:
 // the code cursor, breakpoints at it, the run keys, the view switch, the module list, find,
-// inspect, the tool requests, the lock ranges and OPTION.
+// the INS window, the tool requests, the lock ranges and OPTION.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -178,7 +178,7 @@ TEST_F(CodeViewKeys, EventsSwitchTheViewListModulesAndInspect) {
   EXPECT_TRUE(Requested(engine::kReqModuleDialog, 1));  // one module, the list at position 0
   EXPECT_EQ(engine::CodeView.Mode, engine::kViewModeSource);  // the choice shows its source
 
-  // Stopped in twice after its prologue: a double click on x inspects it.
+  // Stopped in twice after its prologue: a double click on x opens an INS window on it.
   char line[32];
   std::snprintf(line, sizeof line, "BP %X", Symbol("twice") + 16);
   Type(line);
@@ -191,7 +191,7 @@ TEST_F(CodeViewKeys, EventsSwitchTheViewListModulesAndInspect) {
   EXPECT_EQ(CursorLine(), 4u);
   ASSERT_TRUE(driver_->SendEvent(kEventDoubleClick, column, row));
   EXPECT_TRUE(Requested(engine::kReqInspect, column));
-  // The inspect event takes its word from the pending input.
+  // The INS window event takes its word from the pending input.
   std::snprintf(engine::Hs.PendingInputBuffer, sizeof engine::Hs.PendingInputBuffer, "y");
   const size_t before = driver_->Requests().size();
   ASSERT_TRUE(driver_->SendEvent(kEventInspect));
@@ -217,7 +217,7 @@ TEST_F(CodeViewKeys, TheWordSelectionWorksOnTheWordUnderTheCursor) {
   EXPECT_STREQ(engine::KeyInput.FunctionKeyTexts[1], "x");
   EXPECT_STREQ(engine::KeyInput.FunctionKeyTexts[0], "x");
   Key("Esc");
-  // I inspects the word (the selection starts at the cursor again: y) and keeps it as F1's.
+  // I opens an INS window on the word (the selection starts at the cursor again: y) and keeps it as F1's.
   Key("Ctrl-G");
   Key("I");
   EXPECT_TRUE(Requested(engine::kReqInspect));
