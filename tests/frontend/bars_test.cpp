@@ -24,11 +24,6 @@
 namespace frontend {
 namespace {
 
-char kProgramName[] = "vxodebug";
-char* kArgv[] = {kProgramName, nullptr};
-
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
-
 std::string Cp(const char* utf8) { return host::Utf8ToCp932(utf8); }
 
 std::vector<int> Ids(const std::vector<ui::testing::ShownButton>& buttons) {
@@ -39,10 +34,8 @@ std::vector<int> Ids(const std::vector<ui::testing::ShownButton>& buttons) {
 
 const std::vector<int> kDefault = {406, 407, -1, 411, 413, 414, 415, 416, -1, 422, 423, -1, 419, -1, 420};
 
-class FrameBars : public ProgramFixture {
+class FrameBars : public AppFixture {
  protected:
-  std::unique_ptr<TMDIApp> app;
-  TMainWindow* console = nullptr;
 
   // The demo project with its "Tool Bar" line replaced (none: removed).
   void Project(const char* toolBarLine) {
@@ -54,25 +47,9 @@ class FrameBars : public ProgramFixture {
     std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << opj;
     StartBoard();
   }
-  void Start() {
-    app = std::make_unique<TMDIApp>(1, kArgv);
-    ui::InstallHostDialogs();
-    AnswerBoxes();
-    app->InitInstance();
-    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
-        << BoxTexts();
-    console = WindowTable.Command;
-  }
+  void Start() { StartApp(); }
   void Close() {
-    if (!app) return;
-    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
-    ui::testing::UserCloses(*app->GetMainWindow());
-    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
-    app.reset();
-  }
-  void TearDown() override {
-    Close();
-    ProgramFixture::TearDown();
+    if (app) CloseApp();
   }
   void Command(unsigned id) {
     WindowTable.Frame->SendMessage(ui::WM_COMMAND, id, 0);
@@ -85,7 +62,7 @@ class FrameBars : public ProgramFixture {
   }
   void Type(const char* line) {
     ui::testing::TypeText(*console, line);
-    ASSERT_TRUE(ui::testing::RunUntil(EngineIdle, 30000))
+    ASSERT_TRUE(ui::testing::RunUntil(AppIdle, 30000))
         << line << " status " << engine::Hs.EngineStatus << " keys " << EngineKeys().Empty() << " boxes " << BoxTexts();
   }
   // Command 402 with `action` run in its dialog while it is open.
@@ -289,7 +266,7 @@ TEST_F(FrameBars, EveryFullLoadRegistersTheSystemCallEntryAndLpRegistersNothingT
     return screen.find("AB") != std::string::npos;
   }, 10000)) << screen;
   ui::testing::PressKey(*console, ui::VK_ESCAPE);
-  EXPECT_TRUE(ui::testing::RunUntil(EngineIdle, 10000));
+  EXPECT_TRUE(ui::testing::RunUntil(AppIdle, 10000));
 }
 
 // ---- the version block

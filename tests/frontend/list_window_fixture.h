@@ -50,14 +50,6 @@ class ListWindows : public AppFixture {
     AppFixture::TearDown();
     host::SetBeepHandler(nullptr);
   }
-  void Settle() {
-    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && AppIdle(); }, 30000)) << BoxTexts();
-    ui::testing::RunFor(200);
-  }
-  void Type(const char* text) {
-    ui::testing::TypeText(*console, text);
-    ASSERT_NO_FATAL_FAILURE(Settle());
-  }
   // The project's engine options name the compiler (-XG): the variables and the frame walk.
   void UseGccDebugInfo() {
     std::string project = ReadFile(dir / "VXODEBUG.OPJ");

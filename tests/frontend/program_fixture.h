@@ -25,6 +25,7 @@
 #include "host/codepage.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
+#include "target/run_control_engine.h"
 #include "ui/testing.h"
 #include "ui/ui.h"
 
@@ -142,6 +143,17 @@ class AppFixture : public ProgramFixture {
   void TearDown() override {
     if (app) CloseApp();
     ProgramFixture::TearDown();
+  }
+  // The target is stopped and the engine waits at its prompt; then a little time for the paint.
+  static bool TargetRunning() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+  void Settle() {
+    ASSERT_TRUE(ui::testing::RunUntil([] { return !TargetRunning() && AppIdle(); }, 30000)) << BoxTexts();
+    ui::testing::RunFor(200);
+  }
+  // Types into the command window and waits until the engine has done with it.
+  void Type(const char* text) {
+    ui::testing::TypeText(*console, text);
+    ASSERT_NO_FATAL_FAILURE(Settle());
   }
   bool Enabled(unsigned id) {
     ui::TCommandEnabler ce(id);

@@ -18,19 +18,7 @@
 namespace frontend {
 namespace {
 
-bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
-
-class RegisterDialog : public AppFixture {
- protected:
-  void Settle() {
-    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && AppIdle(); }, 30000)) << BoxTexts();
-    ui::testing::RunFor(200);
-  }
-  void Type(const char* text) {
-    ui::testing::TypeText(*console, text);
-    ASSERT_NO_FATAL_FAILURE(Settle());
-  }
-};
+using RegisterDialog = AppFixture;
 
 TEST_F(RegisterDialog, EnterOnR10RefusesANonHexadecimalValueAndWritesAnAcceptedOne) {
   CopyProject();

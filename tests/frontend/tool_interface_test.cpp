@@ -23,26 +23,15 @@
 namespace frontend {
 namespace {
 
-char kProgramName[] = "vxodebug";
-char* kArgv[] = {kProgramName, nullptr};
-
 bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
 
-class ToolSession : public ProgramFixture {
+class ToolSession : public AppFixture {
  protected:
-  std::unique_ptr<TMDIApp> app;
-  TMainWindow* console = nullptr;
 
   void Start() {
     CopyProject();
     StartBoard();
-    app = std::make_unique<TMDIApp>(1, kArgv);
-    ui::InstallHostDialogs();
-    AnswerBoxes();
-    app->InitInstance();
-    ASSERT_TRUE(ui::testing::RunUntil([] { return Front.FrameReady && WindowTable.Command && EngineIdle(); }, 30000))
-        << BoxTexts();
-    console = WindowTable.Command;
+    StartApp();
   }
   void Type(const std::string& line) {
     ui::testing::TypeText(*console, (line + "\r").c_str());
@@ -50,15 +39,7 @@ class ToolSession : public ProgramFixture {
     ui::testing::RunFor(50);
   }
   void Close() {
-    if (!app) return;
-    answer = [](const ui::testing::OpenBox& box) { return box.buttons.empty() ? ui::IDOK : box.buttons[0]; };
-    ui::testing::UserCloses(*app->GetMainWindow());
-    ui::testing::RunUntil([this] { return !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }, 10000);
-    app.reset();
-  }
-  void TearDown() override {
-    Close();
-    ProgramFixture::TearDown();
+    if (app) CloseApp();
   }
 };
 
