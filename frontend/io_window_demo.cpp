@@ -10,7 +10,7 @@ namespace frontend {
 void ShowIoWindowForDemo() {
   TIOWindow* w = OpenIoWindow();
   if (!w) return;
-  w->MoveWindow(0, 560, 700, 230);
+  w->MoveWindow(700, 500, 562, 290);  // below the register window, beside the memory window
   w->BringWindowToTop();
   for (uint32_t id = 1; id <= iodef::IoStores.HighestNode; ++id) {
     char name[iodef::kIoDefStringSize];
