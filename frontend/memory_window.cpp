@@ -287,9 +287,19 @@ void TMemoryWindow::KeyRadix(uint16_t radix) {
 
 void TMemoryWindow::SetUnit(uint16_t kind) {
   if (!engine::RequireTargetStopped() || kind == Layout_.UnitIndex) return;
-  const uint32_t top = static_cast<uint32_t>(Layout_.Start + uint64_t{TopLine} * LineSize());
+  const uint32_t top = TopAddress();
   Layout_.UnitIndex = kind;
   Layout_.Count = 0;
+  RelayoutFrom(top);
+}
+
+uint32_t TMemoryWindow::TopAddress() const {
+  return static_cast<uint32_t>(Layout_.Start + uint64_t{TopLine} * LineSize());
+}
+
+// After a change of unit or radix: the line that held top stays on top, the cursor on its first
+// unit.
+void TMemoryWindow::RelayoutFrom(uint32_t top) {
   CompleteLayout();
   TopLine = SavedTopLine = LineSize() ? (top - Layout_.Start) / LineSize() : 0;
   if (!CountLines(top)) engine::SetStatusCode(kMsgMapError, 0);
@@ -303,15 +313,9 @@ void TMemoryWindow::SetRadix(uint16_t radix) {
   if (!engine::RequireTargetStopped() || radix == Layout_.Radix) return;
   // Decimal units are integers: float and character units keep their form.
   if (!RadixAllowed()) return;
-  const uint32_t top = static_cast<uint32_t>(Layout_.Start + uint64_t{TopLine} * LineSize());
+  const uint32_t top = TopAddress();
   Layout_.Radix = radix;
-  CompleteLayout();
-  TopLine = SavedTopLine = LineSize() ? (top - Layout_.Start) / LineSize() : 0;
-  if (!CountLines(top)) engine::SetStatusCode(kMsgMapError, 0);
-  ItemIndex = 0;
-  FirstUnit = 0;
-  UpdateScrollBar(1);
-  HScrollHook(1);
+  RelayoutFrom(top);
 }
 
 int TMemoryWindow::SetAddress(uint32_t address, int columns) {

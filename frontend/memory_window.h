@@ -92,6 +92,8 @@ class TMemoryWindow : public TSubWindow {
   // The lines of the range from the line grid's start; 0 with status 108 when no range holds
   // the address.
   bool CountLines(uint32_t address);
+  uint32_t TopAddress() const;
+  void RelayoutFrom(uint32_t top);
   int CursorUnitColumn() const;
   int UnitStride() const { return UnitGap + Layout_.ColumnWidth; }
 

@@ -130,18 +130,13 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
       b->setMinimumHeight(120);
       b->setRange(0, 100);
       QObject::connect(b, &QAbstractSlider::actionTriggered, [dialog, id, b](int action) {
-        static const std::map<int, unsigned> kCodes = {
-            {QAbstractSlider::SliderSingleStepSub, SB_LINEUP}, {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
-            {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},   {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},
-            {QAbstractSlider::SliderToMinimum, SB_TOP},        {QAbstractSlider::SliderToMaximum, SB_BOTTOM},
-            {QAbstractSlider::SliderMove, SB_THUMBTRACK}};
-        auto it = kCodes.find(action);
-        if (it == kCodes.end()) return;
+        const unsigned code = ScrollCodeOfAction(action);
+        if (code == kNoScrollCode) return;
         // The bar shows what the dialog sets: its own step is undone before the dialog hears it.
         int before = b->value();
         int wanted = b->sliderPosition();
         b->setSliderPosition(before);
-        ScrollNotify(dialog, id, it->second, wanted);
+        ScrollNotify(dialog, id, code, wanted);
       });
       QObject::connect(b, &QAbstractSlider::sliderReleased,
                        [dialog, id, b] { ScrollNotify(dialog, id, SB_THUMBPOSITION, b->value()); });

@@ -73,18 +73,11 @@ void LayoutBody(TWindow* w, QWidget* body, bool scrollBar) {
   impl->client = impl->canvas;
   QObject::connect(sb, &QScrollBar::actionTriggered, [w, sb](int action) {
     if (!IsLiveWindow(w) || !w->IsWindow()) return;
-    unsigned code;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove:
-        w->SendMessage(WM_VSCROLL, MAKELPARAM(SB_THUMBTRACK, static_cast<unsigned>(sb->sliderPosition())), 0);
-        return;
-      default: return;
+    const unsigned code = ScrollCodeOfAction(action);
+    if (code == kNoScrollCode) return;
+    if (code == SB_THUMBTRACK) {
+      w->SendMessage(WM_VSCROLL, MAKELPARAM(SB_THUMBTRACK, static_cast<unsigned>(sb->sliderPosition())), 0);
+      return;
     }
     // The window moves the thumb itself (SetScrollPos), as it answers the request.
     sb->setSliderPosition(sb->value());

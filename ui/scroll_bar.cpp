@@ -32,6 +32,19 @@ QScrollBar* BarOf(const TWindow* w) { return qobject_cast<QScrollBar*>(ImplOf(w)
 
 }  // namespace
 
+unsigned ScrollCodeOfAction(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return kNoScrollCode;
+  }
+}
+
 TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool vertical)
     : TWindow(parent), vertical_(vertical) {
   Attr.Style = WS_CHILD | WS_VISIBLE;
@@ -63,22 +76,14 @@ bool TScrollBar::PerformCreate() {
       to->SendMessage(msg, SB_ENDSCROLL, reinterpret_cast<LPARAM>(self));
   };
   QObject::connect(sb, &QScrollBar::actionTriggered, [sb, send, self, msg](int action) {
-    unsigned code;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove: {
-        TWindow* to = self->GetParent();
-        if (IsLiveWindow(self) && IsLiveWindow(to) && to->IsWindow())
-          to->SendMessage(msg, MAKELPARAM(SB_THUMBTRACK, static_cast<unsigned>(sb->sliderPosition())),
-                          reinterpret_cast<LPARAM>(self));
-        return;
-      }
-      default: return;
+    const unsigned code = ScrollCodeOfAction(action);
+    if (code == kNoScrollCode) return;
+    if (code == SB_THUMBTRACK) {
+      TWindow* to = self->GetParent();
+      if (IsLiveWindow(self) && IsLiveWindow(to) && to->IsWindow())
+        to->SendMessage(msg, MAKELPARAM(SB_THUMBTRACK, static_cast<unsigned>(sb->sliderPosition())),
+                        reinterpret_cast<LPARAM>(self));
+      return;
     }
     // The parent moves the thumb itself, as it answers the request.
     sb->setSliderPosition(sb->value());

@@ -66,6 +66,11 @@ inline WindowImpl* ImplOf(const TWindow* w) { return w ? w->Impl() : nullptr; }
 // Draws the caret over the canvas when it is the caret's window (caret.cpp).
 void DrawCaret(CanvasWidget* canvas, class QPainter& painter);
 
+// The scroll request (SB_LINEUP ... SB_BOTTOM, SB_THUMBTRACK for a drag) of a scroll bar's
+// action, or kNoScrollCode (scroll_bar.cpp).
+constexpr unsigned kNoScrollCode = ~0u;
+unsigned ScrollCodeOfAction(int action);
+
 // Plumbing of the message loop (application.cpp).
 bool IsLiveWindow(const TWindow* w);
 void RegisterWindow(TWindow* w);
