@@ -143,6 +143,8 @@ void FormatStackLine(char* out, size_t size, int n) {
 namespace engine {
 
 void CmdStackTrace() {
+  // The walk reads the stack, which a running target changes under it.
+  if (::RefuseWhileRunning()) return;
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
   PutChar('\n');
   const int count = CollectBacktrace();

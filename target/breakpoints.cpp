@@ -54,12 +54,6 @@ void RefreshBreakWindow(int parameter) {
   RedrawCodeView();
 }
 
-bool RefuseWhileRunning() {
-  if (!(Run.RunState & 1)) return false;
-  engine::ReportError(kMsgNotWhileRunning);
-  return true;
-}
-
 }  // namespace
 
 void ResetBreakPointTable() { BreakPoints = BreakPointTableWords{}; }

@@ -269,6 +269,8 @@ void RegisterAssign(const char* text, bool& isRegister) {
 }
 
 void CmdRegisters() {
+  // A running target's registers are the ones it started with: not shown as its own.
+  if (::RefuseWhileRunning()) return;
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
   // With the link failed the registers could not be read back: their text, not old values.
@@ -280,6 +282,7 @@ void CmdRegisters() {
 }
 
 void CmdStatus() {
+  if (::RefuseWhileRunning()) return;
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
   if (RefuseWhileLinkFailed()) return;

@@ -31,12 +31,6 @@ constexpr uint32_t kGoPollMs = 30;
 constexpr int kFlagQuiet = 0x80;
 constexpr int kFlagToCaller = 0x81;
 
-bool RefuseWhileRunning() {
-  if (!(Run.RunState & kRunRunning)) return false;
-  engine::ReportError(kMsgNotWhileRunning);
-  return true;
-}
-
 // Takes the suffix off the end of text (blanks before it too); true when it was there.
 bool CutSuffix(char* text, const char* suffix) {
   size_t n = std::strlen(text);
@@ -130,6 +124,12 @@ void StepCommand(bool over) {
 }
 
 }  // namespace
+
+bool RefuseWhileRunning() {
+  if (!(Run.RunState & kRunRunning)) return false;
+  engine::ReportError(kMsgNotWhileRunning);
+  return true;
+}
 
 void RunToAddress(uint32_t address) {
   std::unique_ptr<TemporaryBreak> temporary;

@@ -80,6 +80,9 @@ extern RunControlHookTable RunHooks;
 
 // Back to the state after load.
 void ResetRunControl();
+// While the target runs: message 125 ("not while the target runs") as the command error, and
+// true. The registers and stack of a running target cannot be read.
+bool RefuseWhileRunning();
 
 // Wrappers of the target-access calls.
 uint32_t TargetGo(int mode);

@@ -196,6 +196,12 @@ TEST_F(RunControlOnBoard, AnAssignmentWhileRunningPausesAndResumes) {
   ASSERT_EQ(::Run.RunState, kRunRunning);
   Type("_r20=1234");
   EXPECT_EQ(::Run.RunState, kRunRunning);
+  // Showing the registers or the call stack of a running target is refused, never stale values.
+  for (const char* line : {"R", "STAT", "K"}) {
+    Type(line);
+    EXPECT_NE(After(line).find("ターゲット実行中は使用できません"), std::string::npos) << line << After(line);
+  }
+  EXPECT_EQ(::Run.RunState, kRunRunning);
   // The resume is on its way to the board; give a loaded machine a moment to deliver it.
   bool running = BoardRunning();
   for (int waited = 0; !running && waited < 2000; waited += 10) {
