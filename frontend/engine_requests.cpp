@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/code_view_ops.h"
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "frontend/debug_dialogs.h"
@@ -64,7 +65,14 @@ void TMainWindow::HandleEngineRequest() {
     case engine::kReqScrollRows: break;  // served with the dirty cells
     case engine::kReqInspect: ServeInsRequest(*this); break;
     case engine::kReqModuleDialog: ServeModuleDialog(); break;
-    case engine::kReqFind: LogUnservedRequest(code, "find dialog"); break;
+    case engine::kReqFind: {
+      // The console's find runs in the command window, the code view's in the current code window.
+      const auto* block = reinterpret_cast<const engine::FindRequestBlock*>(rq.Param[0]);
+      const bool console = block && (block->Domain & engine::kFindConsole);
+      TMainWindow* w = console ? WindowTable.Command : WindowTable.CurrentCode;
+      (w ? w : this)->FindRequest();
+      break;
+    }
     case engine::kReqRefreshLists: RefreshSubWindows(); break;
     case engine::kReqRefreshBreaks: RefreshBreakWindow(rq.Param[0] & 1); break;
     case engine::kReqSwitchCodeWindow: SwitchCodeWindow(); break;

@@ -104,6 +104,8 @@ OV_Frame::OV_Frame(const char* title, int menuResId, TMDIClient& client, bool tr
   Attr.H = 700;
   Front.FrameReady = 0;
   WindowTable.Frame = this;
+  // The menu's user layouts, wherever the keys are.
+  SetAccelerators({{'1', TAccelerator::Ctrl, 424}, {'2', TAccelerator::Ctrl, 425}, {'3', TAccelerator::Ctrl, 426}});
   LoadProjectSection(kSectionOpt);
   LoadProjectSection(kSectionSys);
   if (engine::Hs.StartupExitState != 0) return;

@@ -22,6 +22,8 @@ class TMainWindow : public TOVWindow {
   virtual void RunEngine();
   virtual void Paint(ui::TDC& dc, bool erase, ui::TRect& rect) override;
   void HandleEngineRequest();
+  // Request 4: the engine's find in the console or the code view, answered in its find block.
+  void FindRequest();
 
   bool Find(ui::TEventInfo& ev) override;
   int GetLine(int line, char* buffer) override;

@@ -35,9 +35,14 @@ int FindInLine(const char* line, const std::string& text, int from) {
 }  // namespace
 
 int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
+  const bool resume = resumeAtColumn_;
+  resumeAtColumn_ = false;
   if (!noDialog) {
     std::string asked;
-    if (FindDialog(this, asked).Execute() != IDOK) return 0;
+    if (FindDialog(this, asked).Execute() != IDOK) {
+      if (number_ < kCommandWindowNumber) lastFoundLine_ = 0;
+      return 0;
+    }
   }
   const std::string text = CurrentFindText();
   if (text.empty()) return 0;
@@ -60,8 +65,8 @@ int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
     if (GetLine(line, buffer) == -1) break;
     int from = 0;
     if (line + 1 == lastFoundLine_) {
-      int last = std::min(foundColumn_, 1023);
-      from = last + (host::IsLeadByte(static_cast<unsigned char>(buffer[last])) ? 2 : 1);
+      int last = std::clamp(foundColumn_, 0, 1023);
+      from = resume ? last : last + (host::IsLeadByte(static_cast<unsigned char>(buffer[last])) ? 2 : 1);
     }
     int at = FindInLine(buffer, text, from);
     if (at >= 0) {
@@ -69,6 +74,7 @@ int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
       lastFoundLine_ = foundLine_;
       foundColumn_ = at;
       foundLength_ = static_cast<int>(text.size());
+      foundText_.assign(buffer);
       return 1;
     }
     if (forward) {

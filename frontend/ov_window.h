@@ -49,10 +49,15 @@ class TOVWindow : public NMDIChild {
   int FoundLine() const { return foundLine_; }
   int FoundColumn() const { return foundColumn_; }
   int FoundLength() const { return foundLength_; }
-  void SetSearchStart(uint16_t direction, int lastFoundLine, int column) {
+  // The text of the line the last match stands in.
+  const std::string& FoundText() const { return foundText_; }
+  // resumeAtColumn: column is where the search in the last found line goes on (the column after a
+  // match), not the start of the previous match.
+  void SetSearchStart(uint16_t direction, int lastFoundLine, int column, bool resumeAtColumn = false) {
     searchDirection_ = direction;
     lastFoundLine_ = lastFoundLine;
     foundColumn_ = column;
+    resumeAtColumn_ = resumeAtColumn;
   }
   uint16_t SearchDirection() const { return searchDirection_; }
   void SetSearchDirection(uint16_t direction) { searchDirection_ = direction; }
@@ -135,6 +140,8 @@ class TOVWindow : public NMDIChild {
   // Search.
   uint16_t searchDirection_ = 1;
   int lastFoundLine_ = 0, foundLine_ = 0, foundColumn_ = 0, foundLength_ = 0;
+  bool resumeAtColumn_ = false;
+  std::string foundText_;
 
   static const ui::TResponseEntry kResponses[];
 };

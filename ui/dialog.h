@@ -40,6 +40,9 @@ struct TDialogTemplate {
 };
 
 void RegisterDialogResource(int id, TDialogTemplate dialog);
+class TDialog;
+// The innermost modal dialog running; null when none runs.
+TDialog* CurrentModalDialog();
 
 class TDialog : public TWindow {
  public:

@@ -94,9 +94,9 @@ unsigned MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 
 LPARAM PointParam(const QPointF& p) { return MAKELPARAM(static_cast<unsigned>(static_cast<int>(p.x())), static_cast<unsigned>(static_cast<int>(p.y()))); }
 
-// The MDI client above w may take a key first.
+// The window or one above it (the MDI client, the frame's accelerators) may take a key first.
 bool PreProcessed(TWindow* w, const TMessage& m) {
-  for (TWindow* p = w->GetParent(); p; p = p->GetParent())
+  for (TWindow* p = w; p; p = p->GetParent())
     if (p->PreProcessMsg(m)) return true;
   return false;
 }

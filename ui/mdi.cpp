@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "ui/application.h"
+#include "ui/dialog.h"
 #include "ui/qt/frame_widgets.h"
 #include "ui/qt/menu_build.h"
 #include "ui/qt/window_impl.h"
@@ -190,6 +191,21 @@ LRESULT TFrameWindow::EvCommand(unsigned id, HWND control, unsigned notifyCode) 
 void TFrameWindow::EvCommandEnable(TCommandEnabler& ce) {
   HWND target = GetCommandTarget();
   RouteCommandEnable(target ? target : this, ce);
+}
+
+bool TFrameWindow::PreProcessMsg(const TMessage& msg) {
+  if ((msg.msg != WM_KEYDOWN && msg.msg != WM_SYSKEYDOWN) || accelerators_.empty() || CurrentModalDialog()) return false;
+  const unsigned held = (GetKeyState(VK_CONTROL) & 0x8000 ? TAccelerator::Ctrl : 0u) |
+                        (GetKeyState(VK_SHIFT) & 0x8000 ? TAccelerator::Shift : 0u) |
+                        (GetKeyState(VK_MENU) & 0x8000 ? TAccelerator::Alt : 0u);
+  for (const TAccelerator& a : accelerators_) {
+    if (a.key != msg.wParam || a.modifiers != held) continue;
+    TCommandEnabler ce(a.id);
+    EvCommandEnable(ce);
+    if (ce.IsEnabled()) SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELPARAM(a.id, 1)), 0);
+    return true;
+  }
+  return false;
 }
 
 void TFrameWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {

@@ -16,10 +16,24 @@ namespace ui {
 class TMDIClient;
 class TMDIChild;
 
+// A key of the frame's accelerator table: the virtual key with exactly these modifiers held
+// becomes the command.
+struct TAccelerator {
+  enum : unsigned { Ctrl = 1, Shift = 2, Alt = 4 };
+  unsigned key;
+  unsigned modifiers;
+  unsigned id;
+};
+
 class TFrameWindow : public TWindow {
  public:
   TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd = nullptr);
   ~TFrameWindow() override;
+
+  // A key of the table pressed in the frame or any window in it (not in a modal dialog) sends
+  // its command to the frame when the command's enabler allows it, and goes no further.
+  void SetAccelerators(std::vector<TAccelerator> table) { accelerators_ = std::move(table); }
+  bool PreProcessMsg(const TMessage& msg) override;
 
   void SetMenuDescr(const TMenuDescr& descr);
   const TMenuDescr* GetMenuDescr() const;
@@ -47,6 +61,7 @@ class TFrameWindow : public TWindow {
  private:
   TWindow* clientWnd_;
   int iconId_ = 0;
+  std::vector<TAccelerator> accelerators_;
   static const TResponseEntry kResponses[];
 };
 

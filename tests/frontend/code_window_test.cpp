@@ -137,6 +137,43 @@ TEST_F(CodeWindows, AUserLayoutComesBackWithItsRectanglesAndOrderAlsoAfterAResta
   }
 }
 
+TEST_F(CodeWindows, CtrlOneToThreeBringBackTheUserLayoutsWhereverTheKeysAre) {
+  CopyProject();
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  TOVWindow* code = WindowTable.Windows[kCodeWindow];
+  ASSERT_TRUE(code);
+  // Three layouts, told apart by the code window's place.
+  ui::TRect saved[4];
+  for (int n = 1; n <= 3; ++n) {
+    code->MoveWindow(30 * n, 20 * n, 300 + 20 * n, 150 + 10 * n, true);
+    ui::testing::RunFor(100);
+    saved[n] = code->GetWindowRect();
+    ASSERT_TRUE(SaveProjectSection(n));
+  }
+  TOVWindow* list = WindowTable.Windows[kRegisterWindow] ? WindowTable.Windows[kRegisterWindow] : console;
+  struct Case {
+    unsigned key;
+    TOVWindow* keys;  // the window the key is pressed in
+    int layout;
+  } cases[] = {{'2', console, 2}, {'1', list, 1}, {'3', code, 3}, {'1', console, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    code->MoveWindow(5, 5, 250, 120, true);
+    ui::testing::RunFor(100);
+    c.keys->BringWindowToTop();
+    ui::testing::RunFor(200);
+    ui::testing::PressKey(*c.keys, c.key, ui::MK_CONTROL);
+    ui::testing::RunFor(300);
+    const ui::TRect now = code->GetWindowRect();
+    EXPECT_EQ(now.left, saved[c.layout].left);
+    EXPECT_EQ(now.top, saved[c.layout].top);
+    EXPECT_EQ(now.Width(), saved[c.layout].Width());
+    EXPECT_EQ(now.Height(), saved[c.layout].Height());
+  }
+  Stop();
+}
+
 TEST_F(CodeWindows, AReadOnlyProjectFileStaysAsItWasWithOneBoxForTheSave) {
   CopyProject();
   StartBoard();

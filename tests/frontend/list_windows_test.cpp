@@ -1,6 +1,11 @@
 // The list windows in the debugger against the simulated board: the register window after a
-// stop and its row actions and options, the breakpoint window's edits through the engine.
+// stop and its row actions and options, the breakpoint window's edits through the engine and
+// its dialog.
 #include "tests/frontend/list_window_fixture.h"
+
+#include "frontend/debug_dialogs.h"
+#include "target/run_control_engine.h"
+#include "ui/help.h"
 
 namespace frontend {
 namespace {
@@ -119,6 +124,58 @@ TEST_F(ListWindows, TheBreakpointWindowAddsTogglesDeletesSavesAndRestoresThrough
   EXPECT_EQ(BreakPoints.Count, kBreakPointLimit);
   EXPECT_EQ(brk->LineCount, static_cast<uint32_t>(kBreakPointLimit + 1));
   ListWindowHook.BreakPointDialog = nullptr;
+  Stop();
+}
+
+TEST_F(ListWindows, TheBreakpointDialogSetsAddressPassCountAndTheWholeCommand) {
+  ASSERT_NO_FATAL_FAILURE(LoadAndStopAtMain());
+  auto* brk = dynamic_cast<TBreakWindow*>(WindowTable.Windows[kBreakWindow]);
+  ASSERT_TRUE(brk);
+  Activate(*brk);
+  ui::ResetHelpCalls();
+  // A command as long as the field takes: with the address and the count the text passes 127
+  // characters, and all of it reaches the breakpoint.
+  std::string command = "D counter";
+  command.resize(kBreakCommandLimit, '0');
+  std::string count;
+  bool refusedStaysOpen = false, closed = false;
+  ui::testing::WhenModal([&] {
+    ui::TDialog* d = ui::testing::OpenDialog();
+    ASSERT_NE(d, nullptr);
+    count = d->GetDlgItemText(101);
+    d->ClickButton(kHelpButton);
+    d->SetDlgItemText(100, "no_such_name");
+    d->ClickButton(ui::IDOK);
+    refusedStaysOpen = d->IsWindowVisible();
+    d->SetDlgItemText(100, "main");
+    d->SetDlgItemText(101, "3");
+    d->SetDlgItemText(102, command.c_str());
+    d->ClickButton(ui::IDOK);
+    closed = !d->IsWindowVisible();
+    if (!closed) d->ClickButton(ui::IDCANCEL);
+  });
+  Key(*brk, ui::VK_INSERT);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(ui::LastHelpCall().data, 1051u);
+  EXPECT_TRUE(refusedStaysOpen);
+  EXPECT_TRUE(closed) << BoxTexts();
+  ASSERT_EQ(BreakPoints.Count, 1);
+  EXPECT_EQ(BreakPoints.Records[0].passCount, 3);
+  const char* stored = engine::BreakPointCommandText(1);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(std::string(stored), command);
+  EXPECT_NE(Line(*brk, 1).find("main"), std::string::npos) << Line(*brk, 1);
+
+  // Cancel sets nothing.
+  ui::testing::WhenModal([] {
+    ui::TDialog* d = ui::testing::OpenDialog();
+    d->SetDlgItemText(100, "FE000014");
+    d->ClickButton(ui::IDCANCEL);
+  });
+  Key(*brk, ui::VK_INSERT);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(BreakPoints.Count, 1);
   Stop();
 }
 
