@@ -7,7 +7,9 @@
 #include "engine/host_services.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/ins_window.h"
 #include "frontend/io_window.h"
+#include "frontend/layout.h"
 #include "frontend/key_queue.h"
 #include "frontend/main_window.h"
 #include "frontend/mdi_app.h"
@@ -54,6 +56,27 @@ bool ShowInMemoryWindow(const std::string& line) {
   return true;
 }
 
+constexpr char kInsDirective[] = "@ins ";
+
+// "@ins <expression>": INS typed at the console as a user does. The window it opens goes below
+// the code window and as wide as it, over the strip of the second code window, where it hides
+// none of the windows the demo shows. False when the line is no such directive.
+bool OpenInsWindow(TMainWindow& console, const std::string& line) {
+  if (line.rfind(kInsDirective, 0) != 0) return false;
+  const std::string expression = line.substr(sizeof kInsDirective - 1);
+  ui::testing::TypeText(console, ("INS " + expression + "\r").c_str());
+  ui::testing::RunUntil(EngineIdle, 30000);
+  TInsWindow* w = FirstInsWindow();
+  while (w && w->NextInspector) w = w->NextInspector;
+  if (!w) {
+    std::fprintf(stderr, "vxodebug: the demo's INS %s opened no window\n", expression.c_str());
+    return true;
+  }
+  const WindowLayoutRecord& code = Layout.Records[kCodeWindow];
+  w->MoveWindow(code.left, code.bottom, code.right - code.left, w->GetWindowRect().Height());
+  return true;
+}
+
 }  // namespace
 
 bool DemoRequested() { return std::getenv("VXODEBUG_DEMO") != nullptr; }
@@ -83,17 +106,20 @@ int RunDemo(TMDIApp& app) {
   if (!frame->IsWindow()) return 0;  // a failed start closes the frame by itself
   if (!started) return app.MessageLoop();
   TMainWindow& console = *WindowTable.Command;
+  // The I/O window first: activating a window closes the INS windows, which the session's last
+  // lines may open.
+  ShowIoWindowForDemo();
+  ui::testing::RunFor(150);
   size_t pos = 0;
   while (pos < script.size()) {
     size_t eol = script.find('\n', pos);
     std::string line = script.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
     pos = eol == std::string::npos ? script.size() : eol + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!ShowInMemoryWindow(line)) ui::testing::TypeText(console, (line + "\r").c_str());
+    if (!ShowInMemoryWindow(line) && !OpenInsWindow(console, line)) ui::testing::TypeText(console, (line + "\r").c_str());
     ui::testing::RunUntil(EngineIdle, 30000);
     ui::testing::RunFor(150);
   }
-  ShowIoWindowForDemo();
   ui::testing::RunFor(300);
   if (const char* shot = std::getenv("VXODEBUG_SHOT")) {
     if (!ui::testing::SaveWindowPicture(*app.GetMainWindow(), shot))
