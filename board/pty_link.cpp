@@ -21,33 +21,44 @@ uint64_t NowUs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-// Lets bytes through at baud / 10 a second (10 bits a byte); everything when baud is 0.
+// One direction of the line: lets bytes through at baud / 10 a second (10 bits a byte), or
+// everything when baud is 0. A byte may go once the line time before it has passed.
+//
+// While bytes wait, the line is busy: a wake-up that comes late (poll oversleeps on a loaded
+// machine) lets through every byte whose time has come, so the board's own lateness costs no
+// line time. A line that stood idle starts again when the next bytes come, less the lateness
+// with which the board let the bytes go that they answer: the other side's turnaround counts,
+// the board's does not, and no burst builds up over an idle spell.
 class Pacer {
  public:
   explicit Pacer(uint32_t baud) : us_per_byte_(baud ? 10000000.0 / baud : 0.0) {}
-  size_t Allowed(size_t wanted) {
-    if (us_per_byte_ == 0.0 || wanted == 0) return wanted;
-    const double now = static_cast<double>(NowUs());
-    // A late wake-up may catch up on the last 2 ms of line time, no more: the line keeps its
-    // rate across poll's oversleeping without building up bursts after an idle spell.
-    if (next_ < now - 2000.0) next_ = now - 2000.0;
+  bool paced() const { return us_per_byte_ != 0.0; }
+  // Bytes come to an idle line at now; forgiven: microseconds of board lateness not to count.
+  void Resume(double now, double forgiven) {
+    if (next_ < now - forgiven) next_ = now - forgiven;
+  }
+  size_t Allowed(size_t wanted, double now) {
+    if (!paced() || wanted == 0) return wanted;
     size_t n = 0;
     while (n < wanted && next_ <= now) {
+      late_ = now - next_;
       next_ += us_per_byte_;
       ++n;
     }
     return n;
   }
-  // Milliseconds until the next byte may go (0 when one may go now or unpaced).
-  int WaitMs() const {
-    if (us_per_byte_ == 0.0) return 0;
-    const double wait = next_ - static_cast<double>(NowUs());
-    return wait <= 0 ? 0 : static_cast<int>(wait / 1000.0) + 1;
+  // How late the board let the last byte go, in microseconds.
+  double late() const { return late_; }
+  // Microseconds until the next byte may go (0 when one may go now or unpaced).
+  double WaitUs(double now) const {
+    if (!paced()) return 0.0;
+    return next_ > now ? next_ - now : 0.0;
   }
 
  private:
   double us_per_byte_;
   double next_ = 0.0;
+  double late_ = 0.0;
 };
 
 constexpr int kIdlePollMs = 20;
@@ -85,16 +96,20 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
   size_t input_at = 0;
   uint8_t output[4096];
   size_t out_len = 0, out_at = 0;
+  bool out_idle = true;  // nothing handed to the out line since it last ran dry
   bool connected = false;
   bool busy = false;   // the target ran its last batch and can go on
 
   while (!*stop) {
-    int timeout = kIdlePollMs;
-    if (busy) timeout = 0;
-    if (input_at < input.size()) timeout = std::min(timeout, in_pace.WaitMs());
-    if (out_at < out_len || board.HasOutput()) timeout = std::min(timeout, out_pace.WaitMs());
+    double wait_us = kIdlePollMs * 1000.0;
+    if (busy) wait_us = 0.0;
+    double now = static_cast<double>(NowUs());
+    if (input_at < input.size()) wait_us = std::min(wait_us, in_pace.WaitUs(now));
+    if (out_at < out_len || board.HasOutput()) wait_us = std::min(wait_us, out_pace.WaitUs(now));
     pollfd p{master_, static_cast<short>(POLLIN | (out_at < out_len ? POLLOUT : 0)), 0};
-    const int ready = poll(&p, 1, timeout);
+    const long wait_ns = static_cast<long>(wait_us * 1000.0);
+    const timespec timeout{wait_ns / 1000000000L, wait_ns % 1000000000L};
+    const int ready = ppoll(&p, 1, &timeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
 
     if (ready > 0 && (p.revents & POLLHUP)) {
@@ -104,6 +119,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
         input.clear();
         input_at = 0;
         out_len = out_at = 0;
+        out_idle = true;
         tcflush(master_, TCIOFLUSH);
       }
       usleep(kIdlePollMs * 1000);
@@ -111,6 +127,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
     }
     if (ready >= 0) connected = true;
 
+    now = static_cast<double>(NowUs());
     if (ready > 0 && (p.revents & POLLIN) && input.size() - input_at < kMaxInput) {
       uint8_t buf[4096];
       const ssize_t n = read(master_, buf, sizeof buf);
@@ -118,11 +135,12 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
         if (input_at == input.size()) {
           input.clear();
           input_at = 0;
+          in_pace.Resume(now, in_pace.late());
         }
         input.insert(input.end(), buf, buf + n);
       }
     }
-    const size_t feed = in_pace.Allowed(input.size() - input_at);
+    const size_t feed = in_pace.Allowed(input.size() - input_at, now);
     if (feed > 0) {
       board.Receive(input.data() + input_at, feed);
       input_at += feed;
@@ -131,8 +149,14 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
     busy = board.Pump();
 
     if (out_at == out_len) {
-      out_len = board.Transmit(output, out_pace.Allowed(board.HasOutput() ? sizeof output : 0));
+      if (out_idle && board.HasOutput()) {
+        // A reply goes out as soon after the bytes it answers as the line allows.
+        out_pace.Resume(now, in_pace.late());
+        out_idle = false;
+      }
+      out_len = board.Transmit(output, out_pace.Allowed(board.HasOutput() ? sizeof output : 0, now));
       out_at = 0;
+      if (out_len == 0 && !board.HasOutput()) out_idle = true;
     }
     if (out_at < out_len) {
       const ssize_t n = write(master_, output + out_at, out_len - out_at);

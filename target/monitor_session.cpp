@@ -208,10 +208,15 @@ uint32_t VxoWriteSystemRegs() {
   return Ack();
 }
 
-uint32_t VxoResetTargetState() {
+uint32_t VxoReadTargetState() {
   for (auto& slot : MonitorLink.VxoRegCache) slot[0] = slot[1] = 0;
   VxoReadSystemRegs();
   VxoReadGeneralRegs();
+  return Error();
+}
+
+uint32_t VxoResetTargetState() {
+  VxoReadTargetState();
   CachedRegister(kSystemSlot + kPswRegister) &= kPswKeptAtReset;
   CachedRegister(kPcSlot) = kResetPc;
   CachedRegister(3) = kResetStackPointer;

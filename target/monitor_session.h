@@ -42,6 +42,8 @@ inline bool VxoFreshFromFullConnect() {
          MonitorLink.sentCount == MonitorLink.sentAtFullConnect;
 }
 uint32_t VxoResetTargetState();
+// Reloads the register cache from the monitor as it stands, PC and stack pointer included.
+uint32_t VxoReadTargetState();
 
 uint32_t VxoReadGeneralRegs();
 uint32_t VxoWriteGeneralRegs();

@@ -220,7 +220,8 @@ int RunPollStep() {
     return 1;
   }
   if (Run.BreakSent && ++Run.UnansweredBreaks > kUnansweredLimit) {
-    ResetTarget();
+    // The link is reset, the target is not: the stop shown is where the board holds it.
+    ResyncTarget();
     Run.LinkReset = true;
   }
   return 0;

@@ -249,9 +249,13 @@ int ReinitTarget(int /*flag*/) {
   return 0;
 }
 
-void ResetTarget() {
+namespace {
+
+// VxeReset or VxeResync on the front end's stack, with the error report and the breaks that
+// a failed reconnect could not put back.
+void ReconnectTarget(uint32_t (*reconnect)(VxeHandle)) {
   uint32_t code = 0;
-  engine::RunOnGuiStack([&code] { code = VxeReset(TargetClient.Handle); });
+  engine::RunOnGuiStack([&code, reconnect] { code = reconnect(TargetClient.Handle); });
   if (code == 0) TargetClient.LinkFailureShown = false;
   ReportTargetError(code);
   // The reconnect writes back the instructions that breaks replaced; when it failed, the
@@ -263,6 +267,11 @@ void ResetTarget() {
     engine::PutChar('\n');
   }
 }
+
+}  // namespace
+
+void ResetTarget() { ReconnectTarget(VxeReset); }
+void ResyncTarget() { ReconnectTarget(VxeResync); }
 
 void DisconnectTarget() {
   if (TargetLinkFailed()) {

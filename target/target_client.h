@@ -46,6 +46,9 @@ int ParseConnectionOptions(const char* optionText);
 int ConnectTarget();
 int ReinitTarget(int flag);
 void ResetTarget();
+// The link reset of a run whose break went unanswered: VxeResync in place of VxeReset, so the
+// registers afterwards are the ones the board reported, never the reset PC.
+void ResyncTarget();
 void DisconnectTarget();
 void ShowMonitorInfo();
 

@@ -90,8 +90,11 @@ VxeHandle VxeOpen(VxeOpenParam* param) {
 int VxeClose(VxeHandle) {
   VxoLogCall(kLogBegin, "VxeClose()", "openflag", MonitorLink.open ? 1 : 0);
   if (MonitorLink.open) {
+    // No idle wait after the abandon: closing the port lets its output go first (a serial
+    // port drains on close, the bus channels have handed the byte over when the send
+    // returns), and the monitor's quiet time after the '{' is the wait that every connect
+    // keeps before its sync.
     VxoSndCommand(kCmdAbandon);
-    VxoWait(500);
     VxeCloseCommonDriver();
     MonitorLink.open = false;
   }
@@ -126,6 +129,16 @@ uint32_t VxeReset(VxeHandle) {
   VxoDropStepSlots();
   VxoResetTargetState();
   VxoLogCall(kLogEnd, "VxeReset()", "vxoerr", Error());
+  return Error();
+}
+
+uint32_t VxeResync(VxeHandle) {
+  VxoLogCall(kLogBegin, "VxeResync()", "vxoerr", Error());
+  VxoSndCommand(kCmdAbandon);
+  VxoConnect(0);
+  VxoDropStepSlots();
+  VxoReadTargetState();
+  VxoLogCall(kLogEnd, "VxeResync()", "vxoerr", Error());
   return Error();
 }
 

@@ -42,6 +42,10 @@ VxeHandle VxeOpen(VxeOpenParam* param);
 int VxeClose(VxeHandle handle);
 uint32_t VxeInit(VxeHandle handle);
 uint32_t VxeReset(VxeHandle handle);
+// Reconnects like VxeReset but leaves the target where the monitor holds it: the register
+// cache gets the registers read back, PC and stack pointer included. For a run whose break
+// went unanswered, so that what is shown afterwards is what the board reported.
+uint32_t VxeResync(VxeHandle handle);
 void VxeGetErrorString(VxeHandle handle, int code, char* text, int size);
 int VxeCommand(VxeHandle handle, char* text, int size);
 uint32_t VxeSetBreakpoint(VxeHandle handle, const VxeAddress* address);
