@@ -70,12 +70,19 @@ void ResetInputState() {
   Out.LastPrintedChar = static_cast<uint8_t>(EngineFlags.PromptChar);
 }
 
+namespace {
+
+// Command names are ASCII: only a to z change, as toupper does in the C locale.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 const char* FindMacro(const char* text, const char** body) {
   for (uint32_t i = 0; i < Macro.Count; ++i) {
     const char* name = Macro.Table[i];
     const char* t = text;
     const char* n = name;
-    while (*n && *n == std::toupper(static_cast<unsigned char>(*t))) {
+    while (*n && *n == AsciiUpper(*t)) {
       ++n;
       ++t;
     }

@@ -19,6 +19,13 @@ size_t Utf8CharLength(const unsigned char* p, size_t left) {
 // Converts in; a sequence that does not convert becomes '?' unless exact is set, which
 // makes the conversion fail (false) instead.
 bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool exact) {
+  // Both code pages agree on 7-bit text, which most text is: no converter needed for it.
+  bool sevenBit = true;
+  for (const char c : in) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
+  if (sevenBit) {
+    out.assign(in);
+    return true;
+  }
   const bool fromUtf8 = std::string_view(from) == "UTF-8";
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {

@@ -20,6 +20,7 @@
 #include "host/codepage.h"
 #include "host/dialogs.h"
 #include "host/tick.h"
+#include "target/run_control_engine.h"
 #include "target/target_client.h"
 
 namespace {
@@ -198,7 +199,9 @@ void EngineDriver::Step() {
 bool EngineDriver::RunUntilWaiting(bool polls) { return RunUntil(polls ? Until::InputOrPoll : Until::Prompt); }
 
 bool EngineDriver::RunUntil(Until until) {
-  uint32_t start = host::Tick();
+  // The clock starts with the first resume: an engine that already waits costs no look at it.
+  uint32_t start = 0;
+  bool started = false;
   for (;;) {
     if (quitSeen_) return true;
     uint16_t st = engine::Hs.EngineStatus;
@@ -207,6 +210,10 @@ bool EngineDriver::RunUntil(Until until) {
     const bool pacing = waiting && engine::PlaybackActive();
     if (until == Until::Prompt && pacing) waiting = false;
     if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
+    if (!started) {
+      start = host::Tick();
+      started = true;
+    }
     Step();
     if (host::Tick() - start > options_.timeoutMs) return false;
     if ((engine::Hs.EngineStatus & 8) || pacing) usleep(1000);
@@ -220,11 +227,37 @@ void EngineDriver::Deliver(uint16_t character, uint16_t key, uint16_t modifiers)
   Step();
 }
 
+namespace {
+
+// Whether a line can go to the engine as text typed ahead, the way the front end hands it a
+// line to type: printable characters only, at the command line, with nothing else queued,
+// no target run, key file or key recording under way, and no notice on the screen that a
+// typed key would take away. Everything else is typed key by key.
+bool CanTypeAhead(const std::string& text) {
+  if (text.empty() || text.size() >= sizeof engine::Hs.PendingInputBuffer) return false;
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return false;
+  return engine::KeyInput.KeyMode == 1 && engine::KeyInput.KeyWaitDepth == 1 && engine::KeyInput.StatusNoticeShown == 0 &&
+         engine::Hs.PendingKeyInput == nullptr && engine::TargetRunState() == 0 && !engine::PlaybackActive() &&
+         engine::Eng.KeyRecordFlag == 0;
+}
+
+}  // namespace
+
 bool EngineDriver::TypeLine(const std::string& line) {
-  for (unsigned char c : EngineText(line)) {
-    if (!RunUntilWaiting(false)) return false;
-    if (quitSeen_) return true;
-    Deliver(c, 0, 0);
+  const std::string text = EngineText(line);
+  if (!RunUntilWaiting(false)) return false;
+  if (quitSeen_) return true;
+  if (CanTypeAhead(text)) {
+    // One resume takes the whole line into the editor; Enter is typed as a key.
+    engine::QueueCommandText(text.c_str(), 1);
+    Step();
+  } else {
+    for (unsigned char c : text) {
+      if (!RunUntilWaiting(false)) return false;
+      if (quitSeen_) return true;
+      Deliver(c, 0, 0);
+    }
   }
   if (!RunUntilWaiting(false)) return false;
   if (!quitSeen_) Deliver(13, 0, 0);

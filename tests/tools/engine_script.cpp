@@ -219,6 +219,9 @@ int GiveUp(const char* what, uint32_t timeoutMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard input is read through the C++ stream alone, which may then fill its buffer in
+  // blocks; output goes through C stdio only.
+  std::ios::sync_with_stdio(false);
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
