@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,9 +108,8 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
     if (input_at < input.size()) wait_us = std::min(wait_us, in_pace.WaitUs(now));
     if (out_at < out_len || board.HasOutput()) wait_us = std::min(wait_us, out_pace.WaitUs(now));
     pollfd p{master_, static_cast<short>(POLLIN | (out_at < out_len ? POLLOUT : 0)), 0};
-    const long wait_ns = static_cast<long>(wait_us * 1000.0);
-    const timespec timeout{wait_ns / 1000000000L, wait_ns % 1000000000L};
-    const int ready = ppoll(&p, 1, &timeout, nullptr);
+    // Rounded up to whole milliseconds: a wait that ends late costs no line time (above).
+    const int ready = poll(&p, 1, static_cast<int>(std::ceil(wait_us / 1000.0)));
     if (ready < 0 && errno != EINTR) break;
 
     if (ready > 0 && (p.revents & POLLHUP)) {

@@ -243,25 +243,21 @@ TEST_F(RunControlHungBoard, TheLinkIsResetAndNoBreakPatchStays) {
 
 // A pause for an access whose break the board never answers ends in a link reset. The board
 // had stopped at the breakpoint without saying so: the registers shown afterwards are the
-// ones it reported when the link came back, never the reset PC beside registers read.
+// ones it reported when the link came back, never the reset PC and stack pointer beside
+// registers read.
 TEST_F(RunControlHungBoard, APauseThatResetsTheLinkShowsTheRegistersReadBack) {
   Type("BP FE000102");
   Type("_pc=FE000100");
   Type("_r10=41");
+  Type("_r3=1234");
   Type("G");
   driver_->RunFor(100);
   Type("D FE000100,FE00010F");
   ASSERT_TRUE(WaitForReport(30000));
-  uint32_t boardPc = 0, boardR10 = 0, boardSp = 0;
-  board_->Inspect([&](board::Board& b) {
-    boardPc = b.cpu().pc();
-    boardR10 = b.cpu().reg(10);
-    boardSp = b.cpu().reg(3);
-  });
-  EXPECT_EQ(boardPc, 0xFE000102u);
-  EXPECT_EQ(Pc(), boardPc);
-  EXPECT_EQ(RegisterValue(10), boardR10);
-  EXPECT_EQ(RegisterValue(3), boardSp);
+  EXPECT_FALSE(BoardRunning());
+  EXPECT_EQ(Pc(), 0xFE000102u);          // the loop's add ran once, then the break
+  EXPECT_EQ(RegisterValue(10), 0x42u);
+  EXPECT_EQ(RegisterValue(3), 0x1234u);
   Type("R");
   EXPECT_NE(After("R").find("PC:FE000102"), std::string::npos) << After("R");
   EXPECT_EQ(BoardHalfword(0xFE000102), 0x8BFE);
