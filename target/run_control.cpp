@@ -234,7 +234,9 @@ int RunWaitLoop(int force) {
     const bool poll = force || Run.BreakSent || (reading && Run.CycleCount % 4 == 0);
     if (poll) {
       if (!RunPollStep()) continue;
-      if (!Run.RunFailed && CheckBreakPointHit()) {
+      // After a link reset no stop byte came: where the target stands is no breakpoint
+      // arrival to count a pass of.
+      if (!Run.RunFailed && !Run.LinkReset && CheckBreakPointHit()) {
         Run.RunState = kRunIdle;
         Run.BackgroundGo = Run.BackgroundGoCopy;
         RunUntilStop();
@@ -399,6 +401,7 @@ int ResetAndRunTarget(int flag) {
   Run.Restarted = false;
   Run.StopTextFlag = false;
   Run.RunFailed = false;
+  Run.LinkReset = false;
   RunTarget(flag);
   return 0;
 }
@@ -407,7 +410,7 @@ void FinishTargetStop() {
   if (Run.RunState == kRunStopSeen) {
     // A run that ended without a stop has no location to show: its failure is on the console.
     if (!Run.RunFailed) {
-      if (!Run.StopReported) CheckBreakPointHit();
+      if (!Run.StopReported && !Run.LinkReset) CheckBreakPointHit();
       ShowStopLocation(0);
       ShowStopMessage();
     }

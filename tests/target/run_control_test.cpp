@@ -258,6 +258,8 @@ TEST_F(RunControlHungBoard, APauseThatResetsTheLinkShowsTheRegistersReadBack) {
   EXPECT_EQ(Pc(), 0xFE000102u);          // the loop's add ran once, then the break
   EXPECT_EQ(RegisterValue(10), 0x42u);
   EXPECT_EQ(RegisterValue(3), 0x1234u);
+  // No stop byte came: the place is shown, but counts as no breakpoint arrival.
+  EXPECT_EQ(After("D FE000100,FE00010F").find("ﾌﾞﾚｰｸ No."), std::string::npos) << After("D FE000100,FE00010F");
   Type("R");
   EXPECT_NE(After("R").find("PC:FE000102"), std::string::npos) << After("R");
   EXPECT_EQ(BoardHalfword(0xFE000102), 0x8BFE);
