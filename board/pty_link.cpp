@@ -114,6 +114,11 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
 
     if (ready > 0 && (p.revents & POLLHUP)) {
       if (connected) {
+        // What the debugger sent before it closed the line still arrives, as on a port that
+        // drains its output on close.
+        if (input_at < input.size()) board.Receive(input.data() + input_at, input.size() - input_at);
+        uint8_t rest[4096];
+        for (ssize_t n; (n = read(master_, rest, sizeof rest)) > 0;) board.Receive(rest, static_cast<size_t>(n));
         connected = false;
         board.Hangup();
         input.clear();

@@ -90,11 +90,12 @@ VxeHandle VxeOpen(VxeOpenParam* param) {
 int VxeClose(VxeHandle) {
   VxoLogCall(kLogBegin, "VxeClose()", "openflag", MonitorLink.open ? 1 : 0);
   if (MonitorLink.open) {
-    // No idle wait after the abandon: closing the port lets its output go first (a serial
-    // port drains on close, the bus channels have handed the byte over when the send
-    // returns), and the monitor's quiet time after the '{' is the wait that every connect
-    // keeps before its sync.
     VxoSndCommand(kCmdAbandon);
+    // The '{' must leave before the channel closes. A serial port lets its output go before
+    // it closes, so it needs no idle wait (the monitor's quiet time after the '{' is the wait
+    // every connect keeps before its sync); closing a bus channel resets the card's FIFO, so
+    // the byte is given its time first.
+    if (MonitorLink.comDev >= kChannelIsa) VxoWait(500);
     VxeCloseCommonDriver();
     MonitorLink.open = false;
   }
