@@ -5,10 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "frontend/dialog_common.h"
 #include "frontend/memo_window.h"
 #include "frontend/status_bar.h"
 #include "host/dialogs.h"
+#include "ui/bar_testing.h"
 
 namespace frontend {
 namespace {
@@ -90,6 +93,16 @@ TEST_F(MemoWindow, WordStarKeysStepOneCharacterPerLineEndKeepTheCellColumnAndSto
   Ctrl('D');
   EXPECT_EQ(Caret(), abc);
   EXPECT_FALSE(Edit().IsModified());
+
+  // The text is drawn in the colours of the window's layout record, a new one from its next paint.
+  Memo()->Record().colours[0] = ui::RGB(255, 255, 0);
+  Memo()->Refresh();
+  ui::testing::RunFor(200);
+  ui::testing::GrabWindow(Edit());
+  ui::testing::RunFor(200);
+  const ui::testing::TImage picture = ui::testing::GrabWindow(Edit());
+  const auto yellow = std::count(picture.pixels.begin(), picture.pixels.end(), 0xFFFF00u);
+  EXPECT_GT(yellow, static_cast<long>(picture.pixels.size() / 2));
 }
 
 TEST_F(MemoWindow, FindAndFindNextSelectTheTextAndAMissIsShown) {
