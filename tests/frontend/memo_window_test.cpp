@@ -60,6 +60,11 @@ TEST_F(MemoWindow, F5InTheMemoRunsTheProgramLikeGo) {
       << StatusBarState.ValueGadget->GetText() << BoxTexts();
   EXPECT_EQ(Edit().GetText(), "");
   EXPECT_FALSE(Edit().IsModified());
+  // The window keys too: Ctrl+Tab goes on to the next window and types nothing.
+  ui::testing::PressKey(Edit(), ui::VK_TAB, ui::MK_CONTROL);
+  ui::testing::RunFor(300);
+  EXPECT_NE(Front.CurrentWindowNumber, kMemoWindow);
+  EXPECT_EQ(Edit().GetText(), "");
 }
 
 TEST_F(MemoWindow, WordStarKeysStepOneCharacterPerLineEndKeepTheCellColumnAndStopAtTheLastLine) {
