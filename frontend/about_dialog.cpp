@@ -22,10 +22,11 @@ void TAboutDlg::SetupWindow() {
 
 void RegisterAboutResources() {
   RegisterDialogResource(kAboutDialog, {"ORVALEについて",
-                                        {{ControlKind::Static, kAboutProduct, "ORVALE", 0, 0},
-                                         {ControlKind::Static, kAboutVersion, "Version", 1, 0},
-                                         {ControlKind::Static, kAboutCopyright, "Copyright", 2, 0},
-                                         {ControlKind::DefButton, IDOK, "了解", 3, 0}}});
+                                        {{ControlKind::Icon, -1, "100", 0, 0, 3, 1},
+                                         {ControlKind::Static, kAboutProduct, "ORVALE", 0, 1},
+                                         {ControlKind::Static, kAboutVersion, "Version", 1, 1},
+                                         {ControlKind::Static, kAboutCopyright, "Copyright", 2, 1},
+                                         {ControlKind::DefButton, IDOK, "了解", 3, 0, 1, 2}}});
 }
 
 }  // namespace frontend

@@ -18,7 +18,6 @@
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
 #include "frontend/tool_interface.h"
-#include "frontend/toolbar_dialog.h"
 #include "frontend/version_block.h"
 #include "program/load_command.h"
 #include "target/backtrace.h"
@@ -39,8 +38,6 @@ void RefreshRegisterWindow() {
 }  // namespace
 
 void InstallFrontendHooks() {
-  // Help buttons of the dialogs built apart from the common dialog base.
-  ToolbarDialogHook.ShowHelpContext = [](int context) { ShowDialogHelp(static_cast<unsigned>(context)); };
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
   RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
@@ -76,7 +73,6 @@ void CheckFrontendHooks(host::UnsetHooks& unset) {
   const HeartbeatHooks& h = HeartbeatHook;
   unset.AddTable("HeartbeatHook", h, h.SetStatusText, h.SetAddressText, h.RemoveMenuHint);
   unset.AddTable("CodeWindowHook", CodeWindowHook, CodeWindowHook.GetFunctionRange);
-  unset.AddTable("ToolbarDialogHook", ToolbarDialogHook, ToolbarDialogHook.ShowHelpContext);
   unset.AddTable("LoadProgressHook", LoadProgressHook, LoadProgressHook.RegisterSystemCall);
   unset.AddTable("FrameHook", FrameHook, FrameHook.CreateWindow, FrameHook.SetRunSetupOnExit);
   const ListWindowHookTable& l = ListWindowHook;

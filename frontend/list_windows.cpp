@@ -4,6 +4,7 @@
 #include "frontend/break_window.h"
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
+#include "frontend/memo_window.h"
 #include "frontend/memory_window.h"
 #include "frontend/register_window.h"
 #include "frontend/stack_windows.h"
@@ -32,6 +33,7 @@ void ApplyViewOptions() {
 
 TOVWindow* CreateListWindow(int n, ui::TMDIClient& client, const char* title) {
   switch (n) {
+    case kMemoWindow: return CreateMemoWindow(client, title);
     case kMemoryWindow: return new TMemoryWindow(client, title);
     case kRegisterWindow: return new TRegWindow(client, title);
     case kBreakWindow: return new TBreakWindow(client, title);

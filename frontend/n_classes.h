@@ -56,6 +56,13 @@ class NPen : public ui::TPen {
   explicit NPen(ui::TColor color) : ui::TPen(color, 1) {}
 };
 
+class NEditFile : public ui::TEditFile {
+ public:
+  NEditFile(ui::TWindow* parent, int id, const char* text, int x, int y, int w, int h, const char* fileName)
+      : ui::TEditFile(parent, id, text, x, y, w, h, fileName) {}
+  ~NEditFile() override = default;
+};
+
 class NString : public std::string {
  public:
   NString() = default;

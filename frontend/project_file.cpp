@@ -3,9 +3,6 @@
 // program at its first paint. The whole file is read, whatever its length.
 #include "frontend/project_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -110,12 +107,6 @@ void Reapply() {
   }
 }
 
-bool ReadOnly(const char* name) {
-  struct stat st;
-  if (::stat(name, &st) != 0) return false;
-  return ::access(name, W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 bool ReadProject(std::string& text) {
   if (host::ReadWholeFile(kProjectFileName, text)) return true;
   FileBox("Can't Open %s");
@@ -208,7 +199,7 @@ bool SaveProjectSection(int n, bool quiet) {
     return false;
   };
   std::string text;
-  if (ReadOnly(kProjectFileName) || !host::ReadWholeFile(kProjectFileName, text)) return fail();
+  if (host::IsReadOnlyFile(kProjectFileName) || !host::ReadWholeFile(kProjectFileName, text)) return fail();
   while (!text.empty() && text.back() == 26) text.pop_back();
   SectionBounds b;
   size_t before, after;

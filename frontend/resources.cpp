@@ -7,6 +7,7 @@
 #include "frontend/ins_window.h"
 #include "frontend/list_windows.h"
 #include "frontend/load_progress.h"
+#include "frontend/memo_window.h"
 #include "frontend/option_dialog.h"
 #include "frontend/toolbar.h"
 #include "ui/ui.h"
@@ -52,6 +53,7 @@ void RegisterFrontendResources() {
                          {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
     });
   RegisterListWindowResources();
+  RegisterMemoWindowResources();
   RegisterOptionDialogResources();
   RegisterBarResources();
   RegisterIoWindowResources();

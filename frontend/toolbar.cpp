@@ -48,9 +48,15 @@ void Fill(TControlBar& bar, std::span<const int32_t> entries) {
   }
 }
 
+// Both bars write in 10 points (at 96 pixels an inch), neither bold nor italic, in the layer's
+// Japanese face.
+constexpr int kBarFontPoints = 10;
+constexpr int kBarFontHeight = -(kBarFontPoints * 96 / 72);
+
 TControlBar* MakeBar(TDecoratedMDIFrame& frame, int location, int id) {
   auto* bar = new TControlBar(&frame, location == 0 ? TGadgetWindow::Horizontal : TGadgetWindow::Vertical);
   bar->Attr.Id = id;
+  bar->SetFont(TFont(nullptr, kBarFontHeight, 400));
   bar->SetHintMode(Front.HintMode);
   return bar;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/engine_words.h"
+#include "frontend/dialog_common.h"
 #include "frontend/toolbar.h"
 #include "host/codepage.h"
 #include "ui/ui.h"
@@ -10,12 +12,11 @@ namespace frontend {
 
 using namespace ui;
 
-ToolbarDialogHooks ToolbarDialogHook;
-
 namespace {
 
-std::string SeparatorLabel() { return host::Utf8ToCp932("- ｾﾊﾟﾚｰﾀ -"); }
-std::string SeparatorHint() { return host::Utf8ToCp932("ｾﾊﾟﾚｰﾀ"); }
+// In the engine's message language.
+std::string SeparatorLabel() { return engine::Eng.JapaneseFlag ? host::Utf8ToCp932("- ｾﾊﾟﾚｰﾀ -") : "- Separator -"; }
+std::string SeparatorHint() { return engine::Eng.JapaneseFlag ? host::Utf8ToCp932("ｾﾊﾟﾚｰﾀ") : "Separator"; }
 
 }  // namespace
 
@@ -41,6 +42,7 @@ TCustomDialog::TCustomDialog(TWindow* parent)
 
 void TCustomDialog::SetupWindow() {
   TDialog::SetupWindow();
+  CenterDialogOnMain(*this);
   for (int32_t id : PlaceableCommands()) buttons_->AddCommand(id);
   for (int32_t id : CurrentToolbar()) definition_->AddCommand(id);
   buttons_->SetSelIndex(0);
@@ -86,7 +88,7 @@ LRESULT TCustomDialog::EvCommand(unsigned id, HWND control, unsigned notifyCode)
       case kToolUp: CmUp(); return 0;
       case kToolDown: CmDown(); return 0;
       case kToolReset: CmReset(); return 0;
-      case kToolHelp: ToolbarDialogHook.ShowHelpContext(kToolbarHelpContext); return 0;
+      case kToolHelp: ShowDialogHelp(kToolbarHelpContext); return 0;
       default: break;
     }
   }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/hook.h"
 #include "ui/dialog.h"
 
 namespace frontend {
@@ -50,12 +49,6 @@ class TCustomDialog : public ui::TDialog {
   TToolListBox* buttons_;
   TToolListBox* definition_;
 };
-
-struct ToolbarDialogHooks {
-  // The help file's topic of a context number.
-  host::Hook<void(int context)> ShowHelpContext{"ShowHelpContext"};
-};
-extern ToolbarDialogHooks ToolbarDialogHook;
 
 void RegisterToolbarDialogResources();
 

@@ -156,6 +156,13 @@ bool ReadWholeFile(std::string_view name, std::string& contents) {
   return true;
 }
 
+bool IsReadOnlyFile(std::string_view name) {
+  std::string path = ResolvePath(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool WriteFileReplacing(std::string_view name, std::string_view contents) {
   std::string path = ResolvePath(name);
   if (path.empty()) return false;

@@ -30,6 +30,9 @@ int DeleteExactFile(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(std::string_view name, std::string& contents);
+// True when the file exists and is marked read-only (no write bit) or cannot be written by this
+// process: a replacing write must leave it alone, as the rename would not.
+bool IsReadOnlyFile(std::string_view name);
 // Writes a file through a temporary file and a rename, so a failed write keeps the old one.
 // The new file reaches the disk before the rename, unless a test has switched syncs off.
 bool WriteFileReplacing(std::string_view name, std::string_view contents);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "ui/mdi.h"
+#include "ui/qt/gdi_data.h"
 #include "ui/qt/window_impl.h"
 #include "ui/services.h"
 
@@ -144,6 +145,11 @@ void TGadgetWindow::SetDirection(TTileDirection direction) {
     bar->setOrientation(direction == Horizontal ? Qt::Horizontal : Qt::Vertical);
 }
 
+void TGadgetWindow::SetFont(const TFont& font) {
+  font_ = std::make_unique<TFont>(font);
+  if (QWidget* w = Impl()->outer) w->setFont(font.Data()->font);
+}
+
 void TGadgetWindow::LayoutSession() {
   QWidget* w = Impl()->outer;
   if (auto* bar = qobject_cast<QToolBar*>(w)) {
@@ -241,6 +247,7 @@ bool TControlBar::PerformCreate() {
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->setOrientation(GetDirection() == Horizontal ? Qt::Horizontal : Qt::Vertical);
+  if (GetFont()) bar->setFont(GetFont()->Data()->font);
   if (!(Attr.Style & WS_VISIBLE)) bar->hide();  // until the user shows it
   // The buttons follow their enablers also while the program is never idle (a long session of
   // typed commands, a running target).

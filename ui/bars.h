@@ -1,9 +1,11 @@
 #pragma once
 // Bars of gadgets: the tool bar (buttons that send commands to the frame, separators) and the status
 // bar (text fields). A gadget window owns the gadgets inserted into it (created with new).
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/gdi.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -94,6 +96,9 @@ class TGadgetWindow : public TWindow {
   TGadget* GadgetWithId(int id) const;
   void SetDirection(TTileDirection direction);
   TTileDirection GetDirection() const { return direction_; }
+  // The font of the bar (its button texts and tooltips); the layer's default until set.
+  void SetFont(const TFont& font);
+  const TFont* GetFont() const { return font_.get(); }
   void LayoutSession();  // shows the gadgets as they are now
   // Hints of the buttons in the frame's status bar (string resource = command id, the text up to
   // its line feed; the tooltip is the rest): 1 while a button is pressed, 2 while the mouse is on it.
@@ -107,6 +112,7 @@ class TGadgetWindow : public TWindow {
  private:
   std::vector<TGadget*> gadgets_;
   TTileDirection direction_;
+  std::unique_ptr<TFont> font_;
   int hintMode_ = 2;
 };
 

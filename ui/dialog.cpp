@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,9 @@
 #include "ui/qt/window_impl.h"
 
 namespace ui {
+
+QImage BitmapImage(int id);  // bars.cpp
+
 namespace {
 
 std::map<int, TDialogTemplate>& Templates() {
@@ -85,6 +89,13 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
   int id = t.id;
   switch (t.kind) {
     case ControlKind::Static: return new QLabel(text, parent);
+    case ControlKind::Icon: {
+      auto* l = new QLabel(parent);
+      QImage picture = BitmapImage(text.toInt());
+      if (!picture.isNull()) l->setPixmap(QPixmap::fromImage(picture));
+      l->setAlignment(Qt::AlignCenter);
+      return l;
+    }
     case ControlKind::GroupBox: return new QGroupBox(text, parent);
     case ControlKind::FixedEdit: {
       auto* e = new QLineEdit(text, parent);

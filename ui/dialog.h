@@ -19,6 +19,7 @@ enum class ControlKind {
   VScrollBar,       // a vertical scroll bar: the dialog gets WM_VSCROLL (code, position, control)
   OwnerDrawStatic,  // a static the dialog draws: TOwnerDrawStatic
   SortedListBox,    // a list box that keeps its entries sorted
+  Icon,             // a static showing the bitmap resource whose number is its text
 };
 
 struct TControlTemplate {

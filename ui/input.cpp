@@ -18,6 +18,7 @@ struct InputState {
   // While a key or mouse message is handled: the modifiers that came with it (GetKeyState
   // answers for the message in hand, as the system's does).
   const Qt::KeyboardModifiers* eventModifiers = nullptr;
+  unsigned keyMessagesOffered = 0;  // key-down and character messages of key presses so far
 };
 
 InputState& Input() {
@@ -134,12 +135,14 @@ bool DeliverKey(TWindow* w, QKeyEvent* e, bool press) {
   if (vk) {
     unsigned msg = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     TMessage m{msg, vk, MAKELPARAM(1, flags)};
+    if (press) ++Input().keyMessagesOffered;
     if (PreProcessed(w, m)) return true;
     w->SendMessage(m.msg, m.wParam, m.lParam);
   }
   if (!press || sys) return true;
   for (unsigned char c : TypedBytes(e)) {
     if (!IsLiveWindow(w) || !w->IsWindow()) break;
+    ++Input().keyMessagesOffered;
     w->SendMessage(WM_CHAR, c, MAKELPARAM(1, flags));
   }
   return true;
@@ -203,6 +206,8 @@ bool DeliverInput(TWindow* w, QEvent* e) {
     default: return false;
   }
 }
+
+unsigned KeyMessagesOffered() { return Input().keyMessagesOffered; }
 
 short GetKeyState(unsigned vk) {
   bool down = Input().keysDown.count(vk) != 0;

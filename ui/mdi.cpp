@@ -230,7 +230,12 @@ TMDIClient* TMDIFrame::GetClientWindow() const { return static_cast<TMDIClient*>
 HWND TMDIFrame::GetCommandTarget() {
   TMDIClient* client = GetClientWindow();
   if (client) {
-    if (TMDIChild* child = client->GetActiveMDIChild()) return child;
+    if (TMDIChild* child = client->GetActiveMDIChild()) {
+      // The window with the focus inside the active child (an edit control it holds) comes first.
+      for (TWindow* w = GetFocus(); w; w = w->GetParent())
+        if (w == child) return GetFocus();
+      return child;
+    }
     return client;
   }
   return this;

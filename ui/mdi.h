@@ -2,7 +2,8 @@
 // Frame windows and MDI.
 //
 // Command route: a WM_COMMAND reaching a frame (menu items, tool bar buttons) goes first to the
-// frame's command target (the active MDI child), then up its parents (MDI client, frame), then to
+// frame's command target (the active MDI child, or the window inside it that has the focus), then
+// up its parents (MDI client, frame), then to
 // the application; the first response table with the command id answers it. Enablers take the same
 // route: an enabler entry decides; a command entry without an enabler enables the command; a
 // command nobody answers is disabled. The frame runs the enablers of a popup before it shows.

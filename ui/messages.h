@@ -18,7 +18,7 @@ inline constexpr unsigned WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0
                           WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
                           WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
                           WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208,
-                          WM_MDIACTIVATE = 0x0222, WM_SIZING = 0x0214, WM_USER = 0x0400;
+                          WM_MDIACTIVATE = 0x0222, WM_CTLCOLOREDIT = 0x0133, WM_SIZING = 0x0214, WM_USER = 0x0400;
 
 // First number handed out by RegisterWindowMessage.
 inline constexpr unsigned kFirstRegisteredMessage = 0xC000;
@@ -79,6 +79,9 @@ inline constexpr int IDC_ARROW = 32512, IDC_SIZEWE = 32644, IDI_HAND = 32513;
 // Command ids the layer answers itself.
 inline constexpr unsigned CM_EXIT = 24310, CM_CASCADECHILDREN = 24361, CM_TILECHILDREN = 24362,
                           CM_ARRANGEICONS = 24364, CM_CLOSECHILDREN = 24365;
+// The edit control's commands (TEditFile).
+inline constexpr unsigned CM_EDITUNDO = 24321, CM_EDITCUT = 24322, CM_EDITCOPY = 24323, CM_EDITPASTE = 24324,
+                          CM_EDITDELETE = 24325, CM_EDITCLEAR = 24326, CM_FILESAVE = 24333;
 
 // Control notifications (the high word of a WM_COMMAND wParam from a control).
 inline constexpr unsigned BN_CLICKED = 0, EN_CHANGE = 0x0300, LBN_SELCHANGE = 1, LBN_DBLCLK = 2,

@@ -22,7 +22,8 @@
 //   mouse buttons and WM_MOUSEMOVE void (unsigned modKeys, const TPoint&); WM_TIMER void (unsigned id);
 //   WM_VSCROLL/WM_HSCROLL void (unsigned code, unsigned thumbPos, HWND scrollBarControl);
 //   WM_INITMENUPOPUP void (HMENU, unsigned index, bool sysMenu);
-//   WM_MOUSEACTIVATE unsigned (HWND topLevel, unsigned hitCode, unsigned mouseMsg).
+//   WM_MOUSEACTIVATE unsigned (HWND topLevel, unsigned hitCode, unsigned mouseMsg);
+//   WM_CTLCOLOREDIT const TBrush* (TDC& colours, HWND control).
 // Commands and notifications: void (); enablers: void (TCommandEnabler&).
 #include <cstddef>
 #include <type_traits>
@@ -135,6 +136,8 @@ LRESULT Crack(C& w, F f, TMessage& m) {
   } else if constexpr (Msg == WM_INITMENUPOPUP) {
     return Invoke(w, f, reinterpret_cast<HMENU>(m.wParam), static_cast<unsigned>(LOWORD(m.lParam)),
                   HIWORD(m.lParam) != 0);
+  } else if constexpr (Msg == WM_CTLCOLOREDIT) {
+    return reinterpret_cast<LRESULT>((w.*f)(*reinterpret_cast<TDC*>(m.wParam), reinterpret_cast<HWND>(m.lParam)));
   } else if constexpr (Msg == WM_MOUSEACTIVATE) {
     return Invoke(w, f, reinterpret_cast<HWND>(m.wParam), static_cast<unsigned>(LOWORD(m.lParam)),
                   static_cast<unsigned>(HIWORD(m.lParam)));

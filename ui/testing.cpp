@@ -1,6 +1,7 @@
 #include "ui/testing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -368,5 +369,7 @@ std::vector<std::string> MenuBarTitles(TWindow& frame) {
   for (QAction* a : main->menuBar()->actions()) titles.push_back(a->text().toStdString());
   return titles;
 }
+
+void SetClipboardUtf8(const char* utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }
 
 }  // namespace ui::testing

@@ -87,6 +87,9 @@ struct PopupItem {
 std::vector<PopupItem> OpenPopupItems();
 bool ChoosePopupItem(unsigned id);
 
+// Puts text on the clipboard as another program would (any characters, not only CP932 ones).
+void SetClipboardUtf8(const char* utf8);
+
 // Chooses the item with this command id in the frame's menu bar, as a click on it would.
 bool ActivateMenuItem(TWindow& frame, unsigned id);
 

@@ -33,6 +33,8 @@
 //  - dialog.h: RegisterDialogResource (controls on a grid), TDialog (Execute, CmOk, CmCancel, items by
 //    id), TStatic, TEdit, TComboBox with TComboBoxData, TListBox, TCheckBox, TRadioButton, TButton.
 //  - scroll_bar.h: TScrollBar, a scroll-bar control (a window may drive it as its own bar).
+//  - edit_file.h: TEditFile, a multi-line edit control on a CP932 text file (load, save, caret
+//    lines, search, the edit commands), with TControlColorDC for WM_CTLCOLOREDIT.
 //  - services.h: MessageBox, InstallHostDialogs, LoadString/GetResourceString, the clipboard,
 //    AcquireInstanceLock. testing.h: helpers for tests (grab, input, answering boxes).
 //
@@ -42,6 +44,7 @@
 #include "ui/application.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
+#include "ui/edit_file.h"
 #include "ui/font_dialog.h"
 #include "ui/gdi.h"
 #include "ui/help.h"

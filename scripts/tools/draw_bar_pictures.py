@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the debugger's own button pictures (16 x 16, the button face 20 x 20) into
+"""Draws the debugger's own button pictures (16 x 16, the button face 20 x 20, the program's icon
+32 x 32) into
 frontend/bitmaps/<command id>.png, in the colours and outline style of the Tango set whose
 generic pictures lie beside them. Run it by hand after changing a picture; the build only reads
 the PNG files. Needs nothing beyond Python 3."""
@@ -361,8 +362,30 @@ def g_code1(c):
     c.text(11, 8, "1", BLUE[2])
 
 
+def program_icon():  # the program (icon 100, 32 x 32): a chip of the board under the glass
+    c = Canvas(32, 32)
+    for y in range(6, 27, 4):
+        c.fill(2, y, 6, y + 1, ALU[3])
+        c.fill(25, y, 29, y + 1, ALU[3])
+    c.box(7, 3, 24, 28, ALU[5], ALU[4])
+    c.line(8, 4, 23, 4, ALU[3])
+    c.disc(10.5, 6.5, 1.5, ALU[3], ALU[3])
+    c.disc(15.5, 14.5, 8.5, ALU[5], ALU[5])
+    c.disc(15.5, 14.5, 7.5, "#dbe7f3", "#dbe7f3")
+    for x, y in [(10, 16), (11, 16), (12, 16), (12, 15), (12, 14), (12, 13), (12, 12), (13, 12), (14, 12),
+                 (14, 13), (14, 14), (14, 15), (14, 16), (15, 16), (16, 16), (16, 15), (16, 14), (16, 13),
+                 (16, 12), (17, 12), (18, 12), (18, 13), (18, 14), (18, 15), (18, 16), (19, 16), (20, 16)]:
+        c.dot(x, y, GREEN[2])
+        c.dot(x, y + 1, GREEN[1])
+    for i in range(6):
+        c.line(21 + i, 21 + i - 1, 22 + i, 21 + i - 1, CHOC[2])
+        c.line(21 + i, 21 + i, 23 + i, 21 + i, CHOC[1])
+        c.line(22 + i, 21 + i + 1, 23 + i, 21 + i + 1, CHOC[2])
+    return c
+
+
 PICTURES = {
-    12: face, 413: trace, 414: step, 415: ret, 422: watch, 423: ins_glass,
+    12: face, 100: program_icon, 413: trace, 414: step, 415: ret, 422: watch, 423: ins_glass,
     424: lambda: layout(1), 425: lambda: layout(2), 426: lambda: layout(3),
     24361: cascade, 24362: tile, 445: source_asm, 420: bar_position,
     531: lambda: win(g_watch), 532: lambda: win(g_memory), 533: lambda: win(g_register),

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "frontend/about_dialog.h"
 #include "frontend/frame.h"
@@ -136,6 +137,23 @@ TEST_F(FrameBars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries)
   EXPECT_EQ(entries.size(), 63u);
   EXPECT_EQ(CurrentToolbar().size(), 63u);
   EXPECT_EQ(Toolbar().size(), 63u);
+}
+
+TEST_F(FrameBars, TheSeparatorIsNamedInTheEnginesMessageLanguage) {
+  Project("Tool Bar=5,-1,406");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (uint16_t japanese : {1, 0}) {
+    engine::Eng.JapaneseFlag = japanese;
+    std::string label, hint;
+    WithToolbarDialog([&](TCustomDialog& d) {
+      label = List(d, kToolDefinitionList).GetString(0);
+      hint = d.GetDlgItemText(kToolDescription);  // the button list's first item, a separator, is selected
+      d.ClickButton(ui::IDCANCEL);
+    });
+    EXPECT_EQ(label, japanese ? Cp("- ｾﾊﾟﾚｰﾀ -") : "- Separator -");
+    EXPECT_EQ(hint, japanese ? Cp("ｾﾊﾟﾚｰﾀ") : "Separator");
+  }
+  engine::Eng.JapaneseFlag = 1;
 }
 
 TEST_F(FrameBars, BarsMoveBetweenTopAndLeftAndTheViewCommandsHideAndShowThem) {

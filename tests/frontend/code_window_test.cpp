@@ -240,7 +240,7 @@ TEST_F(CodeWindows, AClickedCodeWindowKeepsTheFocusTakesTheKeysAndShowsItsMenu) 
 
   // Ctrl+Tab goes on by number: 12, 13, round through the list windows to the command window.
   for (int next : {kCode1Window, kWatchWindow, kMemoryWindow, kRegisterWindow, kStackWindow, kLocalWindow,
-                   kBackTraceWindow, kBreakWindow, kIOWindow, kCommandWindowNumber, kCodeWindow}) {
+                   kBackTraceWindow, kBreakWindow, kMemoWindow, kIOWindow, kCommandWindowNumber, kCodeWindow}) {
     if (!WindowTable.Windows[next]) continue;
     SCOPED_TRACE(next);
     ui::testing::PressKey(*CurrentChild(), ui::VK_TAB, ui::MK_CONTROL);

@@ -81,6 +81,8 @@ void QueuePaintFor(TWindow* w);
 void SendPaint(TWindow* w);
 // Input events of the toolkit as messages to w (input.cpp); true when the event was taken.
 bool DeliverInput(TWindow* w, QEvent* e);
+// Key-down and character messages that key presses have offered to windows so far (input.cpp).
+unsigned KeyMessagesOffered();
 // The QWidget a point of w's client area is relative to.
 QWidget* ClientWidget(const TWindow* w);
 // The command route (window.cpp): handlers from start up its parents, then the application.
