@@ -3,6 +3,7 @@
 #include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/history_window.h"
 #include "frontend/io_window.h"
 #include "frontend/ins_window.h"
 #include "frontend/list_windows.h"
@@ -52,6 +53,7 @@ void RegisterFrontendResources() {
                          {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
     });
   RegisterListWindowResources();
+  RegisterHistoryWindowResources();
   RegisterOptionDialogResources();
   RegisterBarResources();
   RegisterIoWindowResources();
