@@ -20,8 +20,15 @@ class HistoryWindows : public ListWindows {
  protected:
   THistoryWindow* w = nullptr;
 
-  void StartOnBoard() {
+  // With historyLine, the project's layout places the history window on the screen.
+  void StartOnBoard(bool historyLine = false) {
     CopyProject();
+    if (historyLine) {
+      std::string project = ReadFile(dir / "VXODEBUG.OPJ");
+      const size_t at = project.find("Watch Window=");
+      project.insert(at, "History Window=[0,0,500,300],0,11,[16777215,0,16711680],0,[-16,0,400,0,0,0,0,1,128],IPAGothic\r\n");
+      std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary | std::ios::trunc) << project;
+    }
     StartBoard();
     ASSERT_NO_FATAL_FAILURE(Start());
     w = dynamic_cast<THistoryWindow*>(WindowTable.Windows[kHistoryWindow]);
@@ -71,7 +78,7 @@ class HistoryWindows : public ListWindows {
 };
 
 TEST_F(HistoryWindows, OnTheRealLinkItStaysHiddenWithItsHeaderOnly) {
-  ASSERT_NO_FATAL_FAILURE(StartOnBoard());
+  ASSERT_NO_FATAL_FAILURE(StartOnBoard(true));
   EXPECT_FALSE(w->IsWindowVisible());
   EXPECT_TRUE(w->IsIconic());
   EXPECT_FALSE(Enabled(539));
@@ -85,7 +92,11 @@ TEST_F(HistoryWindows, OnTheRealLinkItStaysHiddenWithItsHeaderOnly) {
   EXPECT_EQ(w->TopLine, 0u);
   EXPECT_EQ(w->CursorRow, 1);
   EXPECT_EQ(w->LineCount, 1u);
+  // The layout re-applied (engine request 24) leaves it hidden.
+  ReloadLayout(kReapplyFlag);
+  ui::testing::RunFor(100);
   EXPECT_FALSE(w->IsWindowVisible());
+  EXPECT_TRUE(w->IsIconic());
 }
 
 TEST_F(HistoryWindows, ScrollsThroughFramesAndJumpsToCycles) {
