@@ -266,11 +266,13 @@ void OV_Frame::EvPaint() {
     engine::KeyInput.WindowsCreated = 1;
     ResizeLayoutToClient(*GetClientWindow());
     // The trace feature is inert: the history window is minimised, then hidden (before the
-    // tiling, which leaves it out).
+    // tiling, which leaves it out). It leaves the stacking order too, so that a layout
+    // re-applied by z-order never takes it for a window on the screen.
     Front.HistorySuppressed = 1;
     if (TOVWindow* history = WindowTable.Windows[kHistoryWindow]) {
       history->ShowWindow(SW_MINIMIZE);
       history->ShowWindow(SW_HIDE);
+      Layout.Records[kHistoryWindow].zorder = 0;
     }
     // Without a layout the windows would lie on one another: they are tiled instead.
     if (!LayoutStored()) GetClientWindow()->SendMessage(WM_COMMAND, CM_TILECHILDREN);
