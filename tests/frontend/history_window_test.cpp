@@ -110,6 +110,10 @@ TEST_F(HistoryWindows, ScrollsThroughFramesAndJumpsToCycles) {
   EXPECT_EQ(RowCycle(1), 500);
   EXPECT_EQ(RowCycle(2), 570);
   EXPECT_EQ(RowCycle(3), -1);
+  // The cursor bar rests on row 1, below the header.
+  char text[kRowTextSize];
+  EXPECT_EQ(w->GetRowLine(1, w->TopLine + 1, text, sizeof text), kRowCursor);
+  EXPECT_EQ(w->GetRowLine(0, w->TopLine, text, sizeof text), kRowNormal);
 
   // The frame of cycle 570 has three lines: the top runs through them before it moves on.
   w->JumpToCycle(570);
