@@ -1,21 +1,15 @@
-// The history window: places in the trace, its rows, refresh, scrolling and commands.
+// The history window: places in the trace, its rows, refresh and scrolling.
 #include "frontend/history_window.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 
-#include "engine/engine_gate.h"
 #include "engine/event_dispatch.h"
 #include "engine/host_services.h"
-#include "engine/option_hooks.h"
 #include "engine/standins.h"
-#include "frontend/debug_dialogs.h"
-#include "frontend/frame.h"
 #include "host/messages.h"
-#include "target/run_control_engine.h"
 #include "target/trace_access.h"
 #include "ui/ui.h"
 
@@ -28,34 +22,19 @@ HistoryWindowWords History;
 namespace {
 
 constexpr int kSamplingText = 730;   // "the trace is being sampled"
-constexpr int kDumpModeItem = 1016, kInstructionModeItem = 1017;
-constexpr int kHistoryStopItem = 1021, kHistoryRunItem = 1022;
-constexpr int kHeaderRows = 1;
 constexpr int kMarkAttribute = 3;
 
 bool TraceReadable() { return engine::IsTraceReadable() != 0; }
-bool RunInProgress() { return (engine::TargetRunState() & 1) != 0; }
 
 void CopyText(char* buffer, size_t size, const char* text) { std::snprintf(buffer, size, "%s", text); }
 
 }  // namespace
 
-const TResponseEntry THistoryWindow::kResponses[] = {
-    OnMessage<WM_INITMENUPOPUP, &THistoryWindow::EvInitMenuPopup>(),
-    OnCommand<478, &THistoryWindow::CmDisplayMode>(),
-    OnCommand<479, &THistoryWindow::CmJump>(),       OnEnabler<479, &THistoryWindow::CeJump>(),
-    OnCommand<480, &THistoryWindow::CmHistoryRun>(), OnEnabler<480, &THistoryWindow::CeHistoryRun>(),
-    OnCommand<510, &THistoryWindow::CmTraceAddress>(), OnEnabler<510, &THistoryWindow::CeNoRun>(),
-    OnCommand<514, &THistoryWindow::CmTraceMode>(),  OnEnabler<514, &THistoryWindow::CeNoRun>(),
-};
-
-bool THistoryWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
-
 THistoryWindow::THistoryWindow(TMDIClient& parent, const char* title)
     : TSubWindow(parent, title, kHistoryWindow),
       record_(std::make_unique<HistoryFrameRecord>()),
       header_(std::make_unique<HistoryFrameRecord>()) {
-  SetHeaderRows(kHeaderRows);
+  SetHeaderRows(kHistoryHeaderRows);
   CursorRow = SavedCursorRow = 1;
   LineCount = 1;
   table_.reset(new (std::nothrow) int16_t[kTraceLineCountEntries]);
@@ -171,7 +150,7 @@ void THistoryWindow::PlaceEndAtBottom() {
   HistoryPlace top = Back(EndPlace(), DataRows());
   TopFrame = top.frame;
   TopSubLine = static_cast<uint16_t>(top.line);
-  CursorRow = SavedCursorRow = static_cast<uint16_t>(std::max(Rows() - 1, kHeaderRows));
+  CursorRow = SavedCursorRow = static_cast<uint16_t>(std::max(Rows() - 1, kHistoryHeaderRows));
   CommitTop();
 }
 
@@ -235,7 +214,7 @@ void THistoryWindow::UpdateScrollBar(int type) {
     SavedTopLine = 0;
     if (table_) engine::SetHistoryViewState(1);  // refreshed after the run
     TSubWindow::UpdateScrollBar(1);
-    CursorRow = SavedCursorRow = kHeaderRows;
+    CursorRow = SavedCursorRow = kHistoryHeaderRows;
     return;
   }
   if (type == 2 || (type == 1 && History.InRequest27 && LineCount == 1)) {
@@ -244,7 +223,7 @@ void THistoryWindow::UpdateScrollBar(int type) {
   }
   if (LineCount <= 1) {
     TSubWindow::UpdateScrollBar(1);
-    CursorRow = SavedCursorRow = kHeaderRows;  // the bar waits below the header
+    CursorRow = SavedCursorRow = kHistoryHeaderRows;  // the bar waits below the header
     return;
   }
   if (type == 3) {
@@ -301,12 +280,12 @@ int THistoryWindow::GetRowLine(int row, uint32_t line, char* buffer, size_t size
     header_->displayMode = static_cast<uint16_t>(record_->displayMode & 3);
     ReadTraceLine(header_.get());
     CopyText(buffer, size, header_->text);
-    if (!PaintedCursorRow && CursorRow < kHeaderRows) CursorRow = SavedCursorRow = kHeaderRows;
+    if (!PaintedCursorRow && CursorRow < kHistoryHeaderRows) CursorRow = SavedCursorRow = kHistoryHeaderRows;
     return kRowNormal;
   }
   if (LineCount <= 1 || !table_) return 0;
   HistoryPlace at;
-  if (TopFrame < 0 || !PlaceOfRow(row - kHeaderRows, &at)) {
+  if (TopFrame < 0 || !PlaceOfRow(row - kHistoryHeaderRows, &at)) {
     // Past the end: a search stops here.
     if (line >= TopLine + static_cast<uint32_t>(Rows())) LineCount = std::max<uint32_t>(line, 1);
     return kRowNone;
@@ -460,88 +439,6 @@ void THistoryWindow::GotoLine() {
   CommitTop();
   SavedCursorRow = CursorRow;
   UpdateScrollBar(1);
-}
-
-// ---- commands
-
-void THistoryWindow::CmDisplayMode() {
-  const uint16_t mode = (record_->displayMode & 1) ? kTraceFormInstruction : kTraceFormDump;
-  record_->displayMode = header_->displayMode = mode;
-  Trace.DisplayForm = static_cast<uint16_t>((Trace.DisplayForm & ~3u) | mode);
-  UpdateScrollBar(2);
-}
-
-void THistoryWindow::CmJump() {
-  if (LineCount <= 1) return;
-  int32_t cycle = 0;
-  if (HistFadrDialog(this, &cycle).Execute() == IDOK) JumpToCycle(cycle);
-}
-
-void THistoryWindow::JumpToCycle(int32_t cycle) {
-  if (LineCount <= 1 || !table_) return;
-  const int64_t frame = int64_t{cycle} - record_->firstCycle;
-  TopSubLine = 0;
-  fits_ = false;
-  const int32_t found = frame > EndFrame() ? -1 : LocateFrame(0, nullptr, static_cast<int32_t>(std::max<int64_t>(frame, 0)));
-  if (found < 0) {
-    UpdateScrollBar(3);  // past the last cycle: the end at the bottom
-    return;
-  }
-  TopFrame = found;
-  CommitTop();
-  SavedCursorRow = CursorRow = kHeaderRows;
-  UpdateScrollBar(1);
-}
-
-void THistoryWindow::CmHistoryRun() {
-  if (RunInProgress()) engine::RunEngineCommand("", engine::kGateTrace);
-}
-
-void THistoryWindow::CmTraceAddress() {
-  if (!engine::RequireTargetStopped()) return;
-  engine::TraceAddressOption(0, 510, 4, -1);
-}
-
-void THistoryWindow::CmTraceMode() {
-  if (!engine::RequireTargetStopped()) return;
-  engine::TraceModeOption(0, 514, 4, 0);
-}
-
-void THistoryWindow::CeJump(TCommandEnabler& ce) { ce.Enable(LineCount != 1); }
-void THistoryWindow::CeHistoryRun(TCommandEnabler& ce) { ce.Enable(RunInProgress()); }
-void THistoryWindow::CeNoRun(TCommandEnabler& ce) { ce.Enable(!RunInProgress()); }
-
-void THistoryWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
-  if (!sysMenu && popup) RetitleHistoryMenu(popup);
-  DefaultProcessing();
-}
-
-// ---- the window's outside
-
-void RetitleHistoryMenu(HMENU popup) {
-  auto* w = dynamic_cast<THistoryWindow*>(WindowTable.Windows[kHistoryWindow]);
-  if (!w || !popup) return;
-  TMenu menu(popup);
-  const std::string mode = GetResourceString((w->DisplayMode() & 1) ? kDumpModeItem : kInstructionModeItem) + "\tF3";
-  const std::string run = GetResourceString(TraceReadable() ? kHistoryRunItem : kHistoryStopItem) + "\tF7";
-  menu.ModifyMenu(478, MF_BYCOMMAND | MF_STRING, 478, mode.c_str());
-  menu.ModifyMenu(480, MF_BYCOMMAND | MF_STRING, 480, run.c_str());
-}
-
-void RefreshHistoryWindow() {
-  auto* w = dynamic_cast<THistoryWindow*>(WindowTable.Windows[kHistoryWindow]);
-  if (!w || !w->IsWindow()) return;
-  History.InRequest27 = 1;
-  w->UpdateScrollBar(1);
-  History.InRequest27 = 0;
-}
-
-void RegisterHistoryWindowResources() {
-  RegisterMenuResource(kWindowMenuBase + kHistoryWindow, {
-      {"ﾋｽﾄﾘ(&H)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", 478}, {"ｼﾞｬﾝﾌﾟ(&J)..\tF6", 479}, {"ﾋｽﾄﾘｽﾄｯﾌﾟ(&S)\tF7", 480}, {},
-                       {"ﾄﾚｰｽｱﾄﾞﾚｽ(&T)..", 510}, {"ﾄﾚｰｽﾓｰﾄﾞ(&M)..", 514}, {},
-                       {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
-  });
 }
 
 }  // namespace frontend

@@ -12,6 +12,9 @@
 
 namespace frontend {
 
+// The header row above the frames' lines.
+constexpr int kHistoryHeaderRows = 1;
+
 // The front end's words of the history window.
 struct HistoryWindowWords {
   uint16_t Unavailable = 0;   // the line-count table could not be had: no history

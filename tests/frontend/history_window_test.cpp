@@ -38,13 +38,14 @@ class HistoryWindows : public ListWindows {
     ListWindows::TearDown();
     ResetTrace();
   }
-  // Shows the window with `rows` rows and rebuilds it over the double's records.
+  // Shows the window with `rows` rows; the engine's refresh request (27) then finds the
+  // double's records and rebuilds it.
   void ShowOverDouble(int rows) {
     tracedouble::Install();
     w->ShowWindow(SW_RESTORE);
     ui::testing::RunFor(50);
     Size(rows);
-    w->UpdateScrollBar(2);
+    RefreshHistoryWindow();
     ui::testing::RunFor(50);
   }
   void Size(int rows) {
