@@ -3,6 +3,7 @@
 #include "engine/event_dispatch.h"
 #include "engine/text_screen.h"
 #include "target/memory_commands.h"
+#include "target/trace_access.h"
 
 namespace engine {
 
@@ -28,10 +29,15 @@ int CodeViewScroll(ViewScroll op, int flag) {
 int CodeViewLineText(char* buffer, int n) { return CodeViewReadLine(buffer, n); }
 
 // The memory dump and trace listings tell whether the last listing can go on by a line.
-bool ListingCanContinue() { return DumpCanContinue(); }
+bool ListingCanContinue() { return Trace.ViewListed ? TraceViewCanContinue() : DumpCanContinue(); }
 
 // The memory dump or trace listing prints its next line.
-void PrintNextListingLine() { PrintNextDumpLine(); }
+void PrintNextListingLine() {
+  if (Trace.ViewListed)
+    PrintNextTraceViewLine();
+  else
+    PrintNextDumpLine();
+}
 
 // Event dispatch publishes the console's scroll-bar position.
 void PublishConsoleScroll() { PublishConsoleScrollPos(); }

@@ -339,14 +339,14 @@ void BreakPointDialog::CmOk() {
 
 // ---- 118
 
-HistFadrDialog::HistFadrDialog(TWindow* parent, uint16_t* out)
+HistFadrDialog::HistFadrDialog(TWindow* parent, int32_t* out)
     : TDebugDialog(parent, kFrameNumberDialog, 1070), out_(out), edit_(this, 100, kDialogTextLimit + 1) {}
 
 void HistFadrDialog::CmOk() {
   std::string text = edit_.GetText();
   if (text.empty()) return;
   if (engine::RunEngineCommand(("0," + text).c_str(), engine::kGateAddress) != 0) return;
-  if (out_) *out_ = static_cast<uint16_t>(engine::Hs.EngineRequest.Param[1]);
+  if (out_) *out_ = static_cast<int32_t>(static_cast<uint32_t>(engine::Hs.EngineRequest.Param[1]));
   CloseWindow(IDOK);
 }
 

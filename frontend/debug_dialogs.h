@@ -142,14 +142,14 @@ constexpr int kBreakCommandLimit = 127;
 // command); empty when it would not fit the engine's line.
 std::string BuildBreakPointText(const std::string& address, const std::string& count, const std::string& command);
 
-// 118: a frame number into *out.
+// 118: a cycle number (signed, 32 bits) into *out.
 class HistFadrDialog : public TDebugDialog {
  public:
-  HistFadrDialog(ui::TWindow* parent, uint16_t* out);
+  HistFadrDialog(ui::TWindow* parent, int32_t* out);
   void CmOk() override;
 
  private:
-  uint16_t* out_;
+  int32_t* out_;
   ui::TEdit edit_;
 };
 

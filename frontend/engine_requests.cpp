@@ -10,6 +10,7 @@
 #include "frontend/code_window.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/history_window.h"
 #include "frontend/ins_window.h"
 #include "frontend/key_queue.h"
 #include "frontend/list_windows.h"
@@ -127,7 +128,7 @@ void TMainWindow::HandleEngineRequest() {
       rq.Code = 0;
       ReloadLayout(kReapplyFlag);
       break;
-    case engine::kReqRefreshHistory: LogUnservedRequest(code, "history window"); break;
+    case engine::kReqRefreshHistory: RefreshHistoryWindow(); break;
     case engine::kReqActivateWindow:
       ServeActivateRequest(static_cast<int>(rq.Param[0]), static_cast<uint32_t>(rq.Param[1]), static_cast<int>(rq.Param[2]));
       break;

@@ -17,6 +17,7 @@
 #include "frontend/cmd_window.h"
 #include "frontend/code_window.h"
 #include "frontend/front_state.h"
+#include "frontend/history_window.h"
 #include "frontend/tool_interface.h"
 #include "frontend/io_window.h"
 #include "frontend/layout.h"
@@ -264,9 +265,17 @@ void OV_Frame::EvPaint() {
     Front.FrameReady = 1;
     engine::KeyInput.WindowsCreated = 1;
     ResizeLayoutToClient(*GetClientWindow());
+    // The trace feature is inert: the history window is minimised, then hidden (before the
+    // tiling, which leaves it out). It leaves the stacking order too, so that a layout
+    // re-applied by z-order never takes it for a window on the screen.
+    Front.HistorySuppressed = 1;
+    if (TOVWindow* history = WindowTable.Windows[kHistoryWindow]) {
+      history->ShowWindow(SW_MINIMIZE);
+      history->ShowWindow(SW_HIDE);
+      Layout.Records[kHistoryWindow].zorder = 0;
+    }
     // Without a layout the windows would lie on one another: they are tiled instead.
     if (!LayoutStored()) GetClientWindow()->SendMessage(WM_COMMAND, CM_TILECHILDREN);
-    Front.HistorySuppressed = 1;
     LoadProjectSection(kSectionBrk);
     LoadProjectSection(kSectionDir);
     LoadProjectSection(kSectionPrj);
@@ -290,6 +299,7 @@ void OV_Frame::EvSize(unsigned, const TSize&) {
 
 void OV_Frame::EvInitMenuPopup(HMENU popup, unsigned index, bool sysMenu) {
   if (!sysMenu && popup && Front.CurrentWindowNumber > kCommandWindowNumber) RetitleCodeMenu(popup);
+  if (!sysMenu && popup && Front.CurrentWindowNumber == kHistoryWindow) RetitleHistoryMenu(popup);
   NMDIFrame::EvInitMenuPopup(popup, index, sysMenu);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/front_state.h"
 #include "host/messages.h"
 
 namespace frontend {
@@ -133,6 +134,8 @@ void ApplyLayoutLine(int key, const char* text) {
   const char* p = text;
   if (*p == '=') ++p;
   if (key >= 0 && key < kLayoutRecordCount) {
+    // The hidden history window keeps its record: a layout would bring it back.
+    if (key == kHistoryWindow && Front.HistorySuppressed) return;
     ApplyRecord(Layout.Records[key], Layout.Stored[key], p);
     return;
   }

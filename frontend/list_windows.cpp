@@ -3,6 +3,7 @@
 
 #include "frontend/break_window.h"
 #include "frontend/front_state.h"
+#include "frontend/history_window.h"
 #include "frontend/layout.h"
 #include "frontend/memo_window.h"
 #include "frontend/memory_window.h"
@@ -41,6 +42,7 @@ TOVWindow* CreateListWindow(int n, ui::TMDIClient& client, const char* title) {
     case kLocalWindow: return new TLocalWindow(client, title);
     case kStackWindow: return new TStackWindow(client, title);
     case kBackTraceWindow: return new TBtraceWindow(client, title);
+    case kHistoryWindow: return new THistoryWindow(client, title);
     default: return nullptr;
   }
 }

@@ -24,7 +24,7 @@ void ToggleViewOption(ViewOptionSlot slot, uint16_t bits);
 // Hands the option words to the line producers that read them.
 void ApplyViewOptions();
 
-// Makes list window n (0-6) in the client; null for other numbers.
+// Makes list window n (0-6, and the history window 8) in the client; null for other numbers.
 TOVWindow* CreateListWindow(int n, ui::TMDIClient& client, const char* title);
 // Refreshes the list windows 0-6 (the engine's request 6 and the heartbeat's retry).
 void RefreshSubWindows();

@@ -162,6 +162,7 @@ void TOVWindow::RecomputeCells(const TSize& size) {
   }
   columns_ = std::clamp((size.cx + cellWidth_ - 1) / cellWidth_, 1, 256);
   rows_ = std::max(1, height / cellHeight_);
+  if (number_ == kHistoryWindow) rows_ = std::min(rows_, kHistoryRowsMax);
 }
 
 void TOVWindow::EvSize(unsigned sizeType, const TSize& size) {

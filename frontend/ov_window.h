@@ -20,6 +20,9 @@ enum : uint16_t {
   kSelContinuous = 0x4000, kSelJustActivated = 0x8000,
 };
 
+// The rows the history window shows at most, however tall it is.
+constexpr int kHistoryRowsMax = 128;
+
 class TOVWindow : public NMDIChild {
  public:
   TOVWindow(ui::TMDIClient& parent, const char* title);

@@ -3,6 +3,7 @@
 #include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
+#include "frontend/history_window.h"
 #include "frontend/io_window.h"
 #include "frontend/ins_window.h"
 #include "frontend/list_windows.h"
@@ -54,6 +55,7 @@ void RegisterFrontendResources() {
     });
   RegisterListWindowResources();
   RegisterMemoWindowResources();
+  RegisterHistoryWindowResources();
   RegisterOptionDialogResources();
   RegisterBarResources();
   RegisterIoWindowResources();

@@ -111,7 +111,8 @@ void TSubWindow::Paint(TDC& dc, bool, TRect& rect) {
   if (Iconic()) return;
   if (const NFont* font = Font()) dc.SelectObject(*font);
   const int h = CellHeight(), w = CellWidth(), rows = Rows();
-  int first = std::max(0, rect.top / h);
+  // The history window always paints from its header row.
+  int first = WindowNumber() == kHistoryWindow ? 0 : std::max(0, rect.top / h);
   int end = std::min((rect.bottom + h - 1) / h, rows);
   if (first == 0 && end >= rows) PaintedCursorRow = 0;
   int row = first;

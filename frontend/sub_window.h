@@ -116,6 +116,8 @@ class TSubWindow : public TOVWindow {
   bool Iconic() const { return iconic_ || IsIconic(); }
   bool DragSelecting() const { return (selState_ & 0x0E) != 0; }
   void RunFind(bool noDialog, bool fromKeyboard);
+  // The find commands can be used: no run in progress (the history window: a readable trace).
+  bool FindAvailable() const;
   // Moves the cursor to a data row by single steps, painting the move.
   void MoveCursorToRow(int row);
 

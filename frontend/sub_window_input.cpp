@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "engine/host_services.h"
+#include "engine/standins.h"
+#include "host/messages.h"
 #include "frontend/dialog_common.h"
 #include "frontend/main_window.h"
 #include "frontend/sub_window.h"
@@ -119,8 +121,15 @@ void TSubWindow::EvVScroll(unsigned code, unsigned thumb, HWND) {
   switch (code) {
     case SB_LINEUP: LineUp(); return;
     case SB_LINEDOWN: LineDown(); return;
-    case SB_PAGEUP: result = PageUp(); break;
-    case SB_PAGEDOWN: result = PageDown(); break;
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+      result = code == SB_PAGEUP ? PageUp() : PageDown();
+      // The history window keeps its place in frames: it refreshes from there at once.
+      if (WindowNumber() == kHistoryWindow) {
+        UpdateScrollBar(result);
+        return;
+      }
+      break;
     case SB_THUMBPOSITION:
       TopLine = static_cast<uint32_t>(uint64_t{span} * std::min(thumb, 1000u) / 1000);
       break;
@@ -174,7 +183,16 @@ void TSubWindow::EvGetMinMaxInfo(MINMAXINFO& info) {
 // ---- find
 
 void TSubWindow::RunFind(bool noDialog, bool fromKeyboard) {
-  if (fromKeyboard && !engine::RequireTargetStopped()) return;
+  if (WindowNumber() == kHistoryWindow) {
+    // The trace is searched only when it can be read, and only downwards.
+    if (!engine::IsTraceReadable()) {
+      engine::SetStatusCode(host::kStatusUnavailableNow, 1);
+      return;
+    }
+    SetSearchDirection(0x8001);
+  } else if (fromKeyboard && !engine::RequireTargetStopped()) {
+    return;
+  }
   if (!SearchText(noDialog, static_cast<int>(CursorLine()), static_cast<int>(std::min<uint32_t>(LineCount, 0x7FFFFFFF))))
     return;
   GotoLine();
@@ -184,7 +202,11 @@ void TSubWindow::RunFind(bool noDialog, bool fromKeyboard) {
 
 void TSubWindow::CmFind() { RunFind(false, false); }
 void TSubWindow::CmFindNext() { RunFind(true, false); }
-void TSubWindow::CeFind(TCommandEnabler& ce) { ce.Enable(NoRunInProgress()); }
-void TSubWindow::CeFindNext(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && !CurrentFindText().empty()); }
+bool TSubWindow::FindAvailable() const {
+  return WindowNumber() == kHistoryWindow ? engine::IsTraceReadable() != 0 : NoRunInProgress();
+}
+
+void TSubWindow::CeFind(TCommandEnabler& ce) { ce.Enable(FindAvailable()); }
+void TSubWindow::CeFindNext(TCommandEnabler& ce) { ce.Enable(FindAvailable() && !CurrentFindText().empty()); }
 
 }  // namespace frontend

@@ -89,6 +89,7 @@ const StringEntry kStringTable[] = {
     {704, "1:Zoom 2:OptWin 4:Search 5:Go 6:Inspect 7:Watch 8:Trace 9:Offset 10:Step"},
     {705, "1:Zoom 2:OptWin 4:Search 5:Go 6:Inspect 7:Addr 8:Trace 9:SrcLine 10:Step"},
     {706, "1:Zoom 2:OptWin 3:All Can 4:BP Save 5:Go 6:BP Load 7:Add HW 8:Trace 9:E/D 10:Step"},
+    {708, "1:Zoom 2:OptWin 3:DisSW 4:Search 5:Go 6:Jump 7:TStop/TGo 8:Trace 10:Step"},
     {709, "1:Zoom 4:Search 5:16<>10 6:Inspect 7:Watch 8:View 9:Range 10:Change"},
     {710, "1:Zoom 4:Search "},
     {722, "検索文字列が見つかりませんでした"},

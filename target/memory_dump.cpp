@@ -18,6 +18,7 @@
 #include "target/memory_commands.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
+#include "target/trace_access.h"
 
 MemoryCommandWords MemoryCommands;
 
@@ -145,6 +146,7 @@ void DumpRange(uint32_t start, bool hasEnd, uint32_t end, int lines) {
   }
   s.Address = address;
   MemoryCommands.DumpListed = true;
+  Trace.ViewListed = false;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "target/trace_access.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/host_services.h"
 #include "target/disassembler_commands.h"
@@ -230,11 +232,53 @@ int FormatTraceRecord(const TraceDisplayRecord* record, uint16_t form, char* out
   return lines;
 }
 
-void PrintTraceViewLine(char* out, size_t size) {
-  TraceDisplayRecord record;
-  const int32_t cycle = GetTraceRecord(Trace.ViewCycle, 0, &record);
-  if (size == 0) return;
+namespace {
+
+// The record at or after the listing's cycle: its cycle, or Last + 1 when there is none.
+int32_t NextViewRecord(TraceDisplayRecord* record) {
+  for (int32_t cycle = std::max(Trace.ViewCycle, Trace.First); cycle <= Trace.Last; ++cycle) {
+    const int32_t got = GetTraceRecord(cycle, 0, record);
+    if (got == -1) break;
+    if (got != kTraceEmptyCycle) return cycle;
+  }
+  return Trace.Last + 1;
+}
+
+}  // namespace
+
+bool PrintTraceViewLine(char* out, size_t size) {
+  if (size == 0) return false;
   out[0] = 0;
-  if (cycle == -1 || cycle == kTraceEmptyCycle) return;
-  FormatTraceRecord(&record, Trace.DisplayForm & 3, out, size);
+  TraceDisplayRecord record;
+  const int32_t cycle = NextViewRecord(&record);
+  if (cycle > Trace.Last) return false;
+  char text[2048];
+  const int lines = FormatTraceRecord(&record, Trace.DisplayForm & 3, text, sizeof text);
+  const char* line = text;
+  for (int i = 0; i < Trace.ViewLine && i < lines; ++i) line += std::strlen(line) + 1;
+  if (Trace.ViewLine >= lines) {
+    // The record has fewer lines than the place names (the form changed): the next record.
+    Trace.ViewCycle = cycle + 1;
+    Trace.ViewLine = 0;
+    return PrintTraceViewLine(out, size);
+  }
+  std::snprintf(out, size, "%s", line);
+  if (++Trace.ViewLine >= lines) {
+    Trace.ViewCycle = cycle + 1;
+    Trace.ViewLine = 0;
+  } else {
+    Trace.ViewCycle = cycle;
+  }
+  return true;
+}
+
+bool TraceViewCanContinue() {
+  if (!Trace.ViewListed) return false;
+  TraceDisplayRecord record;
+  return NextViewRecord(&record) <= Trace.Last;
+}
+
+void PrintNextTraceViewLine() {
+  char line[kTraceViewLineSize];
+  if (PrintTraceViewLine(line, sizeof line)) engine::PutString(line);
 }

@@ -36,6 +36,7 @@ constexpr uint32_t kTraceEndOfTrace = 229;
 constexpr uint32_t kTraceNotOpen = 95;
 constexpr int32_t kTraceOpenFirst = -0x7FFF;  // opens at the first record
 constexpr int32_t kTraceOpenLast = 0x7FFF;    // opens at the last record
+constexpr size_t kTraceViewLineSize = 512;    // one line of the console's trace listing
 
 // Display forms of TD and the history window (the low two bits of the display word).
 constexpr uint16_t kTraceFormDump = 1;
@@ -63,7 +64,10 @@ struct TraceWords {
   // State.
   uint16_t State = kTraceCaptureOn;
   int32_t First = 0, Last = 0, Current = 0;
-  int32_t ViewCycle = 0;         // the code view's trace cycle
+  // The console's trace listing, which Down at the console's end continues line by line.
+  bool ViewListed = false;       // the last listing was the trace's
+  int32_t ViewCycle = 0;         // the cycle from which its next record is looked for
+  int32_t ViewLine = 0;          // the display line of that record
   // The cache window.
   TraceRecord Cache[kTraceCacheRecords] = {};
   int32_t CacheStart = 0;
@@ -95,5 +99,11 @@ int CheckTraceFull(uint32_t breakStatus);
 // Formats the record into out as lines separated by NUL characters (at most size bytes with
 // the final NUL); returns the number of lines that fit. The header line when record is null.
 int FormatTraceRecord(const TraceDisplayRecord* record, uint16_t form, char* out, size_t size);
-// The code view's one trace line (at Trace.ViewCycle) into out.
-void PrintTraceViewLine(char* out, size_t size);
+// The next line of the trace listing (the record at or after Trace.ViewCycle, its display line
+// Trace.ViewLine) into out, and the listing's place on to the line after it; false (out empty)
+// when the trace has no further line.
+bool PrintTraceViewLine(char* out, size_t size);
+// The last listing was the trace's and it has a further line.
+bool TraceViewCanContinue();
+// Prints that line where the console's cursor stands (the caller has made room for it).
+void PrintNextTraceViewLine();

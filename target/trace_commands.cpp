@@ -12,6 +12,7 @@
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
+#include "target/memory_commands.h"
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
 #include "target/trace_commands.h"
@@ -31,6 +32,11 @@ int RecordLines(const TraceDisplayRecord& r) {
 }
 
 void PrintRecordLines(const TraceDisplayRecord& r) {
+  // Down at the console's end goes on after this record.
+  Trace.ViewListed = true;
+  Trace.ViewCycle = r.cycle + 1;
+  Trace.ViewLine = 0;
+  MemoryCommands.DumpListed = false;
   char text[2048];
   const int lines = FormatTraceRecord(&r, Trace.DisplayForm & 3, text, sizeof text);
   const char* line = text;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/key_input.h"
 #include "engine/text_screen.h"
 #include "target/trace_access.h"
 #include "target/trace_history.h"
@@ -131,6 +132,53 @@ TEST_F(TraceCommands, CaptureFollowsGoTsTgAndTheStop) {
   for (int waited = 0; waited < 15000 && (::Run.RunState != kRunIdle || ::Run.TargetStarted); waited += 10) driver_->RunFor(10);
   EXPECT_EQ(::Run.RunState, kRunIdle);
   EXPECT_EQ(tracedouble::Memory.traceOn, 0);
+}
+
+// Down at the console's end after TD goes on with the trace line by line (a record of three
+// instructions gives three lines), until the trace ends; after a D it goes on with the dump.
+TEST_F(TraceCommands, DownAtTheConsolesEndContinuesTheTraceListing) {
+  tracedouble::FillSample();
+  tracedouble::Install();
+  Trace.DisplayForm = kTraceFormDump;
+  Type("TD");
+  Type("500");
+  Type(".");
+  Key(0, engine::kKeyDown);
+  Key(0, engine::kKeyDown);
+  std::string screen = driver_->ConsoleScreenUtf8();
+  const size_t end = screen.rfind(":.");
+  ASSERT_NE(end, std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n    570  04 ", end), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\n    640  04 ", end), std::string::npos) << screen;
+
+  Trace.DisplayForm = kTraceFormInstruction;
+  Type("TD");
+  Type("500");
+  Type(".");
+  for (int i = 0; i < 4; ++i) Key(0, engine::kKeyDown);
+  screen = driver_->ConsoleScreenUtf8();
+  const size_t at = screen.rfind("\n    570  ");
+  ASSERT_NE(at, std::string::npos) << screen;
+  std::vector<std::string> lines;
+  for (size_t from = at + 1, end; (end = screen.find('\n', from)) != std::string::npos; from = end + 1)
+    lines.push_back(screen.substr(from, end - from));
+  ASSERT_GE(lines.size(), 4u) << screen;
+  EXPECT_EQ(lines[1].rfind("         ", 0), 0u) << screen;
+  EXPECT_EQ(lines[2].rfind("         ", 0), 0u) << screen;
+  EXPECT_EQ(lines[3].rfind("    640  ", 0), 0u) << screen;
+
+  // At the trace's last record Down prints nothing more.
+  Type("TD");
+  Type("70500");
+  Type(".");
+  const std::string before = driver_->ConsoleScreenUtf8();
+  Key(0, engine::kKeyDown);
+  EXPECT_EQ(driver_->ConsoleScreenUtf8(), before);
+
+  // A dump after the trace listing: Down goes on with the dump.
+  Type("D 3000");
+  Key(0, engine::kKeyDown);
+  EXPECT_TRUE(Contains(driver_->ConsoleScreenUtf8(), "\n00003010  ")) << driver_->ConsoleScreenUtf8();
 }
 
 TEST(TraceAccess, RecordsStepAcrossTheWindowBothWays) {

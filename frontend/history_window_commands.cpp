@@ -1,0 +1,122 @@
+// The history window's commands and menu, and the engine's refresh request.
+#include <string>
+
+#include "engine/engine_gate.h"
+#include "engine/host_services.h"
+#include "engine/option_hooks.h"
+#include "engine/standins.h"
+#include "frontend/debug_dialogs.h"
+#include "frontend/frame.h"
+#include "frontend/history_window.h"
+#include "target/run_control_engine.h"
+#include "target/trace_access.h"
+#include "ui/ui.h"
+
+namespace frontend {
+
+using namespace ui;
+
+namespace {
+
+constexpr int kDumpModeItem = 1016, kInstructionModeItem = 1017;
+constexpr int kHistoryStopItem = 1021, kHistoryRunItem = 1022;
+
+bool TraceReadable() { return engine::IsTraceReadable() != 0; }
+bool RunInProgress() { return (engine::TargetRunState() & 1) != 0; }
+
+}  // namespace
+
+const TResponseEntry THistoryWindow::kResponses[] = {
+    OnMessage<WM_INITMENUPOPUP, &THistoryWindow::EvInitMenuPopup>(),
+    OnCommand<478, &THistoryWindow::CmDisplayMode>(),
+    OnCommand<479, &THistoryWindow::CmJump>(),       OnEnabler<479, &THistoryWindow::CeJump>(),
+    OnCommand<480, &THistoryWindow::CmHistoryRun>(), OnEnabler<480, &THistoryWindow::CeHistoryRun>(),
+    OnCommand<510, &THistoryWindow::CmTraceAddress>(), OnEnabler<510, &THistoryWindow::CeNoRun>(),
+    OnCommand<514, &THistoryWindow::CmTraceMode>(),  OnEnabler<514, &THistoryWindow::CeNoRun>(),
+};
+
+bool THistoryWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
+
+// ---- commands
+
+void THistoryWindow::CmDisplayMode() {
+  const uint16_t mode = (record_->displayMode & 1) ? kTraceFormInstruction : kTraceFormDump;
+  record_->displayMode = header_->displayMode = mode;
+  Trace.DisplayForm = static_cast<uint16_t>((Trace.DisplayForm & ~3u) | mode);
+  UpdateScrollBar(2);
+}
+
+void THistoryWindow::CmJump() {
+  if (LineCount <= 1) return;
+  int32_t cycle = 0;
+  if (HistFadrDialog(this, &cycle).Execute() == IDOK) JumpToCycle(cycle);
+}
+
+void THistoryWindow::JumpToCycle(int32_t cycle) {
+  if (LineCount <= 1 || !table_) return;
+  const int64_t frame = int64_t{cycle} - record_->firstCycle;
+  TopSubLine = 0;
+  fits_ = false;
+  const int32_t found = frame > EndFrame() ? -1 : LocateFrame(0, nullptr, static_cast<int32_t>(std::max<int64_t>(frame, 0)));
+  if (found < 0) {
+    UpdateScrollBar(3);  // past the last cycle: the end at the bottom
+    return;
+  }
+  TopFrame = found;
+  CommitTop();
+  SavedCursorRow = CursorRow = kHistoryHeaderRows;
+  UpdateScrollBar(1);
+}
+
+void THistoryWindow::CmHistoryRun() {
+  if (RunInProgress()) engine::RunEngineCommand("", engine::kGateTrace);
+}
+
+void THistoryWindow::CmTraceAddress() {
+  if (!engine::RequireTargetStopped()) return;
+  engine::TraceAddressOption(0, 510, 4, -1);
+}
+
+void THistoryWindow::CmTraceMode() {
+  if (!engine::RequireTargetStopped()) return;
+  engine::TraceModeOption(0, 514, 4, 0);
+}
+
+void THistoryWindow::CeJump(TCommandEnabler& ce) { ce.Enable(LineCount != 1); }
+void THistoryWindow::CeHistoryRun(TCommandEnabler& ce) { ce.Enable(RunInProgress()); }
+void THistoryWindow::CeNoRun(TCommandEnabler& ce) { ce.Enable(!RunInProgress()); }
+
+void THistoryWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
+  if (!sysMenu && popup) RetitleHistoryMenu(popup);
+  DefaultProcessing();
+}
+
+// ---- the window's outside
+
+void RetitleHistoryMenu(HMENU popup) {
+  auto* w = dynamic_cast<THistoryWindow*>(WindowTable.Windows[kHistoryWindow]);
+  if (!w || !popup) return;
+  TMenu menu(popup);
+  const std::string mode = GetResourceString((w->DisplayMode() & 1) ? kDumpModeItem : kInstructionModeItem) + "\tF3";
+  const std::string run = GetResourceString(TraceReadable() ? kHistoryRunItem : kHistoryStopItem) + "\tF7";
+  menu.ModifyMenu(478, MF_BYCOMMAND | MF_STRING, 478, mode.c_str());
+  menu.ModifyMenu(480, MF_BYCOMMAND | MF_STRING, 480, run.c_str());
+}
+
+void RefreshHistoryWindow() {
+  auto* w = dynamic_cast<THistoryWindow*>(WindowTable.Windows[kHistoryWindow]);
+  if (!w || !w->IsWindow()) return;
+  History.InRequest27 = 1;
+  w->UpdateScrollBar(1);
+  History.InRequest27 = 0;
+}
+
+void RegisterHistoryWindowResources() {
+  RegisterMenuResource(kWindowMenuBase + kHistoryWindow, {
+      {"ﾋｽﾄﾘ(&H)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", 478}, {"ｼﾞｬﾝﾌﾟ(&J)..\tF6", 479}, {"ﾋｽﾄﾘｽﾄｯﾌﾟ(&S)\tF7", 480}, {},
+                       {"ﾄﾚｰｽｱﾄﾞﾚｽ(&T)..", 510}, {"ﾄﾚｰｽﾓｰﾄﾞ(&M)..", 514}, {},
+                       {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+  });
+}
+
+}  // namespace frontend
