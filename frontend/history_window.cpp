@@ -325,13 +325,8 @@ void THistoryWindow::ScrollTo(HistoryPlace p, int d) {
   CommitTop();
   SavedCursorRow = CursorRow;
   if (!paint) return;
-  const int rows = Rows(), header = HeaderRows(), h = CellHeight();
-  if (rows > header + 2) {
-    TRect band(0, header * h, GetClientRect().right, rows * h);
-    ScrollWindow(0, d == 0 ? -h : h, &band, &band);
-    const int exposed = d == 0 ? rows - 1 : header;
-    ValidateRect(TRect(0, exposed * h, band.right, (exposed + 1) * h));
-    PaintRowNow(exposed);
+  if (Rows() > HeaderRows() + 2) {
+    PaintRowNow(ScrollBodyOneRow(d));
   } else {
     Repaint();
   }

@@ -280,7 +280,7 @@ void TSubWindow::RepaintMove(int oldRow, uint32_t oldTop) {
     Commit();
     return;
   }
-  const int rows = Rows(), header = HeaderRows(), h = CellHeight();
+  const int rows = Rows(), header = HeaderRows();
   int skipRow = -1;  // a row painted already by the scroll
   if (CursorRow != oldRow && TopLine == oldTop) {
     if (PaintedCursorRow) PaintRowNow(PaintedCursorRow - 1);
@@ -298,10 +298,7 @@ void TSubWindow::RepaintMove(int oldRow, uint32_t oldTop) {
       CursorRow = cursor;
     }
     if (rows > header + 2) {
-      TRect band(0, header * h, GetClientRect().right, rows * h);
-      ScrollWindow(0, d == 0 ? -h : h, &band, &band);
-      const int exposed = d == 0 ? rows - 1 : header;
-      ValidateRect(TRect(0, exposed * h, band.right, (exposed + 1) * h));
+      const int exposed = ScrollBodyOneRow(d);
       LineScrolled(d);
       PaintRowNow(exposed);
       skipRow = exposed;
@@ -314,6 +311,15 @@ void TSubWindow::RepaintMove(int oldRow, uint32_t oldTop) {
   }
   if (CursorRow < rows && CursorRow != skipRow) PaintRowNow(CursorRow);
   Commit();
+}
+
+int TSubWindow::ScrollBodyOneRow(int d) {
+  const int rows = Rows(), header = HeaderRows(), h = CellHeight();
+  TRect band(0, header * h, GetClientRect().right, rows * h);
+  ScrollWindow(0, d == 0 ? -h : h, &band, &band);
+  const int exposed = d == 0 ? rows - 1 : header;
+  ValidateRect(TRect(0, exposed * h, band.right, (exposed + 1) * h));
+  return exposed;
 }
 
 int TSubWindow::LineUp() {

@@ -60,6 +60,9 @@ class TSubWindow : public TOVWindow {
   void RepaintMove(int oldRow, uint32_t oldTop);
   // One row painted at once (outside WM_PAINT).
   void PaintRowNow(int row);
+  // Moves the rows below the header by one (d 0 up, 2 down) and returns the row that came into
+  // view, for the caller to paint.
+  int ScrollBodyOneRow(int d);
 
   // ---- movements
   int CursorDown();
