@@ -12,6 +12,7 @@
 #include "program/module_lines.h"
 #include "program/scopes.h"
 #include "program/source_files.h"
+#include "program/symbol_name_index.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
@@ -318,6 +319,7 @@ int ReadElfFile(const char* name, uint32_t flags) {
   Elf.DebugPassed = false;
   CloseSourceFiles();
   ResetDwarfReader();
+  ForgetLinkSymbols();
 
   const uint16_t kind = ObjectKind();
   const bool symbols = (flags & kReadSymbols) != 0;
@@ -335,6 +337,7 @@ int ReadElfFile(const char* name, uint32_t flags) {
   ReleaseLoadBuffer();
   LoaderClose();
   ResetDwarfReader();
+  ForgetLinkSymbols();
   return code;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/engine_words.h"
 #include "program/elf_reader.h"
 #include "program/elf_reader_bytes.h"
+#include "program/symbol_name_index.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 
@@ -66,7 +67,7 @@ int ReadElfSymbols() {
 
 int LinkSymbolToDebug(uint32_t chain, uint32_t value, const char* name) {
   if (name && *name) {
-    if (uint32_t n = LookupSymbol(name, kLookupExact)) {
+    if (uint32_t n = FindLinkSymbol(name)) {
       SymbolRecord(n - 1)->chain = chain;
       return 1;
     }

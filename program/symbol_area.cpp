@@ -10,6 +10,7 @@
 #include "program/module_lines.h"
 #include "program/program_hooks.h"
 #include "program/scopes.h"
+#include "program/symbol_name_index.h"
 #include "program/symbol_store.h"
 #include "program/watch_list.h"
 #include "program/window_lines.h"
@@ -102,6 +103,7 @@ void ResetSymbolTables() {
   Store.SymbolCount = 0;
   Store.IndexPageCount = 0;
   Store.BucketPage = nullptr;
+  ForgetLinkSymbols();
 
   ResetModuleStore();
 

@@ -2,8 +2,10 @@
 // a comb sort after loads and by insertion when single symbols are defined.
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "program/module_lines.h"
+#include "program/symbol_name_index.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 
@@ -19,9 +21,18 @@ uint32_t ValueAt(uint32_t p) {
   return e ? e->value : kDeletedValue;
 }
 
+// The comb sort runs on a flat copy of (value, number) pairs: the same gaps, comparisons and
+// swaps as on the index pages, so equal values end in the same order, without a page lookup
+// per comparison.
 void CombSortIndex() {
-  uint32_t n = Store.SymbolCount;
+  const uint32_t n = Store.SymbolCount;
   if (n < 2) return;
+  struct Slot {
+    uint32_t value, number;
+  };
+  std::vector<Slot> slots(n);
+  for (uint32_t p = 0; p < n; ++p) slots[p] = {ValueAt(p), IndexWord(p)};
+  Slot* const a = slots.data();
   uint32_t gap = n;
   bool swapped;
   do {
@@ -30,14 +41,37 @@ void CombSortIndex() {
     if (gap == 9 || gap == 11) gap = 11;
     swapped = false;
     for (uint32_t i = 0; i + gap < n; ++i) {
-      uint32_t& a = IndexWord(i);
-      uint32_t& b = IndexWord(i + gap);
-      if (ValueAt(i + gap) < ValueAt(i)) {
-        std::swap(a, b);
+      if (a[i + gap].value < a[i].value) {
+        std::swap(a[i], a[i + gap]);
         swapped = true;
       }
     }
   } while (swapped || gap > 1);
+  for (uint32_t p = 0; p < n; ++p) IndexWord(p) = a[p].number;
+}
+
+// The last symbol of each hash chain (number + 1), so that appending does not walk the chain.
+struct ChainTailWords {
+  uint32_t last[kBucketMask + 1] = {};
+};
+ChainTailWords ChainTails;
+
+// Number + 1 of the last symbol of the chain that starts at head. The remembered tail is
+// taken only while it still ends a chain and its name still hashes to that bucket; otherwise
+// the chain is walked.
+uint32_t ChainTail(uint16_t h, uint32_t head) {
+  const uint32_t tail = ChainTails.last[h & kBucketMask];
+  if (tail >= head && tail < Store.SymbolCount) {
+    const SymbolEntry* e = SymbolRecord(tail - 1);
+    uint32_t length = 0;
+    const uint8_t* name = StoredTextBytes(e->name, length);
+    if (e->hashLink == 0 && name && length && name[length - 1] == 0 &&
+        (SymbolNameHash(reinterpret_cast<const char*>(name)) & kBucketMask) == (h & kBucketMask))
+      return tail;
+  }
+  uint32_t last = head;
+  while (SymbolRecord(last - 1)->hashLink != 0) last = SymbolRecord(last - 1)->hashLink;
+  return last;
 }
 
 // Last position before the trailing run of deleted symbols in [0, n), as a position count.
@@ -113,10 +147,9 @@ int AddSymbol(const char* name, uint32_t value, uint32_t chain) {
   if (bucket == 0) {
     bucket = Store.SymbolCount;
   } else {
-    SymbolEntry* last = SymbolRecord(bucket - 1);
-    while (last->hashLink != 0) last = SymbolRecord(last->hashLink - 1);
-    last->hashLink = Store.SymbolCount;
+    SymbolRecord(ChainTail(h, bucket) - 1)->hashLink = Store.SymbolCount;
   }
+  ChainTails.last[h & kBucketMask] = Store.SymbolCount;
   Store.SortState = kAppended;
   return 0;
 }
@@ -215,6 +248,7 @@ int DeleteSymbol(const char* name) {
   uint32_t found = LookupSymbol(name, kLookupExact);
   if (found == 0) return 1;
   uint32_t number = found - 1;
+  ForgetLinkSymbols();
   UnplaceSymbol(number);
   SymbolEntry* e = SymbolRecord(number);
   e->chain = kDeletedValue;

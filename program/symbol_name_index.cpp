@@ -1,0 +1,97 @@
+// The loader's index of symbol names: open addressing over symbol numbers, keyed by the name
+// with letters folded as the lookups fold them.
+#include "program/symbol_name_index.h"
+
+#include <vector>
+
+#include "program/symbol_queries.h"
+#include "program/symbol_store.h"
+
+namespace program {
+
+namespace {
+
+struct LinkSymbolWords {
+  std::vector<uint32_t> slots;  // symbol number + 1; 0 empty; a power of two in size
+  uint32_t covered = 0;      // symbols [0, covered) are in
+  uint16_t caseWord = 0;     // the case word the index was built under
+};
+LinkSymbolWords LinkSymbols;
+
+bool FoldsCase() { return SymbolQuery.CaseWord != 1; }
+
+uint8_t Fold(char c, bool fold) {
+  const auto b = static_cast<uint8_t>(c);
+  return fold && b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b | 0x20) : b;
+}
+
+uint32_t NameKey(const char* name, bool fold) {
+  uint32_t h = 2166136261u;
+  for (const char* p = name; *p; ++p) h = (h ^ Fold(*p, fold)) * 16777619u;
+  return h;
+}
+
+bool SameName(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (!SameSymbolChar(*a, *b)) return false;
+  return *a == 0 && *b == 0;
+}
+
+// The stored name of symbol number, or null when it has none (as LookupSymbol reads it).
+const char* NameOf(uint32_t number) {
+  const SymbolEntry* e = SymbolRecord(number);
+  if (!e) return nullptr;
+  uint32_t length = 0;
+  const uint8_t* bytes = StoredTextBytes(e->name, length);
+  if (!bytes || length == 0 || bytes[length - 1] != 0) return nullptr;
+  return reinterpret_cast<const char*>(bytes);
+}
+
+// The slot that holds the name, or the empty slot where it would go.
+uint32_t& SlotFor(const char* name) {
+  const bool fold = FoldsCase();
+  const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
+  for (uint32_t i = NameKey(name, fold) & mask;; i = (i + 1) & mask) {
+    uint32_t& slot = LinkSymbols.slots[i];
+    if (slot == 0) return slot;
+    const char* s = NameOf(slot - 1);
+    if (s && SameName(s, name)) return slot;
+  }
+}
+
+void Insert(uint32_t number) {
+  const char* name = NameOf(number);
+  if (!name || !*name) return;
+  uint32_t& slot = SlotFor(name);
+  if (slot != 0) return;  // a lower number has the name already
+  slot = number + 1;
+}
+
+void Grow(uint32_t symbols) {
+  size_t size = LinkSymbols.slots.size();
+  if (size >= 2ull * symbols + 16) return;
+  while (size < 2ull * symbols + 16) size = size ? size * 2 : 1024;
+  std::vector<uint32_t> old;
+  old.swap(LinkSymbols.slots);
+  LinkSymbols.slots.assign(size, 0);
+  for (uint32_t word : old)
+    if (word) Insert(word - 1);
+}
+
+}  // namespace
+
+void ForgetLinkSymbols() { LinkSymbols = LinkSymbolWords{}; }
+
+uint32_t FindLinkSymbol(const char* name) {
+  if (!name || !*name || Store.SymbolCount == 0 || !Store.BucketPage) return 0;
+  if (LinkSymbols.covered > Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord) ForgetLinkSymbols();
+  if (LinkSymbols.covered < Store.SymbolCount) {
+    LinkSymbols.caseWord = SymbolQuery.CaseWord;
+    Grow(Store.SymbolCount);
+    for (uint32_t n = LinkSymbols.covered; n < Store.SymbolCount; ++n) Insert(n);
+    LinkSymbols.covered = Store.SymbolCount;
+  }
+  return SlotFor(name);
+}
+
+}  // namespace program

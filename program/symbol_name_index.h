@@ -1,0 +1,16 @@
+#pragma once
+// An index of symbol names for the loader's symbol links: the symbol that LookupSymbol's
+// exact mode finds for a name (the lowest-numbered one whose name matches under the case
+// word), found by one hash probe instead of a walk along the name's hash chain. It serves
+// one load: ReadElfFile forgets it at its start and end, so do a store reset and a deleted
+// symbol, and it takes in the symbols added since it last looked.
+#include <cstdint>
+
+namespace program {
+
+// Symbol number + 1 of the symbol of exactly that name (LookupSymbol (name, kLookupExact)),
+// or 0.
+uint32_t FindLinkSymbol(const char* name);
+void ForgetLinkSymbols();
+
+}  // namespace program
