@@ -21,6 +21,10 @@ struct DwarfReaderWords {
   std::vector<std::pair<uint32_t, std::string>> CompDirs;
   // Loader-map pages made ready for the current unit.
   uint32_t MapPages = 0;
+  // The keys whose words were handed out while 0, so that the next unit zeroes only those;
+  // MapKeysOverflow: too many to list, the next unit zeroes its pages whole.
+  std::vector<uint32_t> MapKeysGiven;
+  bool MapKeysOverflow = false;
 };
 extern DwarfReaderWords Dwarf;
 
@@ -33,7 +37,8 @@ void ResetDwarfReader();
 
 // ---- Shared machinery ----------------------------------------------------------------------
 
-// Makes the loader map cover keys [0, keys) and zeroes it; false (store full) beyond 10a pages.
+// Makes the loader map cover keys [0, keys) with every word 0; false (store full) beyond 10a
+// pages.
 bool PrepareLoaderMap(uint32_t keys);
 // The map word of a key, or null beyond the prepared pages.
 uint32_t* LoaderMapEntry(uint32_t key);

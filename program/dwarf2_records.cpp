@@ -42,7 +42,18 @@ bool PrepareLoaderMap(uint32_t keys) {
   while (Store.LoaderMapPageCount < pages) {
     if (!AddLoaderMapPage()) return false;
   }
-  for (uint32_t i = 0; i < pages; ++i) std::memset(Store.LoaderMapPages[i], 0, kPageBytes);
+  // Only words handed out can be other than 0: they are zeroed, not the pages whole (new
+  // pages come zeroed).
+  if (Dwarf.MapKeysOverflow) {
+    for (uint32_t i = 0; i < Store.LoaderMapPageCount; ++i) std::memset(Store.LoaderMapPages[i], 0, kPageBytes);
+  } else {
+    for (uint32_t key : Dwarf.MapKeysGiven) {
+      const uint32_t page = key / kMapWordsPerPage;
+      if (page < Store.LoaderMapPageCount) Store.LoaderMapPages[page][key % kMapWordsPerPage] = 0;
+    }
+  }
+  Dwarf.MapKeysGiven.clear();
+  Dwarf.MapKeysOverflow = false;
   Dwarf.MapPages = pages;
   return true;
 }
@@ -50,7 +61,15 @@ bool PrepareLoaderMap(uint32_t keys) {
 uint32_t* LoaderMapEntry(uint32_t key) {
   const uint32_t page = key / kMapWordsPerPage;
   if (page >= Dwarf.MapPages || page >= Store.LoaderMapPageCount) return nullptr;
-  return &Store.LoaderMapPages[page][key % kMapWordsPerPage];
+  uint32_t* word = &Store.LoaderMapPages[page][key % kMapWordsPerPage];
+  if (*word == 0 && !Dwarf.MapKeysOverflow) {
+    if (Dwarf.MapKeysGiven.size() < static_cast<size_t>(Dwarf.MapPages) * kMapWordsPerPage / 4) {
+      Dwarf.MapKeysGiven.push_back(key);
+    } else {
+      Dwarf.MapKeysOverflow = true;
+    }
+  }
+  return word;
 }
 
 uint32_t NewTypeNumber() { return kFirstTypeRecord + Store.TypeCount++; }

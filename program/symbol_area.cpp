@@ -64,11 +64,9 @@ void* AllocDebugArea(uint32_t n) {
 
 void* AllocStorePage() { return AllocDebugArea(kPageBytes); }
 void* AllocLinePage() { return AllocDebugArea(kLinePageBytes); }
-void* AllocZeroedPage() {
-  void* page = AllocStorePage();
-  if (page) std::memset(page, 0, kPageBytes);
-  return page;
-}
+// Blocks come zeroed from calloc and no byte of them is handed out twice, so a new page is
+// zero already; not writing it leaves the pages nobody touches unmapped.
+void* AllocZeroedPage() { return AllocStorePage(); }
 
 void AllocSymbolTables() {
   uint32_t a = engine::Eng.DebugAreaSize < 4 ? 4 : engine::Eng.DebugAreaSize;

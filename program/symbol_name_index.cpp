@@ -11,8 +11,15 @@ namespace program {
 
 namespace {
 
+// A slot holds the folded name's key beside the symbol, so that a probe reads a symbol's name
+// only when the keys agree.
+struct Slot {
+  uint32_t key = 0;
+  uint32_t symbol = 0;  // number + 1; 0 empty
+};
+
 struct LinkSymbolWords {
-  std::vector<uint32_t> slots;  // symbol number + 1; 0 empty; a power of two in size
+  std::vector<Slot> slots;  // a power of two in size
   uint32_t covered = 0;      // symbols [0, covered) are in
   uint16_t caseWord = 0;     // the case word the index was built under
 };
@@ -48,13 +55,17 @@ const char* NameOf(uint32_t number) {
 }
 
 // The slot that holds the name, or the empty slot where it would go.
-uint32_t& SlotFor(const char* name) {
-  const bool fold = FoldsCase();
+Slot& SlotFor(const char* name) {
+  const uint32_t key = NameKey(name, FoldsCase());
   const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
-  for (uint32_t i = NameKey(name, fold) & mask;; i = (i + 1) & mask) {
-    uint32_t& slot = LinkSymbols.slots[i];
-    if (slot == 0) return slot;
-    const char* s = NameOf(slot - 1);
+  for (uint32_t i = key & mask;; i = (i + 1) & mask) {
+    Slot& slot = LinkSymbols.slots[i];
+    if (slot.symbol == 0) {
+      slot.key = key;
+      return slot;
+    }
+    if (slot.key != key) continue;
+    const char* s = NameOf(slot.symbol - 1);
     if (s && SameName(s, name)) return slot;
   }
 }
@@ -62,20 +73,19 @@ uint32_t& SlotFor(const char* name) {
 void Insert(uint32_t number) {
   const char* name = NameOf(number);
   if (!name || !*name) return;
-  uint32_t& slot = SlotFor(name);
-  if (slot != 0) return;  // a lower number has the name already
-  slot = number + 1;
+  Slot& slot = SlotFor(name);
+  if (slot.symbol == 0) slot.symbol = number + 1;  // else a lower number has the name already
 }
 
 void Grow(uint32_t symbols) {
   size_t size = LinkSymbols.slots.size();
   if (size >= 2ull * symbols + 16) return;
   while (size < 2ull * symbols + 16) size = size ? size * 2 : 1024;
-  std::vector<uint32_t> old;
+  std::vector<Slot> old;
   old.swap(LinkSymbols.slots);
-  LinkSymbols.slots.assign(size, 0);
-  for (uint32_t word : old)
-    if (word) Insert(word - 1);
+  LinkSymbols.slots.assign(size, Slot{});
+  for (const Slot& slot : old)
+    if (slot.symbol) Insert(slot.symbol - 1);
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ uint32_t FindLinkSymbol(const char* name) {
     for (uint32_t n = LinkSymbols.covered; n < Store.SymbolCount; ++n) Insert(n);
     LinkSymbols.covered = Store.SymbolCount;
   }
-  return SlotFor(name);
+  return SlotFor(name).symbol;
 }
 
 }  // namespace program
