@@ -1,6 +1,7 @@
 // What each DWARF 2 entry writes: type records for base types, aliases, pointers,
 // functions, structures with their members and bit-fields, enumerations and arrays; scope
 // entries for units, functions, blocks and variables; symbols and symbol links.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +49,16 @@ struct Frame {
   bool aggregate = false, enumeration = false, array = false;
 };
 
+// A variable entry without a location (a declaration) as a later definition in its unit
+// finds it through DW_AT_specification.
+struct Declaration {
+  uint32_t offset = 0;
+  uint32_t type = kNoValue;
+  const char* name = nullptr;
+  size_t nameLength = 0;
+  bool external = false;
+};
+
 struct EntryWriterWords {
   std::vector<Frame> frames;
   int skipping = 0;          // open frames whose children write nothing
@@ -59,6 +70,7 @@ struct EntryWriterWords {
   bool arrayOpen = false;
   uint32_t arrayElement = 0;
   std::vector<uint32_t> dimensions;
+  std::vector<Declaration> declarations;  // of the unit, by offset
 };
 EntryWriterWords W;
 
@@ -174,10 +186,28 @@ int WriteFunction(const DwarfEntry& e, uint32_t number, Frame& f) {
   return 0;
 }
 
+// A variable defined with DW_AT_specification takes what its declaration says and it does
+// not: the type, the name and DW_AT_external (a global declared extern in a header and
+// defined in the unit is then linked to its symbol like any global).
+void TakeDeclaration(DwarfEntry& e) {
+  if (e.specification == kNoValue) return;
+  auto it = std::lower_bound(W.declarations.begin(), W.declarations.end(), e.specification,
+                             [](const Declaration& d, uint32_t offset) { return d.offset < offset; });
+  if (it == W.declarations.end() || it->offset != e.specification) return;
+  if (!e.ownType) e.type = it->type;
+  if (!e.name && it->name) {
+    e.name = it->name;
+    e.nameLength = it->nameLength;
+  }
+  e.external = e.external || it->external;
+}
+
 int WriteVariable(const DwarfEntry& e, uint32_t number) {
   if (e.type == kNoValue) return 0;
   const std::string name = EntryName(e, false);
   if (!e.hasLocation) {
+    if (e.tag == kTagVariable && (W.declarations.empty() || W.declarations.back().offset < e.offset))
+      W.declarations.push_back({e.offset, e.type, e.name, e.nameLength, e.external});
     std::vector<uint8_t> r;
     EncodeTypeRef(r, e.type);
     if (!name.empty()) {
@@ -436,9 +466,11 @@ void BeginDwarfUnit() {
   W.arrayOpen = false;
   W.dimensions.clear();
   W.unitHasRange = false;
+  W.declarations.clear();
 }
 
 int WriteDwarfEntry(DwarfEntry& e) {
+  if (e.tag == kTagVariable) TakeDeclaration(e);
   if (e.placeholderName && !e.name) {
     e.name = "%%S";
     e.nameLength = 3;

@@ -19,6 +19,8 @@ struct DwarfEntry {
   bool hasLocation = false;         // DW_AT_location
   bool hasMemberLocation = false;   // DW_AT_data_member_location
   uint32_t type = kNoValue;
+  bool ownType = false;                // the type came from DW_AT_type
+  uint32_t specification = kNoValue;   // DW_AT_specification: the key of the declaration
   const char* name = nullptr;
   size_t nameLength = 0;
   bool placeholderName = false;  // an abstract origin or a declaration link gives the name

@@ -213,10 +213,15 @@ int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry&
     case kAtVirtuality: e.virtuality = value; break;
     case kAtStmtList: e.stmtList = value; e.hasStmtList = true; break;
     case kAtInline: e.inlineValue = value + 1; break;
-    case kAtType: TakeReference(e, value); break;
-    case kAtAbstractOrigin: case kAtDeclarationRef:
+    case kAtType:
       TakeReference(e, value);
+      e.ownType = true;
+      break;
+    case kAtAbstractOrigin: case kAtDeclarationRef:
+      // A definition's own DW_AT_type stays before its declaration's.
+      if (attribute == kAtAbstractOrigin || !e.ownType) TakeReference(e, value);
       e.placeholderName = true;
+      if (attribute == kAtDeclarationRef) e.specification = value;
       break;
     default: break;
   }

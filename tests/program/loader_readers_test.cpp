@@ -12,7 +12,7 @@ enum : uint32_t {
   TAG_structure = 0x13, TAG_subrange = 0x21, TAG_base_type = 0x24, TAG_subprogram = 0x2e, TAG_variable = 0x34,
   AT_location = 0x02, AT_name = 0x03, AT_byte_size = 0x0b, AT_bit_offset = 0x0c, AT_bit_size = 0x0d,
   AT_low_pc = 0x11, AT_high_pc = 0x12, AT_upper_bound = 0x2f, AT_data_member_location = 0x38, AT_encoding = 0x3e,
-  AT_external = 0x3f, AT_type = 0x49,
+  AT_external = 0x3f, AT_specification = 0x47, AT_type = 0x49,
   FORM_addr = 0x01, FORM_string = 0x08, FORM_block1 = 0x0a, FORM_data1 = 0x0b, FORM_flag = 0x0c,
   FORM_ref_addr = 0x10, FORM_ref4 = 0x13,
 };
@@ -81,6 +81,14 @@ TEST_F(Readers, CompiledFixtureTypesAndScopes) {
     if (e.kind == program::kScopeStatic && !std::strcmp(name, "hidden_total")) hiddenStatic = true;
     if (e.kind == program::kScopeFrame && !std::strcmp(name, "sum")) sumFrame = e.type == 0x82 || e.type >= 512;
   }
+  // global_shape is declared extern in the header and defined in sample_types.c: the
+  // definition takes its declaration's type and is linked to its symbol.
+  n = program::LookupSymbol("global_shape", program::kLookupExact);
+  ASSERT_NE(n, 0u);
+  const uint32_t globalShape = program::SymbolRecord(n - 1)->chain;  // that unit's own struct shape
+  ASSERT_GE(globalShape, 512u);
+  EXPECT_EQ(program::TypeSize(globalShape), 36u);
+  EXPECT_EQ(Members(globalShape), Members(shape));
   EXPECT_EQ(units, 2);
   EXPECT_EQ(blocks, ends);  // every block is closed
   EXPECT_GE(blocks, 7);     // six functions and the inner block of add_values
@@ -141,6 +149,50 @@ TEST_F(Readers, HandMadeTypeRecords) {
             (std::map<std::string, std::pair<int, uint32_t>>{{"lo", {4, 0}}, {"hi", {12, 4}}}));
   const uint32_t array = numberAt(arrayAt);
   EXPECT_EQ(program::TypeSize(array), 2u * 5u * 4u);
+}
+
+// A variable defined through DW_AT_specification takes the type, name and DW_AT_external of
+// its declaration: an external one is linked to its symbol, another becomes a unit static.
+TEST_F(Readers, DefinitionsTakeTheirDeclaration) {
+  Abbrevs a;
+  a.Add(1, TAG_compile_unit, true, {})
+      .Add(2, TAG_base_type, false, {AT_encoding, FORM_data1, AT_byte_size, FORM_data1})
+      .Add(3, TAG_variable, false, {AT_name, FORM_string, AT_type, FORM_ref4, AT_external, FORM_flag})
+      .Add(4, TAG_variable, false, {AT_specification, FORM_ref4, AT_location, FORM_block1});
+  Unit u;
+  u.Uleb(1);
+  const uint32_t intAt = u.Here();
+  u.Uleb(2).U8(5).U8(4);
+  const uint32_t charAt = u.Here();
+  u.Uleb(2).U8(6).U8(1);
+  const uint32_t sharedAt = u.Here();
+  u.Uleb(3).Str("shared").U32(intAt).U8(1);
+  const uint32_t keptAt = u.Here();
+  u.Uleb(3).Str("kept").U32(charAt).U8(0);
+  u.Uleb(4).U32(sharedAt).U8(5).U8(0x03).U32(0x2000);
+  u.Uleb(4).U32(keptAt).U8(5).U8(0x03).U32(0x2004);
+  u.U8(0);
+  WriteBytes(dir_.File("decl.elf"),
+             ElfWith(u.Done(), a.Done(), {{"shared", 0x2000, 4, 1, 1, ""}, {"other", 0x2004, 4, 1, 1, ""}}));
+  ASSERT_EQ(LoadFile(dir_.File("decl.elf")), 0);
+  auto numberAt = [](uint32_t offset) { return *program::LoaderMapEntry(offset); };
+  const uint32_t n = program::LookupSymbol("shared", program::kLookupExact);
+  ASSERT_NE(n, 0u);
+  EXPECT_EQ(program::SymbolRecord(n - 1)->chain, numberAt(intAt));
+  // "kept" is no symbol's name and not external: a static of the unit with char's type.
+  EXPECT_EQ(program::SymbolRecord(program::LookupSymbol("other", program::kLookupExact) - 1)->chain, 0u);
+  int statics = 0;
+  for (uint32_t i = 0; i < program::Scopes.Count; ++i) {
+    const program::ScopeEntry& e = *program::ScopeRecord(i);
+    if (e.kind != program::kScopeStatic) continue;
+    ++statics;
+    char name[16] = {};
+    program::FetchText(e.name, name, sizeof name);
+    EXPECT_STREQ(name, "kept");
+    EXPECT_EQ(e.value, 0x2004);
+    EXPECT_EQ(e.type, numberAt(charAt));
+  }
+  EXPECT_EQ(statics, 1);
 }
 
 // Entries that end the load with the format error.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program/symbol_name_index.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "tests/program/store_fixture.h"
@@ -75,6 +76,30 @@ TEST_F(StoreTest, LookupModesFollowTheUnderscoreRules) {
   EXPECT_EQ(v, 0x50u);
 }
 
+// The loader's name index finds what LookupSymbol's exact mode finds: the first symbol of
+// the name under the case word, across names that share a hash chain, after symbols are
+// appended and after one is deleted.
+TEST_F(StoreTest, LinkNameIndexAgreesWithExactLookup) {
+  const char* names[] = {"Shape", "shape", "f1_23", "f12_3", "f123", "_main", "main", "MAIN", "shape", "x@y", "xy"};
+  uint32_t value = 0x100;
+  for (const char* n : names) AddSymbol(n, value += 4, 0);
+  const char* queries[] = {"shape", "SHAPE", "Shape", "f1_23", "f12_3", "f123", "f_123", "main", "Main", "_main",
+                           "xy", "x@y", "nothing", ""};
+  auto agree = [&](const char* when) {
+    for (const char* q : queries) EXPECT_EQ(FindLinkSymbol(q), *q ? LookupSymbol(q, kLookupExact) : 0u) << when << ": " << q;
+  };
+  for (uint16_t caseWord : {0, 1, 0}) {
+    SymbolQuery.CaseWord = caseWord;
+    agree(caseWord ? "case kept" : "case folded");
+  }
+  AddSymbol("nothing", value += 4, 0);
+  AddSymbol("Nothing", value += 4, 0);
+  agree("appended");
+  ASSERT_EQ(DeleteSymbol("Shape"), 0);
+  agree("deleted");
+  SymbolQuery.CaseWord = 0;
+}
+
 TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
   std::mt19937 random(7);
   char name[16];
@@ -88,6 +113,47 @@ TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
   ExpectIndexSorted();
   EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
   EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
+}
+
+// The comb sort as written out for the index, over (value, number) pairs: the reference for
+// the order of equal values.
+void ReferenceCombSort(std::vector<std::pair<uint32_t, uint32_t>>& v) {
+  const uint32_t n = static_cast<uint32_t>(v.size());
+  if (n < 2) return;
+  uint32_t gap = n;
+  bool swapped;
+  do {
+    gap = gap < 65536 ? static_cast<uint32_t>(static_cast<int32_t>(gap) * 10000 / 13000) : gap / 13 * 10;
+    if (gap == 0) gap = 1;
+    if (gap == 9 || gap == 11) gap = 11;
+    swapped = false;
+    for (uint32_t i = 0; i + gap < n; ++i) {
+      if (v[i + gap].first < v[i].first) {
+        std::swap(v[i], v[i + gap]);
+        swapped = true;
+      }
+    }
+  } while (swapped || gap > 1);
+}
+
+// Equal values keep the order the comb sort gives them (the symbol an address names), after
+// a first load and after more symbols are appended to a sorted index.
+TEST_F(StoreTest, SortLeavesEqualValuesInTheCombSortOrder) {
+  std::mt19937 random(11);
+  char name[16];
+  for (uint32_t round = 0; round < 2; ++round) {
+    const uint32_t first = Store.SymbolCount;
+    for (uint32_t i = first; i < first + (round ? 700u : 3000u); ++i) {
+      std::snprintf(name, sizeof name, "s%u", i);
+      AddSymbol(name, random() % 40 * 4, 0);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> expected;
+    for (uint32_t p = 0; p < Store.SymbolCount; ++p)
+      expected.emplace_back(SymbolRecord(SortedIndexEntry(p))->value, SortedIndexEntry(p));
+    ReferenceCombSort(expected);
+    SortSymbolsIfDirty();
+    for (uint32_t p = 0; p < Store.SymbolCount; ++p) ASSERT_EQ(SortedIndexEntry(p), expected[p].second) << "round " << round << " position " << p;
+  }
 }
 
 TEST_F(StoreTest, DefineKeepsTheIndexSortedAndDeleteMovesToTheEnd) {
