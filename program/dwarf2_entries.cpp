@@ -47,6 +47,15 @@ struct Frame {
   size_t countAt = 0;           // function: the parameter count byte; structure: the member count
   uint32_t members = 0;
   bool aggregate = false, enumeration = false, array = false;
+
+  // Back to a fresh frame; the record keeps its storage for the next entry.
+  void Reset(uint32_t entryTag) {
+    std::vector<uint8_t> keep = std::move(record);
+    keep.clear();
+    *this = Frame{};
+    record = std::move(keep);
+    tag = entryTag;
+  }
 };
 
 // A variable entry without a location (a declaration) as a later definition in its unit
@@ -60,7 +69,10 @@ struct Declaration {
 };
 
 struct EntryWriterWords {
+  // The open entries are frames[0, depth); the frame past them is the one being written, so
+  // that frames and their records are reused from entry to entry.
   std::vector<Frame> frames;
+  size_t depth = 0;
   int skipping = 0;          // open frames whose children write nothing
   int functions = 0;         // open function frames
   int aggregates = 0;
@@ -133,9 +145,12 @@ int BasicType(const DwarfEntry& e, uint32_t& type) {
 uint32_t TypeOr(const DwarfEntry& e, uint32_t fallback) { return e.type == kNoValue ? fallback : e.type; }
 
 // The innermost open frame when it is the open structure (or enumeration); else null.
+// The innermost open frame, or null.
+Frame* Innermost() { return W.depth ? &W.frames[W.depth - 1] : nullptr; }
+
 Frame* OpenAggregate(bool enumeration) {
-  if (W.frames.empty()) return nullptr;
-  Frame& f = W.frames.back();
+  if (!W.depth) return nullptr;
+  Frame& f = *Innermost();
   return f.aggregate && f.enumeration == enumeration ? &f : nullptr;
 }
 
@@ -439,7 +454,7 @@ int WriteEntry(const DwarfEntry& e, Frame& f) {
       f.array = true;
       return 0;
     case kTagSubrangeType:
-      if (W.arrayOpen && !W.frames.empty() && W.frames.back().array) {
+      if (W.arrayOpen && W.depth && Innermost()->array) {
         if (W.dimensions.size() >= kMaxArrayDimensions) return kLoadFormatError;
         W.dimensions.push_back(e.hasSize ? e.size + 1 : 0);
       }
@@ -450,8 +465,7 @@ int WriteEntry(const DwarfEntry& e, Frame& f) {
 }
 
 int PopFrame() {
-  Frame f = std::move(W.frames.back());
-  W.frames.pop_back();
+  Frame& f = W.frames[--W.depth];
   if (f.skip) --W.skipping;
   if (f.function) --W.functions;
   if (f.aggregate) --W.aggregates;
@@ -461,7 +475,7 @@ int PopFrame() {
 }  // namespace
 
 void BeginDwarfUnit() {
-  W.frames.clear();
+  W.depth = 0;
   W.skipping = W.functions = W.aggregates = 0;
   W.arrayOpen = false;
   W.dimensions.clear();
@@ -476,10 +490,11 @@ int WriteDwarfEntry(DwarfEntry& e) {
     e.nameLength = 3;
   }
   // Counted whatever the parameter writes.
-  if (e.tag == kTagFormalParameter && !W.frames.empty() && W.frames.back().function) ++W.frames.back().parameters;
+  if (e.tag == kTagFormalParameter && W.depth && Innermost()->function) ++Innermost()->parameters;
 
-  Frame f;
-  f.tag = e.tag;
+  if (W.frames.size() <= W.depth) W.frames.resize(W.depth + 1);
+  Frame& f = W.frames[W.depth];
+  f.Reset(e.tag);
   if (W.skipping > 0) {
     f.skip = true;
   } else {
@@ -489,12 +504,12 @@ int WriteDwarfEntry(DwarfEntry& e) {
   if (f.skip) ++W.skipping;
   if (f.function) ++W.functions;
   if (f.aggregate) ++W.aggregates;
-  W.frames.push_back(std::move(f));
+  ++W.depth;
   return 0;
 }
 
 int EndDwarfChildren() {
-  if (W.frames.empty()) return 0;  // padding after the unit's last entry
+  if (!W.depth) return 0;  // padding after the unit's last entry
   return PopFrame();
 }
 
@@ -504,7 +519,7 @@ int WriteCommonTypeReference(uint32_t offset, uint32_t type) {
 }
 
 int EndDwarfUnit() {
-  while (!W.frames.empty()) {
+  while (W.depth) {
     if (int r = PopFrame(); r != 0) return r;
   }
   return 0;

@@ -35,6 +35,9 @@ struct LineProgram {
   uint8_t minInstruction = 1;
   int8_t lineBase = 0;
   uint8_t lineRange = 1;
+  // Each special opcode's address and line advance, worked out once per program.
+  uint32_t specialAddress[256] = {};
+  int32_t specialLine[256] = {};
   std::vector<std::string> files;
   size_t fileBytes = 0;
   // Registers.
@@ -95,9 +98,8 @@ bool ReadProgram(ByteCursor& c, LineProgram& p) {
   while (c.Left()) {
     const uint8_t op = c.U8();
     if (op >= kOpcodeBase) {
-      const uint32_t adjusted = op - kOpcodeBase;
-      p.address += adjusted / p.lineRange * p.minInstruction;
-      p.line += p.lineBase + static_cast<int>(adjusted % p.lineRange);
+      p.address += p.specialAddress[op];
+      p.line += p.specialLine[op];
       if (!p.Row()) return false;
       continue;
     }
@@ -164,6 +166,11 @@ void ReadDwarf2Lines() {
     p.lineRange = h.U8();
     const uint8_t opcodeBase = h.U8();
     if (h.bad || opcodeBase != kOpcodeBase || p.lineRange == 0) return;
+    for (uint32_t op = kOpcodeBase; op < 256; ++op) {
+      const uint32_t adjusted = op - kOpcodeBase;
+      p.specialAddress[op] = adjusted / p.lineRange * p.minInstruction;
+      p.specialLine[op] = p.lineBase + static_cast<int>(adjusted % p.lineRange);
+    }
     h.Skip(kOpcodeBase - 1);
     while (!h.bad && h.Left() && *h.p != 0) h.String();  // include directories
     h.U8();

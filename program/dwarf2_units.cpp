@@ -228,6 +228,12 @@ int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry&
   return 0;
 }
 
+// A fresh entry to copy from: the copy costs less than building its defaults each time.
+struct FreshEntryWords {
+  DwarfEntry entry;
+};
+FreshEntryWords Fresh;
+
 // One unit from its header on; 0, 2 or 3.
 int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLength) {
   ByteCursor c(unitStart + 4, unitEnd);
@@ -254,7 +260,7 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
     }
     const Abbreviation* a = FindAbbreviation(code);
     if (!a) return kLoadFormatError;
-    DwarfEntry e;
+    DwarfEntry e = Fresh.entry;
     e.offset = offset;
     e.tag = a->tag;
     e.children = a->children;
