@@ -2,6 +2,7 @@
 #include "engine/state_file.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/command_history.h"
@@ -190,8 +191,11 @@ void SaveStateFile() {
   }
   StateImage image;
   BuildStateImage(image);
-  host::WriteFileReplacing(kStateFileName,
-                           std::string_view(reinterpret_cast<const char*>(image.Bytes), image.Length));
+  const std::string_view bytes(reinterpret_cast<const char*>(image.Bytes), image.Length);
+  // A file that holds these bytes already is left alone: every load saves the state, and a
+  // replacing write waits for the disk.
+  if (std::string held; existing >= 0 && host::ReadWholeFile(kStateFileName, held) && held == bytes) return;
+  host::WriteFileReplacing(kStateFileName, bytes);
 }
 
 void CaptureState(StateImage& image) { BuildStateImage(image); }

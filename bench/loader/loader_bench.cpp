@@ -127,8 +127,9 @@ int main(int argc, char** argv) {
   std::printf("program: %zu bytes, .debug_info 0x%s", bytes.size(), infoSize.c_str());
 
   // LS in this process: the store emptied, symbols and debug information read, sorted.
-  // The debug area grows with the program (units of about a megabyte).
-  const uint32_t area = std::max<uint32_t>(150, static_cast<uint32_t>(bytes.size() >> 20) * 4);
+  // The debug area grows with the program: its scope entries alone take about 22 pages per
+  // MB of file, and a unit of the area allows two scope pages.
+  const uint32_t area = std::max<uint32_t>(150, static_cast<uint32_t>(bytes.size() >> 20) * 16);
   engine::Eng.DebugAreaSize = area;
   program::AllocSymbolTables();
   std::vector<double> ls;

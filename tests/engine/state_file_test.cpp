@@ -86,6 +86,24 @@ TEST_F(StateFile, AnEmptyStateIs1448BytesAndTheMemoFileIsMade) {
   EXPECT_EQ(engine::IsMemoFileUnavailable(), 0);
 }
 
+// A save that would write the bytes the file holds leaves the file alone (every load saves
+// the state); a changed state replaces it.
+TEST_F(StateFile, AnUnchangedStateIsNotWrittenAgain) {
+  const std::string first = SavedState();
+  struct stat before {};
+  ASSERT_EQ(stat("VXODEBUG.DAT", &before), 0);
+  engine::SaveStateFile();
+  struct stat after {};
+  ASSERT_EQ(stat("VXODEBUG.DAT", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile("VXODEBUG.DAT"), first);
+  engine::HistoryAdd("PF 'three'");
+  engine::SaveStateFile();
+  ASSERT_EQ(stat("VXODEBUG.DAT", &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_NE(ReadFile("VXODEBUG.DAT"), first);
+}
+
 TEST_F(StateFile, HistoryKeyTextsAndDefinesComeBack) {
   engine::HistoryAdd("first line");
   engine::HistoryAdd("? counter");
