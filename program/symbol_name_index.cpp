@@ -11,11 +11,12 @@ namespace program {
 
 namespace {
 
-// A slot holds the folded name's key beside the symbol, so that a probe reads a symbol's name
-// only when the keys agree.
+// A slot holds the folded name's key and the stored name beside the symbol, so that a probe
+// compares names only when the keys agree, without reading the symbol's record.
 struct Slot {
   uint32_t key = 0;
   uint32_t symbol = 0;  // number + 1; 0 empty
+  const char* name = nullptr;
 };
 
 struct LinkSymbolWords {
@@ -64,9 +65,7 @@ Slot& SlotFor(const char* name) {
       slot.key = key;
       return slot;
     }
-    if (slot.key != key) continue;
-    const char* s = NameOf(slot.symbol - 1);
-    if (s && SameName(s, name)) return slot;
+    if (slot.key == key && SameName(slot.name, name)) return slot;
   }
 }
 
@@ -74,7 +73,9 @@ void Insert(uint32_t number) {
   const char* name = NameOf(number);
   if (!name || !*name) return;
   Slot& slot = SlotFor(name);
-  if (slot.symbol == 0) slot.symbol = number + 1;  // else a lower number has the name already
+  if (slot.symbol != 0) return;  // a lower number has the name already
+  slot.symbol = number + 1;
+  slot.name = name;
 }
 
 void Grow(uint32_t symbols) {
