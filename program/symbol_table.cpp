@@ -57,15 +57,15 @@ struct ChainTailWords {
 ChainTailWords ChainTails;
 
 // Number + 1 of the last symbol of the chain that starts at head. The remembered tail is
-// taken only while it still ends a chain and its name still hashes to that bucket; otherwise
-// the chain is walked.
+// taken only while it still ends a chain and its name (not emptied by a deletion) still
+// hashes to that bucket; otherwise the chain is walked.
 uint32_t ChainTail(uint16_t h, uint32_t head) {
   const uint32_t tail = ChainTails.last[h & kBucketMask];
   if (tail >= head && tail < Store.SymbolCount) {
     const SymbolEntry* e = SymbolRecord(tail - 1);
     uint32_t length = 0;
     const uint8_t* name = StoredTextBytes(e->name, length);
-    if (e->hashLink == 0 && name && length && name[length - 1] == 0 &&
+    if (e->hashLink == 0 && name && length > 1 && name[0] != 0 && name[length - 1] == 0 &&
         (SymbolNameHash(reinterpret_cast<const char*>(name)) & kBucketMask) == (h & kBucketMask))
       return tail;
   }

@@ -100,6 +100,33 @@ TEST_F(StoreTest, LinkNameIndexAgreesWithExactLookup) {
   SymbolQuery.CaseWord = 0;
 }
 
+// Every hash chain stays whole when symbols are appended after deletions and after a reset
+// of the store (appending starts from each chain's remembered end).
+TEST_F(StoreTest, AppendedSymbolsAreFoundAfterDeletionsAndAReset) {
+  char name[16];
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t i = 0; i < 3000; ++i) {
+      std::snprintf(name, sizeof name, "%c%u", round ? 'g' : 'f', i);
+      ASSERT_EQ(AddSymbol(name, i * 4 + 16, 0), 0);
+    }
+    SortSymbolsIfDirty();
+    for (uint32_t i = 0; i < 3000; i += 7) {
+      std::snprintf(name, sizeof name, "%c%u", round ? 'g' : 'f', i);
+      ASSERT_EQ(DeleteSymbol(name), 0);
+    }
+    for (uint32_t i = 0; i < 500; ++i) {
+      std::snprintf(name, sizeof name, "h%u", i);
+      ASSERT_EQ(AddSymbol(name, i, 0), 0);
+    }
+    for (uint32_t i = 0; i < 3500; ++i) {
+      if (i < 3000) std::snprintf(name, sizeof name, "%c%u", round ? 'g' : 'f', i);
+      else std::snprintf(name, sizeof name, "h%u", i - 3000);
+      EXPECT_EQ(LookupSymbol(name, kLookupExact), i < 3000 && i % 7 == 0 ? 0u : i + 1) << name;
+    }
+    ResetSymbolTables();
+  }
+}
+
 TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
   std::mt19937 random(7);
   char name[16];
