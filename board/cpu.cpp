@@ -47,7 +47,20 @@ enum FastOp : uint8_t {
   kSlow, kMov, kAdd, kSub, kCmp, kShlI, kShrI, kSarI, kJmp, kOr, kAnd, kXor, kNot, kMovI,
   kAddI5, kSetf, kCmpI5, kBcond, kMovea, kAddI, kJr, kJal, kOrI, kXorI, kAndI, kMovhi,
   kLdB, kLdH, kLdW, kStB, kStH, kStW,
+  kEnd,   // leaves a block that does not end in a branch or jump
 };
+constexpr unsigned kOpCount = kEnd + 1;
+
+// Ends a block: the next instruction is not the following one.
+bool Transfers(uint8_t op) { return op == kBcond || op == kJmp || op == kJr || op == kJal; }
+
+// The 16 answers of a condition, one per value of the Z, S, OV and CY bits.
+uint16_t ConditionTable(unsigned c) {
+  uint16_t t = 0;
+  for (uint32_t f = 0; f < 16; ++f)
+    if (Condition(c, f)) t = static_cast<uint16_t>(t | 1u << f);
+  return t;
+}
 
 // Whether the decoded instruction writes its reg2 (and so may not name r0 on the fast path).
 bool WritesReg2(uint8_t op) {
@@ -58,8 +71,8 @@ bool WritesReg2(uint8_t op) {
 }  // namespace
 
 Cpu::Cpu(Memory& memory, IoSpace& io)
-    : mem_(memory), io_(io), decoded_(std::make_unique<Decoded[]>(kDecodedEntries)) {
-  for (uint32_t i = 0; i < kDecodedEntries; ++i) decoded_[i].pc = kNoAddress;
+    : mem_(memory), io_(io), blocks_(new Block[kBlocks]), code_lines_(std::make_unique<uint8_t[]>(kLines)) {
+  for (uint32_t i = 0; i < kBlocks; ++i) blocks_[i].pc = kNoAddress;
   mem_.SetCodeWatcher(this);
   Reset();
 }
@@ -67,18 +80,65 @@ Cpu::Cpu(Memory& memory, IoSpace& io)
 Cpu::~Cpu() { mem_.SetCodeWatcher(nullptr); }
 
 void Cpu::CodeWritten(uint32_t address, uint64_t size) {
-  if (size / 2 + 2 >= kDecodedEntries) {
-    for (uint32_t i = 0; i < kDecodedEntries; ++i) decoded_[i].pc = kNoAddress;
+  if (size == 0) return;
+  if (size / 2 + kBlockSpan >= kBlocks) {
+    for (uint32_t i = 0; i < kBlocks; ++i) blocks_[i].pc = kNoAddress;
+    std::memset(code_lines_.get(), 0, kLines);
     return;
   }
-  // Instructions that start up to one halfword before the bytes may hold them.
-  const uint32_t first = (address - 2) & ~1u;
-  const uint32_t count = static_cast<uint32_t>((size + 3) / 2 + 1);
+  bool code = false;
+  const uint64_t last = (static_cast<uint64_t>(address) + size - 1) >> kLineShift;
+  for (uint64_t line = address >> kLineShift; line <= last && !code; ++line) code = code_lines_[line & (kLines - 1)];
+  if (!code) return;
+  // Blocks that start up to kBlockSpan - 2 bytes before the bytes may cover them.
+  const uint32_t first = (address - (kBlockSpan - 2)) & ~1u;
+  const uint32_t count = static_cast<uint32_t>((size + kBlockSpan) / 2 + 1);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t pc = first + 2 * i;
-    Decoded& d = decoded_[(pc >> 1) & (kDecodedEntries - 1)];
-    if (d.pc == pc) d.pc = kNoAddress;
+    const uint32_t start = first + 2 * i;
+    Block& b = blocks_[(start >> 1) & (kBlocks - 1)];
+    if (b.pc == start && (address - start < b.span || start - address < size)) b.pc = kNoAddress;
   }
+}
+
+void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
+  uint32_t a = pc;
+  unsigned count = 0;
+  while (count < kBlockInstructions) {
+    Decoded d;
+    DecodeFields(a, d);
+    if (d.op == kSlow || (d.op == kSetf && d.imm == 13)) break;   // SETF 13 reads SAT
+    const uint32_t size = d.op >= kMovea ? 4 : 2;
+    if (a - pc + size > kBlockSpan) break;
+    Op& o = b.ops[count];
+    o.handler = handlers[d.op];
+    o.imm = d.imm;
+    o.r1 = d.r1;
+    o.r2 = d.r2 == 0 && WritesReg2(d.op) ? kScratch : d.r2;
+    o.flags = 1;
+    switch (d.op) {
+      case kBcond: {
+        const uint16_t t = ConditionTable(d.r1);
+        o.imm = a + d.imm;
+        o.r1 = static_cast<uint8_t>(t);
+        o.r2 = static_cast<uint8_t>(t >> 8);
+        break;
+      }
+      case kSetf: o.imm = ConditionTable(d.imm); break;
+      case kJr: case kJal: o.imm = a + d.imm; break;
+      default: break;
+    }
+    a += size;
+    ++count;
+    o.next = static_cast<uint8_t>(a - pc);
+    if (Transfers(d.op)) break;
+  }
+  b.count = static_cast<uint8_t>(count);
+  b.end = count ? a : pc + 2;
+  b.span = static_cast<uint8_t>(b.end - pc);
+  b.ops[count].handler = handlers[kEnd];
+  const uint64_t last = (static_cast<uint64_t>(pc) + b.span - 1) >> kLineShift;
+  for (uint64_t line = pc >> kLineShift; line <= last; ++line) code_lines_[line & (kLines - 1)] = 1;
+  b.pc = pc;
 }
 
 void Cpu::DecodeFields(uint32_t pc, Decoded& d) {
@@ -144,13 +204,6 @@ void Cpu::DecodeFields(uint32_t pc, Decoded& d) {
     default: break;
   }
 }
-
-void Cpu::Decode(uint32_t pc, Decoded& d) {
-  DecodeFields(pc, d);
-  // Writing r0 is left to the full decoder, so decoded instructions never need to clear it.
-  if (d.r2 == 0 && WritesReg2(d.op)) d.op = kSlow;
-}
-
 
 void Cpu::Reset() {
   std::memset(r_, 0, sizeof r_);
@@ -265,7 +318,7 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     goto next;                                                \
   } while (0)
 
-  Decoded* const decoded = decoded_.get();
+  Block* const blocks = blocks_.get();
   const uintptr_t* const pages = mem_.page_table();
   // Aligned accesses (every decoded load and store but the byte ones is aligned) never cross a
   // page; a page without an entry, or one that may hold code, takes Memory's own path.
@@ -276,191 +329,201 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
   auto plainStore = [pages](uint32_t a) {
     return (pages[a >> Memory::kPageShift] & Memory::kFlagBits) == Memory::kWritablePage;
   };
-  // Each decoded instruction jumps straight to the next one's handler; only the full decoder
-  // goes round the loop.
   static void* const kHandlers[] = {
-      &&f_slow, &&f_mov, &&f_add, &&f_sub, &&f_cmp, &&f_shli, &&f_shri, &&f_sari, &&f_jmp, &&f_or,
+      &&slow, &&f_mov, &&f_add, &&f_sub, &&f_cmp, &&f_shli, &&f_shri, &&f_sari, &&f_jmp, &&f_or,
       &&f_and, &&f_xor, &&f_not, &&f_movi, &&f_addi5, &&f_setf, &&f_cmpi5, &&f_bcond, &&f_movea,
       &&f_addi, &&f_jr, &&f_jal, &&f_ori, &&f_xori, &&f_andi, &&f_movhi, &&f_ldb, &&f_ldh,
-      &&f_ldw, &&f_stb, &&f_sth, &&f_stw,
+      &&f_ldw, &&f_stb, &&f_sth, &&f_stw, &&f_end,
   };
-  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kStW + 1);
-#define VXO_FAST_NEXT()                                  \
-  do {                                                   \
-    if (++n >= max) {                                    \
-      sr_[kPsw] = psw;                                   \
-      goto out;                                          \
-    }                                                    \
-    d = &decoded[(pc >> 1) & (kDecodedEntries - 1)];     \
-    if (d->pc != pc) Decode(pc, *d);                     \
-    goto *kHandlers[d->op];                              \
+  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kOpCount);
+
+  // The block being run, its start and the op at hand. The flags live in a register while
+  // blocks run; sr_[kPsw] holds them again before the full decoder runs and on the way out.
+  Block* b;
+  const Op* op;
+  uint32_t bpc;
+  uint32_t psw = sr_[kPsw];
+// Runs the block at pc whole when the budget holds all of it, else one instruction through
+// the full decoder.
+#define VXO_ENTER()                                                       \
+  do {                                                                    \
+    b = &blocks[(pc >> 1) & (kBlocks - 1)];                               \
+    if (b->pc != pc) Translate(pc, *b, kHandlers);                        \
+    if (static_cast<uint64_t>(b->count) - 1 >= max - n) goto slow;        \
+    n += b->count;                                                        \
+    bpc = pc;                                                             \
+    op = b->ops;                                                          \
+    goto *op->handler;                                                    \
   } while (0)
-  while (n < max) {
-    {
-      Decoded* d = &decoded[(pc >> 1) & (kDecodedEntries - 1)];
-      if (d->pc != pc) Decode(pc, *d);
-      // The flags live in a register while decoded instructions run.
-      uint32_t psw = sr_[kPsw];
-      goto *kHandlers[d->op];
-      {
-        f_mov: r[d->r2] = r[d->r1]; pc += 2; VXO_FAST_NEXT();
-        f_add: {
-          const uint32_t a = r[d->r2], b = r[d->r1], res = a + b;
-          psw = (psw & ~kFlags) | AddFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_sub: {
-          const uint32_t a = r[d->r2], b = r[d->r1], res = a - b;
-          psw = (psw & ~kFlags) | SubFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_cmp: {
-          const uint32_t a = r[d->r2], b = r[d->r1];
-          psw = (psw & ~kFlags) | SubFlags(a, b, a - b);
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_shli: {
-          const uint32_t a = r[d->r2], res = a << d->imm;
-          const uint32_t cy = d->imm ? (a >> (32 - d->imm)) & 1 : 0;
-          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_shri: {
-          const uint32_t a = r[d->r2], res = a >> d->imm;
-          const uint32_t cy = d->imm ? (a >> (d->imm - 1)) & 1 : 0;
-          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_sari: {
-          const uint32_t a = r[d->r2];
-          const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> d->imm);
-          const uint32_t cy = d->imm ? (a >> (d->imm - 1)) & 1 : 0;
-          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_jmp: pc = r[d->r1] & ~1u; VXO_FAST_NEXT();
-#define VXO_LOGIC(label, expression)                                     \
-  label: {                                                               \
-    const uint32_t a = r[d->r2], b = r[d->r1];                           \
-    const uint32_t res = (expression);                                   \
-    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);     \
-    r[d->r2] = res;                                                      \
-    pc += 2;                                                             \
-    (void)a;                                                             \
-    VXO_FAST_NEXT();                                                     \
+#define VXO_NEXT()        \
+  do {                    \
+    ++op;                 \
+    goto *op->handler;    \
+  } while (0)
+  VXO_ENTER();
+  f_mov: r[op->r2] = r[op->r1]; VXO_NEXT();
+  f_add: {
+    const uint32_t a = r[op->r2], c = r[op->r1], res = a + c;
+    psw = (psw & ~kFlags) | AddFlags(a, c, res);
+    r[op->r2] = res;
+    VXO_NEXT();
   }
-        VXO_LOGIC(f_or, a | b)
-        VXO_LOGIC(f_and, a & b)
-        VXO_LOGIC(f_xor, a ^ b)
-        VXO_LOGIC(f_not, ~b)
+  f_sub: {
+    const uint32_t a = r[op->r2], c = r[op->r1], res = a - c;
+    psw = (psw & ~kFlags) | SubFlags(a, c, res);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_cmp: {
+    const uint32_t a = r[op->r2], c = r[op->r1];
+    psw = (psw & ~kFlags) | SubFlags(a, c, a - c);
+    VXO_NEXT();
+  }
+  f_shli: {
+    const uint32_t a = r[op->r2], res = a << op->imm;
+    const uint32_t cy = op->imm ? (a >> (32 - op->imm)) & 1 : 0;
+    psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_shri: {
+    const uint32_t a = r[op->r2], res = a >> op->imm;
+    const uint32_t cy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
+    psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_sari: {
+    const uint32_t a = r[op->r2];
+    const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> op->imm);
+    const uint32_t cy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
+    psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+#define VXO_LOGIC(label, expression)                              \
+  label: {                                                        \
+    const uint32_t a = r[op->r2], c = r[op->r1];                  \
+    const uint32_t res = (expression);                            \
+    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);      \
+    r[op->r2] = res;                                              \
+    (void)a;                                                      \
+    VXO_NEXT();                                                   \
+  }
+  VXO_LOGIC(f_or, a | c)
+  VXO_LOGIC(f_and, a & c)
+  VXO_LOGIC(f_xor, a ^ c)
+  VXO_LOGIC(f_not, ~c)
 #undef VXO_LOGIC
-        f_movi: r[d->r2] = d->imm; pc += 2; VXO_FAST_NEXT();
-        f_addi5: {
-          const uint32_t a = r[d->r2], b = d->imm, res = a + b;
-          psw = (psw & ~kFlags) | AddFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_addi: {
-          const uint32_t a = r[d->r1], b = d->imm, res = a + b;
-          psw = (psw & ~kFlags) | AddFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_setf: r[d->r2] = d->imm == 13 ? ((psw & psw::kSat) ? 1 : 0) : (Condition(d->imm, psw) ? 1 : 0);
-          pc += 2;
-          VXO_FAST_NEXT();
-        f_cmpi5: {
-          const uint32_t a = r[d->r2], res = a - d->imm;
-          psw = (psw & ~kFlags) | SubFlags(a, d->imm, res);
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_bcond: pc += Condition(d->r1, psw) ? d->imm : 2; VXO_FAST_NEXT();
-        f_movea: r[d->r2] = r[d->r1] + d->imm; pc += 4; VXO_FAST_NEXT();
-        f_jr: pc += d->imm; VXO_FAST_NEXT();
-        f_jal: r[31] = pc + 4; pc += d->imm; VXO_FAST_NEXT();
-        f_ori: f_xori: {
-          const uint32_t res = d->op == kOrI ? (r[d->r1] | d->imm) : (r[d->r1] ^ d->imm);
-          psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
-          r[d->r2] = res;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_andi: {
-          const uint32_t res = r[d->r1] & d->imm;
-          psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | (res == 0 ? psw::kZ : 0);
-          r[d->r2] = res;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_movhi: r[d->r2] = r[d->r1] + d->imm; pc += 4; VXO_FAST_NEXT();
-        f_ldb: {
-          const uint32_t a = r[d->r1] + d->imm;
-          r[d->r2] = Sext(readable(a) ? *bytes(a) : mem_.Read8(a), 8);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_ldh: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~1u;
-          uint16_t v;
-          if (readable(a)) std::memcpy(&v, bytes(a), 2);
-          else v = mem_.Read16(a);
-          r[d->r2] = Sext(v, 16);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_ldw: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~3u;
-          uint32_t v;
-          if (readable(a)) std::memcpy(&v, bytes(a), 4);
-          else v = mem_.Read32(a);
-          r[d->r2] = v;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_stb: {
-          const uint32_t a = r[d->r1] + d->imm;
-          const uint8_t v = static_cast<uint8_t>(r[d->r2]);
-          if (plainStore(a)) *bytes(a) = v;
-          else mem_.Write8(a, v);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_sth: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~1u;
-          const uint16_t v = static_cast<uint16_t>(r[d->r2]);
-          if (plainStore(a)) std::memcpy(bytes(a), &v, 2);
-          else mem_.Write16(a, v);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_stw: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~3u;
-          const uint32_t v = r[d->r2];
-          if (plainStore(a)) std::memcpy(bytes(a), &v, 4);
-          else mem_.Write32(a, v);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-      }
-    f_slow:
-      sr_[kPsw] = psw;
+  f_movi: r[op->r2] = op->imm; VXO_NEXT();
+  f_addi5: {
+    const uint32_t a = r[op->r2], c = op->imm, res = a + c;
+    psw = (psw & ~kFlags) | AddFlags(a, c, res);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_addi: {
+    const uint32_t a = r[op->r1], c = op->imm, res = a + c;
+    psw = (psw & ~kFlags) | AddFlags(a, c, res);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_setf: r[op->r2] = (op->imm >> (psw & kFlags)) & 1; VXO_NEXT();
+  f_cmpi5: {
+    const uint32_t a = r[op->r2], res = a - op->imm;
+    psw = (psw & ~kFlags) | SubFlags(a, op->imm, res);
+    VXO_NEXT();
+  }
+  f_movea: r[op->r2] = r[op->r1] + op->imm; VXO_NEXT();
+  f_ori: {
+    const uint32_t res = r[op->r1] | op->imm;
+    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_xori: {
+    const uint32_t res = r[op->r1] ^ op->imm;
+    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_andi: {
+    const uint32_t res = r[op->r1] & op->imm;
+    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | (res == 0 ? psw::kZ : 0);
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_movhi: r[op->r2] = r[op->r1] + op->imm; VXO_NEXT();
+  f_ldb: {
+    const uint32_t a = r[op->r1] + op->imm;
+    r[op->r2] = Sext(readable(a) ? *bytes(a) : mem_.Read8(a), 8);
+    VXO_NEXT();
+  }
+  f_ldh: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~1u;
+    uint16_t v;
+    if (readable(a)) std::memcpy(&v, bytes(a), 2);
+    else v = mem_.Read16(a);
+    r[op->r2] = Sext(v, 16);
+    VXO_NEXT();
+  }
+  f_ldw: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~3u;
+    uint32_t v;
+    if (readable(a)) std::memcpy(&v, bytes(a), 4);
+    else v = mem_.Read32(a);
+    r[op->r2] = v;
+    VXO_NEXT();
+  }
+  // A store into a page that may hold code goes through Memory, which reports it; when it
+  // changed the block being run, the rest of the block is decoded again.
+  f_stb: {
+    const uint32_t a = r[op->r1] + op->imm;
+    const uint8_t v = static_cast<uint8_t>(r[op->r2]);
+    if (plainStore(a)) {
+      *bytes(a) = v;
+      VXO_NEXT();
     }
-    {
+    mem_.Write8(a, v);
+    if (b->pc != bpc) goto store_exit;
+    VXO_NEXT();
+  }
+  f_sth: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~1u;
+    const uint16_t v = static_cast<uint16_t>(r[op->r2]);
+    if (plainStore(a)) {
+      std::memcpy(bytes(a), &v, 2);
+      VXO_NEXT();
+    }
+    mem_.Write16(a, v);
+    if (b->pc != bpc) goto store_exit;
+    VXO_NEXT();
+  }
+  f_stw: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~3u;
+    const uint32_t v = r[op->r2];
+    if (plainStore(a)) {
+      std::memcpy(bytes(a), &v, 4);
+      VXO_NEXT();
+    }
+    mem_.Write32(a, v);
+    if (b->pc != bpc) goto store_exit;
+    VXO_NEXT();
+  }
+  f_jmp: pc = r[op->r1] & ~1u; VXO_ENTER();
+  f_jr: pc = op->imm; VXO_ENTER();
+  f_jal: r[31] = b->end; pc = op->imm; VXO_ENTER();
+  f_bcond: pc = ((op->r1 | op->r2 << 8) >> (psw & kFlags)) & 1 ? op->imm : b->end; VXO_ENTER();
+  f_end: pc = b->end; VXO_ENTER();
+store_exit:
+  pc = bpc + op->next;
+  n -= b->count - static_cast<unsigned>(op - b->ops) - 1;
+  VXO_ENTER();
+
+slow:
+  sr_[kPsw] = psw;
+  if (n >= max) goto out;
+  {
     const uint16_t h = fetch(pc, true);
     const unsigned r1 = h & 31, r2 = (h >> 5) & 31;
     uint32_t& psw_ref = sr_[kPsw];
@@ -796,14 +859,16 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
         break;
       }
     }
-    }
-  next:
-    r[0] = 0;
-    ++n;
   }
+next:
+  r[0] = 0;
+  ++n;
+  psw = sr_[kPsw];
+  VXO_ENTER();
 out:
 #undef VXO_RAISE
-#undef VXO_FAST_NEXT
+#undef VXO_ENTER
+#undef VXO_NEXT
   r_[0] = 0;
   pc_ = pc;
   if (executed) *executed = n;
