@@ -50,6 +50,9 @@ enum FastOp : uint8_t {
   kEnd,   // leaves a block that does not end in a branch or jump
 };
 constexpr unsigned kOpCount = kEnd + 1;
+// Run's handler table: one per FastOp, then Bcond by condition code.
+constexpr unsigned kBranchHandlers = kOpCount;
+constexpr unsigned kHandlerCount = kBranchHandlers + 16;
 
 // Ends a block: the next instruction is not the following one.
 bool Transfers(uint8_t op) { return op == kBcond || op == kJmp || op == kJr || op == kJal; }
@@ -84,6 +87,7 @@ void Cpu::CodeWritten(uint32_t address, uint64_t size) {
   if (size / 2 + kBlockSpan >= kBlocks) {
     for (uint32_t i = 0; i < kBlocks; ++i) blocks_[i].pc = kNoAddress;
     std::memset(code_lines_.get(), 0, kLines);
+    blocks_dropped_ = true;
     return;
   }
   bool code = false;
@@ -96,7 +100,10 @@ void Cpu::CodeWritten(uint32_t address, uint64_t size) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t start = first + 2 * i;
     Block& b = blocks_[(start >> 1) & (kBlocks - 1)];
-    if (b.pc == start && (address - start < b.span || start - address < size)) b.pc = kNoAddress;
+    if (b.pc == start && (address - start < b.span || start - address < size)) {
+      b.pc = kNoAddress;
+      blocks_dropped_ = true;
+    }
   }
 }
 
@@ -114,15 +121,11 @@ void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
     o.imm = d.imm;
     o.r1 = d.r1;
     o.r2 = d.r2 == 0 && WritesReg2(d.op) ? kScratch : d.r2;
-    o.flags = 1;
     switch (d.op) {
-      case kBcond: {
-        const uint16_t t = ConditionTable(d.r1);
+      case kBcond:
+        o.handler = handlers[kBranchHandlers + d.r1];
         o.imm = a + d.imm;
-        o.r1 = static_cast<uint8_t>(t);
-        o.r2 = static_cast<uint8_t>(t >> 8);
         break;
-      }
       case kSetf: o.imm = ConditionTable(d.imm); break;
       case kJr: case kJal: o.imm = a + d.imm; break;
       default: break;
@@ -136,6 +139,8 @@ void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
   b.end = count ? a : pc + 2;
   b.span = static_cast<uint8_t>(b.end - pc);
   b.ops[count].handler = handlers[kEnd];
+  b.ops[count].imm = b.end;
+  b.ops[count].next = b.span;
   const uint64_t last = (static_cast<uint64_t>(pc) + b.span - 1) >> kLineShift;
   for (uint64_t line = pc >> kLineShift; line <= last; ++line) code_lines_[line & (kLines - 1)] = 1;
   b.pc = pc;
@@ -273,7 +278,6 @@ uint32_t Cpu::Saturate(int64_t v) {
 }
 
 CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
-  uint64_t n = 0;
   CpuEvent event = CpuEvent::kBudget;
   if (halted_) {
     if (executed) *executed = 0;
@@ -312,7 +316,7 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     pc = pc_;                                                 \
     if (report_exceptions_ || e_ == CpuEvent::kDebugTrap) {   \
       event = e_;                                             \
-      ++n;                                                    \
+      --left;                                                    \
       goto out;                                               \
     }                                                         \
     goto next;                                                \
@@ -329,29 +333,41 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
   auto plainStore = [pages](uint32_t a) {
     return (pages[a >> Memory::kPageShift] & Memory::kFlagBits) == Memory::kWritablePage;
   };
+  // Handlers by FastOp, then Bcond by condition code.
   static void* const kHandlers[] = {
       &&slow, &&f_mov, &&f_add, &&f_sub, &&f_cmp, &&f_shli, &&f_shri, &&f_sari, &&f_jmp, &&f_or,
-      &&f_and, &&f_xor, &&f_not, &&f_movi, &&f_addi5, &&f_setf, &&f_cmpi5, &&f_bcond, &&f_movea,
+      &&f_and, &&f_xor, &&f_not, &&f_movi, &&f_addi5, &&f_setf, &&f_cmpi5, &&f_b5, &&f_movea,
       &&f_addi, &&f_jr, &&f_jal, &&f_ori, &&f_xori, &&f_andi, &&f_movhi, &&f_ldb, &&f_ldh,
       &&f_ldw, &&f_stb, &&f_sth, &&f_stw, &&f_end,
+      &&f_b0, &&f_b1, &&f_b2, &&f_b3, &&f_b4, &&f_b5, &&f_b6, &&f_b7,
+      &&f_b8, &&f_b9, &&f_b10, &&f_b11, &&f_b12, &&f_b13, &&f_b14, &&f_b15,
   };
-  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kOpCount);
+  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kHandlerCount);
 
-  // The block being run, its start and the op at hand. The flags live in a register while
-  // blocks run; sr_[kPsw] holds them again before the full decoder runs and on the way out.
+  // While blocks run the flags are kept as the operation left them: Z and S from fres, OV
+  // in fov's sign bit, CY in fcy (0 or 1). sr_[kPsw] holds them again before the full
+  // decoder runs and on the way out. The budget left is counted down once per block.
+  uint32_t fres, fov, fcy;
+  auto flagBits = [&]() -> uint32_t {
+    return (fres == 0 ? psw::kZ : 0) | (fres >> 31) * psw::kS | (fov >> 31) * psw::kOv | fcy * psw::kCy;
+  };
+  auto takeFlags = [&](uint32_t p) {
+    fres = (p & psw::kZ) ? 0 : (p & psw::kS) ? 0x80000000u : 1;
+    fov = (p & psw::kOv) ? 0x80000000u : 0;
+    fcy = (p & psw::kCy) ? 1 : 0;
+  };
+  takeFlags(sr_[kPsw]);
+  uint64_t left = max;
   Block* b;
   const Op* op;
-  uint32_t bpc;
-  uint32_t psw = sr_[kPsw];
 // Runs the block at pc whole when the budget holds all of it, else one instruction through
 // the full decoder.
 #define VXO_ENTER()                                                       \
   do {                                                                    \
     b = &blocks[(pc >> 1) & (kBlocks - 1)];                               \
     if (b->pc != pc) Translate(pc, *b, kHandlers);                        \
-    if (static_cast<uint64_t>(b->count) - 1 >= max - n) goto slow;        \
-    n += b->count;                                                        \
-    bpc = pc;                                                             \
+    if (static_cast<uint64_t>(b->count) - 1 >= left) goto slow;           \
+    left -= b->count;                                                     \
     op = b->ops;                                                          \
     goto *op->handler;                                                    \
   } while (0)
@@ -364,40 +380,49 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
   f_mov: r[op->r2] = r[op->r1]; VXO_NEXT();
   f_add: {
     const uint32_t a = r[op->r2], c = r[op->r1], res = a + c;
-    psw = (psw & ~kFlags) | AddFlags(a, c, res);
+    fcy = res < a;
+    fov = (a ^ res) & (c ^ res);
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_sub: {
     const uint32_t a = r[op->r2], c = r[op->r1], res = a - c;
-    psw = (psw & ~kFlags) | SubFlags(a, c, res);
+    fcy = a < c;
+    fov = (a ^ c) & (a ^ res);
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_cmp: {
-    const uint32_t a = r[op->r2], c = r[op->r1];
-    psw = (psw & ~kFlags) | SubFlags(a, c, a - c);
+    const uint32_t a = r[op->r2], c = r[op->r1], res = a - c;
+    fcy = a < c;
+    fov = (a ^ c) & (a ^ res);
+    fres = res;
     VXO_NEXT();
   }
   f_shli: {
     const uint32_t a = r[op->r2], res = a << op->imm;
-    const uint32_t cy = op->imm ? (a >> (32 - op->imm)) & 1 : 0;
-    psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+    fcy = op->imm ? (a >> (32 - op->imm)) & 1 : 0;
+    fov = 0;
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_shri: {
     const uint32_t a = r[op->r2], res = a >> op->imm;
-    const uint32_t cy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
-    psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+    fcy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
+    fov = 0;
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_sari: {
     const uint32_t a = r[op->r2];
     const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> op->imm);
-    const uint32_t cy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
-    psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
+    fcy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
+    fov = 0;
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
@@ -405,7 +430,8 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
   label: {                                                        \
     const uint32_t a = r[op->r2], c = r[op->r1];                  \
     const uint32_t res = (expression);                            \
-    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);      \
+    fov = 0;                                                      \
+    fres = res;                                                   \
     r[op->r2] = res;                                              \
     (void)a;                                                      \
     VXO_NEXT();                                                   \
@@ -418,38 +444,48 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
   f_movi: r[op->r2] = op->imm; VXO_NEXT();
   f_addi5: {
     const uint32_t a = r[op->r2], c = op->imm, res = a + c;
-    psw = (psw & ~kFlags) | AddFlags(a, c, res);
+    fcy = res < a;
+    fov = (a ^ res) & (c ^ res);
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_addi: {
     const uint32_t a = r[op->r1], c = op->imm, res = a + c;
-    psw = (psw & ~kFlags) | AddFlags(a, c, res);
+    fcy = res < a;
+    fov = (a ^ res) & (c ^ res);
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
-  f_setf: r[op->r2] = (op->imm >> (psw & kFlags)) & 1; VXO_NEXT();
+  f_setf: r[op->r2] = (op->imm >> flagBits()) & 1; VXO_NEXT();
   f_cmpi5: {
-    const uint32_t a = r[op->r2], res = a - op->imm;
-    psw = (psw & ~kFlags) | SubFlags(a, op->imm, res);
+    const uint32_t a = r[op->r2], c = op->imm, res = a - c;
+    fcy = a < c;
+    fov = (a ^ c) & (a ^ res);
+    fres = res;
     VXO_NEXT();
   }
   f_movea: r[op->r2] = r[op->r1] + op->imm; VXO_NEXT();
+  // ORI, XORI and ANDI take a zero-extended immediate.
   f_ori: {
     const uint32_t res = r[op->r1] | op->imm;
-    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+    fov = 0;
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_xori: {
     const uint32_t res = r[op->r1] ^ op->imm;
-    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
+    fov = 0;
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
   f_andi: {
     const uint32_t res = r[op->r1] & op->imm;
-    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | (res == 0 ? psw::kZ : 0);
+    fov = 0;
+    fres = res;
     r[op->r2] = res;
     VXO_NEXT();
   }
@@ -475,8 +511,8 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     r[op->r2] = v;
     VXO_NEXT();
   }
-  // A store into a page that may hold code goes through Memory, which reports it; when it
-  // changed the block being run, the rest of the block is decoded again.
+  // A store into a page that may hold code goes through Memory, which reports it; when that
+  // dropped a block, the rest of this one is decoded again.
   f_stb: {
     const uint32_t a = r[op->r1] + op->imm;
     const uint8_t v = static_cast<uint8_t>(r[op->r2]);
@@ -484,8 +520,9 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
       *bytes(a) = v;
       VXO_NEXT();
     }
+    blocks_dropped_ = false;
     mem_.Write8(a, v);
-    if (b->pc != bpc) goto store_exit;
+    if (blocks_dropped_) goto store_exit;
     VXO_NEXT();
   }
   f_sth: {
@@ -495,8 +532,9 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
       std::memcpy(bytes(a), &v, 2);
       VXO_NEXT();
     }
+    blocks_dropped_ = false;
     mem_.Write16(a, v);
-    if (b->pc != bpc) goto store_exit;
+    if (blocks_dropped_) goto store_exit;
     VXO_NEXT();
   }
   f_stw: {
@@ -506,23 +544,48 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
       std::memcpy(bytes(a), &v, 4);
       VXO_NEXT();
     }
+    blocks_dropped_ = false;
     mem_.Write32(a, v);
-    if (b->pc != bpc) goto store_exit;
+    if (blocks_dropped_) goto store_exit;
     VXO_NEXT();
   }
+  // Transfers: the op after the last instruction holds the address that follows the block.
   f_jmp: pc = r[op->r1] & ~1u; VXO_ENTER();
   f_jr: pc = op->imm; VXO_ENTER();
-  f_jal: r[31] = b->end; pc = op->imm; VXO_ENTER();
-  f_bcond: pc = ((op->r1 | op->r2 << 8) >> (psw & kFlags)) & 1 ? op->imm : b->end; VXO_ENTER();
-  f_end: pc = b->end; VXO_ENTER();
-store_exit:
-  pc = bpc + op->next;
-  n -= b->count - static_cast<unsigned>(op - b->ops) - 1;
+  f_jal: r[31] = op[1].imm; pc = op->imm; VXO_ENTER();
+  f_end: pc = op->imm; VXO_ENTER();
+#define VXO_BRANCH(label, condition)                \
+  label:                                            \
+    pc = (condition) ? op->imm : op[1].imm;         \
+    VXO_ENTER();
+  VXO_BRANCH(f_b0, fov >> 31)                                   // V
+  VXO_BRANCH(f_b1, fcy)                                         // C
+  VXO_BRANCH(f_b2, fres == 0)                                   // Z
+  VXO_BRANCH(f_b3, fcy | (fres == 0))                           // NH
+  VXO_BRANCH(f_b4, fres >> 31)                                  // N
+  VXO_BRANCH(f_b5, true)                                        // BR
+  VXO_BRANCH(f_b6, (fres ^ fov) >> 31)                          // LT
+  VXO_BRANCH(f_b7, ((fres ^ fov) >> 31) | (fres == 0))          // LE
+  VXO_BRANCH(f_b8, !(fov >> 31))                                // NV
+  VXO_BRANCH(f_b9, !fcy)                                        // NC
+  VXO_BRANCH(f_b10, fres != 0)                                  // NZ
+  VXO_BRANCH(f_b11, !(fcy | (fres == 0)))                       // H
+  VXO_BRANCH(f_b12, !(fres >> 31))                              // P
+  VXO_BRANCH(f_b13, false)                                      // NOP
+  VXO_BRANCH(f_b14, !((fres ^ fov) >> 31))                      // GE
+  VXO_BRANCH(f_b15, !(((fres ^ fov) >> 31) | (fres == 0)))      // GT
+#undef VXO_BRANCH
+store_exit: {
+  const Op* last = op;
+  while (last->handler != kHandlers[kEnd]) ++last;
+  pc = last->imm - last->next + op->next;
+  left += static_cast<unsigned>(last - op) - 1;
   VXO_ENTER();
+}
 
 slow:
-  sr_[kPsw] = psw;
-  if (n >= max) goto out;
+  sr_[kPsw] = (sr_[kPsw] & ~kFlags) | flagBits();
+  if (left == 0) goto out;
   {
     const uint16_t h = fetch(pc, true);
     const unsigned r1 = h & 31, r2 = (h >> 5) & 31;
@@ -690,7 +753,7 @@ slow:
         pc += 2;
         halted_ = true;
         event = CpuEvent::kHalt;
-        ++n;
+        --left;
         goto out;
       case 0x1B: {  // break instructions and vector operations
         if (h == 0x6C24 || h == 0x6C34 || h == 0x6C44) {
@@ -848,7 +911,7 @@ slow:
               pc = pc_;
               if (report_exceptions_ || fault == CpuEvent::kDebugTrap) {
                 event = fault;
-                ++n;
+                --left;
                 goto out;
               }
             }
@@ -862,8 +925,8 @@ slow:
   }
 next:
   r[0] = 0;
-  ++n;
-  psw = sr_[kPsw];
+  --left;
+  takeFlags(sr_[kPsw]);
   VXO_ENTER();
 out:
 #undef VXO_RAISE
@@ -871,7 +934,7 @@ out:
 #undef VXO_NEXT
   r_[0] = 0;
   pc_ = pc;
-  if (executed) *executed = n;
+  if (executed) *executed = max - left;
   return event;
 }
 

@@ -99,10 +99,11 @@ class Cpu : public CodeWatcher {
   // at kBlockInstructions; it covers at most kBlockSpan bytes.
   struct Op {
     const void* handler;   // label in Run
-    uint32_t imm;          // immediate, absolute target, or condition table
+    uint32_t imm;          // immediate, absolute target, or condition table; in the op
+                           // after the last instruction, the address that follows
     uint8_t r1, r2;        // r2 == kScratch: the result is dropped (r0)
     uint8_t next;          // offset of the next instruction from the block's start
-    uint8_t flags;         // nonzero: the PSW flags it writes are used
+    uint8_t unused;
   };
   static constexpr unsigned kBlockInstructions = 14;
   static constexpr uint32_t kBlockSpan = 64;
@@ -148,6 +149,7 @@ class Cpu : public CodeWatcher {
   bool report_exceptions_ = true;
   std::unique_ptr<Block[]> blocks_;
   std::unique_ptr<uint8_t[]> code_lines_;
+  bool blocks_dropped_ = false;   // set when a write drops a block
 };
 
 }  // namespace board
