@@ -110,7 +110,7 @@ void Cpu::CodeWritten(uint32_t address, uint64_t size) {
 void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
   uint32_t a = pc;
   unsigned count = 0;
-  while (count < kBlockInstructions) {
+  while (count < kBlockInstructions && !full_decoder_only_) {
     Decoded d;
     DecodeFields(a, d);
     if (d.op == kSlow || (d.op == kSetf && d.imm == 13)) break;   // SETF 13 reads SAT
@@ -356,7 +356,6 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     fov = (p & psw::kOv) ? 0x80000000u : 0;
     fcy = (p & psw::kCy) ? 1 : 0;
   };
-  takeFlags(sr_[kPsw]);
   uint64_t left = max;
   Block* b;
   const Op* op;
@@ -376,6 +375,11 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     ++op;                 \
     goto *op->handler;    \
   } while (0)
+  // Z and S both set (only LDSR makes that) has no such form: the full decoder runs until an
+  // operation sets them again.
+  constexpr uint32_t kZS = psw::kZ | psw::kS;
+  if ((sr_[kPsw] & kZS) == kZS) goto slow_exact;
+  takeFlags(sr_[kPsw]);
   VXO_ENTER();
   f_mov: r[op->r2] = r[op->r1]; VXO_NEXT();
   f_add: {
@@ -585,6 +589,7 @@ store_exit: {
 
 slow:
   sr_[kPsw] = (sr_[kPsw] & ~kFlags) | flagBits();
+slow_exact:
   if (left == 0) goto out;
   {
     const uint16_t h = fetch(pc, true);
@@ -926,6 +931,7 @@ slow:
 next:
   r[0] = 0;
   --left;
+  if ((sr_[kPsw] & kZS) == kZS) goto slow_exact;
   takeFlags(sr_[kPsw]);
   VXO_ENTER();
 out:

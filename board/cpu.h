@@ -79,6 +79,11 @@ class Cpu : public CodeWatcher {
   bool halted() const { return halted_; }
   void Wake() { halted_ = false; }
   void set_report_exceptions(bool on) { report_exceptions_ = on; }
+  // Every instruction through the full decoder, no blocks: slower, for comparing the two.
+  void set_full_decoder_only(bool on) {
+    full_decoder_only_ = on;
+    CodeWritten(0, 1ull << 32);
+  }
 
  private:
   // The common instructions, decoded once per address and kept until their bytes change
@@ -149,7 +154,8 @@ class Cpu : public CodeWatcher {
   bool report_exceptions_ = true;
   std::unique_ptr<Block[]> blocks_;
   std::unique_ptr<uint8_t[]> code_lines_;
-  bool blocks_dropped_ = false;   // set when a write drops a block
+  bool blocks_dropped_ = false;
+  bool full_decoder_only_ = false;   // set when a write drops a block
 };
 
 }  // namespace board
