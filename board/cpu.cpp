@@ -51,8 +51,23 @@ enum FastOp : uint8_t {
 };
 constexpr unsigned kOpCount = kEnd + 1;
 // Run's handler table: one per FastOp, then Bcond by condition code.
+// Then the same operations without their flags, where another one sets them before anything
+// reads them (null where there is no such form).
 constexpr unsigned kBranchHandlers = kOpCount;
-constexpr unsigned kHandlerCount = kBranchHandlers + 16;
+constexpr unsigned kQuietHandlers = kBranchHandlers + 16;
+constexpr unsigned kHandlerCount = kQuietHandlers + kOpCount;
+
+// The PSW flags an operation sets.
+uint32_t FlagsSet(uint8_t op) {
+  switch (op) {
+    case kAdd: case kSub: case kCmp: case kShlI: case kShrI: case kSarI: case kAddI5: case kCmpI5: case kAddI:
+      return kFlags;
+    case kOr: case kAnd: case kXor: case kNot: case kOrI: case kXorI: case kAndI:
+      return psw::kZ | psw::kS | psw::kOv;
+    default:
+      return 0;
+  }
+}
 
 // Ends a block: the next instruction is not the following one.
 bool Transfers(uint8_t op) { return op == kBcond || op == kJmp || op == kJr || op == kJal; }
@@ -133,7 +148,22 @@ void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
     a += size;
     ++count;
     o.next = static_cast<uint8_t>(a - pc);
+    o.kind = d.op;
     if (Transfers(d.op)) break;
+  }
+  // Flags that nothing reads before another operation sets them are not worked out. They are
+  // all exact where the block may be left: at its end and after each store (which may
+  // rewrite the block).
+  uint32_t live = kFlags;
+  for (unsigned i = count; i-- > 0;) {
+    Op& o = b.ops[i];
+    if (o.kind == kStB || o.kind == kStH || o.kind == kStW || o.kind == kBcond || o.kind == kSetf) {
+      live = kFlags;
+      continue;
+    }
+    const uint32_t set = FlagsSet(o.kind);
+    if (set && !(set & live) && handlers[kQuietHandlers + o.kind]) o.handler = handlers[kQuietHandlers + o.kind];
+    live &= ~set;
   }
   b.count = static_cast<uint8_t>(count);
   b.end = count ? a : pc + 2;
@@ -341,8 +371,13 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
       &&f_ldw, &&f_stb, &&f_sth, &&f_stw, &&f_end,
       &&f_b0, &&f_b1, &&f_b2, &&f_b3, &&f_b4, &&f_b5, &&f_b6, &&f_b7,
       &&f_b8, &&f_b9, &&f_b10, &&f_b11, &&f_b12, &&f_b13, &&f_b14, &&f_b15,
+      nullptr, nullptr, &&q_add, &&q_sub, &&q_none, &&q_shli, &&q_shri, &&q_sari, nullptr, &&q_or,
+      &&q_and, &&q_xor, &&q_not, nullptr, &&q_addi5, nullptr, &&q_none, nullptr, nullptr,
+      &&f_movea, nullptr, nullptr, &&q_ori, &&q_xori, &&q_andi, nullptr, nullptr, nullptr,
+      nullptr, nullptr, nullptr, nullptr, nullptr,
   };
   static_assert(sizeof kHandlers / sizeof kHandlers[0] == kHandlerCount);
+  static_assert(kAddI == 19 && kStW == 31);   // the quiet row above follows FastOp
 
   // While blocks run the flags are kept as the operation left them: Z and S from fres, OV
   // in fov's sign bit, CY in fcy (0 or 1). sr_[kPsw] holds them again before the full
@@ -553,6 +588,21 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     if (blocks_dropped_) goto store_exit;
     VXO_NEXT();
   }
+  // Without flags.
+  q_add: r[op->r2] += r[op->r1]; VXO_NEXT();
+  q_sub: r[op->r2] -= r[op->r1]; VXO_NEXT();
+  q_none: VXO_NEXT();
+  q_shli: r[op->r2] <<= op->imm; VXO_NEXT();
+  q_shri: r[op->r2] >>= op->imm; VXO_NEXT();
+  q_sari: r[op->r2] = static_cast<uint32_t>(static_cast<int32_t>(r[op->r2]) >> op->imm); VXO_NEXT();
+  q_or: r[op->r2] |= r[op->r1]; VXO_NEXT();
+  q_and: r[op->r2] &= r[op->r1]; VXO_NEXT();
+  q_xor: r[op->r2] ^= r[op->r1]; VXO_NEXT();
+  q_not: r[op->r2] = ~r[op->r1]; VXO_NEXT();
+  q_addi5: r[op->r2] += op->imm; VXO_NEXT();
+  q_ori: r[op->r2] = r[op->r1] | op->imm; VXO_NEXT();
+  q_xori: r[op->r2] = r[op->r1] ^ op->imm; VXO_NEXT();
+  q_andi: r[op->r2] = r[op->r1] & op->imm; VXO_NEXT();
   // Transfers: the op after the last instruction holds the address that follows the block.
   f_jmp: pc = r[op->r1] & ~1u; VXO_ENTER();
   f_jr: pc = op->imm; VXO_ENTER();

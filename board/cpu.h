@@ -108,7 +108,7 @@ class Cpu : public CodeWatcher {
                            // after the last instruction, the address that follows
     uint8_t r1, r2;        // r2 == kScratch: the result is dropped (r0)
     uint8_t next;          // offset of the next instruction from the block's start
-    uint8_t unused;
+    uint8_t kind;          // FastOp
   };
   static constexpr unsigned kBlockInstructions = 14;
   static constexpr uint32_t kBlockSpan = 64;

@@ -509,7 +509,8 @@ TEST_F(BoardCpuTest, V830SaturatingOperations) {
 // Straight runs of instructions run as one block when the budget allows; the full decoder
 // runs them one at a time. Both must leave the same registers, flags and
 // memory after any number of instructions: every flag-setting operation on edge values,
-// read back by each branch condition and each SETF (also after LDSR set them all), with
+// read back by each branch condition and each SETF (also after LDSR set them all), after
+// operations whose flags nothing reads, with
 // results written to r0 and a store
 // that rewrites the next instruction of its own block.
 TEST(BoardCpuBlocks, BlocksAndSingleStepsAgreeAfterAnyBudget) {
@@ -532,6 +533,7 @@ TEST(BoardCpuBlocks, BlocksAndSingleStepsAgreeAfterAnyBudget) {
   for (unsigned op = 0; op < 16; ++op) {
     for (const auto& pair : pairs) {
       p.li(pair[0], 6).li(pair[1], 7);
+      p.add(6, 13).shli(1, 13).xor_(7, 13).addi5(3, 13);   // flags set again before any use
       switch (op) {
         case 0: p.add(7, 6); break;
         case 1: p.sub(7, 6); break;
