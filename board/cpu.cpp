@@ -69,6 +69,17 @@ uint32_t FlagsSet(uint8_t op) {
   }
 }
 
+// Whether the decoded instruction reads its reg2 (two-operand arithmetic, compares, stores).
+bool ReadsReg2(uint8_t op) {
+  switch (op) {
+    case kAdd: case kSub: case kCmp: case kShlI: case kShrI: case kSarI: case kOr: case kAnd: case kXor:
+    case kAddI5: case kCmpI5: case kStB: case kStH: case kStW:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Ends a block: the next instruction is not the following one.
 bool Transfers(uint8_t op) { return op == kBcond || op == kJmp || op == kJr || op == kJal; }
 
@@ -129,6 +140,8 @@ void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
     Decoded d;
     DecodeFields(a, d);
     if (d.op == kSlow || (d.op == kSetf && d.imm == 13)) break;   // SETF 13 reads SAT
+    // A result for r0 goes to kScratch, which an operation that also reads reg2 would read.
+    if (d.r2 == 0 && WritesReg2(d.op) && ReadsReg2(d.op)) break;
     const uint32_t size = d.op >= kMovea ? 4 : 2;
     if (a - pc + size > kBlockSpan) break;
     Op& o = b.ops[count];

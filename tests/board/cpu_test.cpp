@@ -530,7 +530,7 @@ TEST(BoardCpuBlocks, BlocksAndSingleStepsAgreeAfterAnyBudget) {
   };
   p.movi(15, 5).ldsr(5, board::kPsw);   // every flag, Z and S together
   readFlags();
-  for (unsigned op = 0; op < 16; ++op) {
+  for (unsigned op = 0; op < 17; ++op) {
     for (const auto& pair : pairs) {
       p.li(pair[0], 6).li(pair[1], 7);
       p.add(6, 13).shli(1, 13).xor_(7, 13).addi5(3, 13);   // flags set again before any use
@@ -550,7 +550,8 @@ TEST(BoardCpuBlocks, BlocksAndSingleStepsAgreeAfterAnyBudget) {
         case 12: p.cmpi(-1, 6); break;
         case 13: p.ori(0x8000, 6, 6); break;
         case 14: p.xori(0xFFFF, 6, 6); break;
-        default: p.andi(0x8001, 6, 0); break;   // result dropped, flags kept
+        case 15: p.andi(0x8001, 6, 0); break;   // result dropped, flags kept
+        default: p.add(6, 0); break;            // r0 read and written
       }
       readFlags();
     }
