@@ -47,7 +47,49 @@ enum FastOp : uint8_t {
   kSlow, kMov, kAdd, kSub, kCmp, kShlI, kShrI, kSarI, kJmp, kOr, kAnd, kXor, kNot, kMovI,
   kAddI5, kSetf, kCmpI5, kBcond, kMovea, kAddI, kJr, kJal, kOrI, kXorI, kAndI, kMovhi,
   kLdB, kLdH, kLdW, kStB, kStH, kStW,
+  kEnd,   // leaves a block that does not end in a branch or jump
 };
+constexpr unsigned kOpCount = kEnd + 1;
+// Run's handler table: one per FastOp, then Bcond by condition code.
+// Then the same operations without their flags, where another one sets them before anything
+// reads them (null where there is no such form).
+constexpr unsigned kBranchHandlers = kOpCount;
+constexpr unsigned kQuietHandlers = kBranchHandlers + 16;
+constexpr unsigned kHandlerCount = kQuietHandlers + kOpCount;
+
+// The PSW flags an operation sets.
+uint32_t FlagsSet(uint8_t op) {
+  switch (op) {
+    case kAdd: case kSub: case kCmp: case kShlI: case kShrI: case kSarI: case kAddI5: case kCmpI5: case kAddI:
+      return kFlags;
+    case kOr: case kAnd: case kXor: case kNot: case kOrI: case kXorI: case kAndI:
+      return psw::kZ | psw::kS | psw::kOv;
+    default:
+      return 0;
+  }
+}
+
+// Whether the decoded instruction reads its reg2 (two-operand arithmetic, compares, stores).
+bool ReadsReg2(uint8_t op) {
+  switch (op) {
+    case kAdd: case kSub: case kCmp: case kShlI: case kShrI: case kSarI: case kOr: case kAnd: case kXor:
+    case kAddI5: case kCmpI5: case kStB: case kStH: case kStW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Ends a block: the next instruction is not the following one.
+bool Transfers(uint8_t op) { return op == kBcond || op == kJmp || op == kJr || op == kJal; }
+
+// The 16 answers of a condition, one per value of the Z, S, OV and CY bits.
+uint16_t ConditionTable(unsigned c) {
+  uint16_t t = 0;
+  for (uint32_t f = 0; f < 16; ++f)
+    if (Condition(c, f)) t = static_cast<uint16_t>(t | 1u << f);
+  return t;
+}
 
 // Whether the decoded instruction writes its reg2 (and so may not name r0 on the fast path).
 bool WritesReg2(uint8_t op) {
@@ -58,8 +100,8 @@ bool WritesReg2(uint8_t op) {
 }  // namespace
 
 Cpu::Cpu(Memory& memory, IoSpace& io)
-    : mem_(memory), io_(io), decoded_(std::make_unique<Decoded[]>(kDecodedEntries)) {
-  for (uint32_t i = 0; i < kDecodedEntries; ++i) decoded_[i].pc = kNoAddress;
+    : mem_(memory), io_(io), blocks_(new Block[kBlocks]), code_lines_(std::make_unique<uint8_t[]>(kLines)) {
+  for (uint32_t i = 0; i < kBlocks; ++i) blocks_[i].pc = kNoAddress;
   mem_.SetCodeWatcher(this);
   Reset();
 }
@@ -67,18 +109,84 @@ Cpu::Cpu(Memory& memory, IoSpace& io)
 Cpu::~Cpu() { mem_.SetCodeWatcher(nullptr); }
 
 void Cpu::CodeWritten(uint32_t address, uint64_t size) {
-  if (size / 2 + 2 >= kDecodedEntries) {
-    for (uint32_t i = 0; i < kDecodedEntries; ++i) decoded_[i].pc = kNoAddress;
+  if (size == 0) return;
+  if (size / 2 + kBlockSpan >= kBlocks) {
+    for (uint32_t i = 0; i < kBlocks; ++i) blocks_[i].pc = kNoAddress;
+    std::memset(code_lines_.get(), 0, kLines);
+    blocks_dropped_ = true;
     return;
   }
-  // Instructions that start up to one halfword before the bytes may hold them.
-  const uint32_t first = (address - 2) & ~1u;
-  const uint32_t count = static_cast<uint32_t>((size + 3) / 2 + 1);
+  bool code = false;
+  const uint64_t last = (static_cast<uint64_t>(address) + size - 1) >> kLineShift;
+  for (uint64_t line = address >> kLineShift; line <= last && !code; ++line) code = code_lines_[line & (kLines - 1)];
+  if (!code) return;
+  // Blocks that start up to kBlockSpan - 2 bytes before the bytes may cover them.
+  const uint32_t first = (address - (kBlockSpan - 2)) & ~1u;
+  const uint32_t count = static_cast<uint32_t>((size + kBlockSpan) / 2 + 1);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t pc = first + 2 * i;
-    Decoded& d = decoded_[(pc >> 1) & (kDecodedEntries - 1)];
-    if (d.pc == pc) d.pc = kNoAddress;
+    const uint32_t start = first + 2 * i;
+    Block& b = blocks_[(start >> 1) & (kBlocks - 1)];
+    if (b.pc == start && (address - start < b.span || start - address < size)) {
+      b.pc = kNoAddress;
+      blocks_dropped_ = true;
+    }
   }
+}
+
+void Cpu::Translate(uint32_t pc, Block& b, void* const* handlers) {
+  uint32_t a = pc;
+  unsigned count = 0;
+  while (count < kBlockInstructions && !full_decoder_only_) {
+    Decoded d;
+    DecodeFields(a, d);
+    if (d.op == kSlow || (d.op == kSetf && d.imm == 13)) break;   // SETF 13 reads SAT
+    // A result for r0 goes to kScratch, which an operation that also reads reg2 would read.
+    if (d.r2 == 0 && WritesReg2(d.op) && ReadsReg2(d.op)) break;
+    const uint32_t size = d.op >= kMovea ? 4 : 2;
+    if (a - pc + size > kBlockSpan) break;
+    Op& o = b.ops[count];
+    o.handler = handlers[d.op];
+    o.imm = d.imm;
+    o.r1 = d.r1;
+    o.r2 = d.r2 == 0 && WritesReg2(d.op) ? kScratch : d.r2;
+    switch (d.op) {
+      case kBcond:
+        o.handler = handlers[kBranchHandlers + d.r1];
+        o.imm = a + d.imm;
+        break;
+      case kSetf: o.imm = ConditionTable(d.imm); break;
+      case kJr: case kJal: o.imm = a + d.imm; break;
+      default: break;
+    }
+    a += size;
+    ++count;
+    o.next = static_cast<uint8_t>(a - pc);
+    o.kind = d.op;
+    if (Transfers(d.op)) break;
+  }
+  // Flags that nothing reads before another operation sets them are not worked out. They are
+  // all exact where the block may be left: at its end and after each store (which may
+  // rewrite the block).
+  uint32_t live = kFlags;
+  for (unsigned i = count; i-- > 0;) {
+    Op& o = b.ops[i];
+    if (o.kind == kStB || o.kind == kStH || o.kind == kStW || o.kind == kBcond || o.kind == kSetf) {
+      live = kFlags;
+      continue;
+    }
+    const uint32_t set = FlagsSet(o.kind);
+    if (set && !(set & live) && handlers[kQuietHandlers + o.kind]) o.handler = handlers[kQuietHandlers + o.kind];
+    live &= ~set;
+  }
+  b.count = static_cast<uint8_t>(count);
+  b.end = count ? a : pc + 2;
+  b.span = static_cast<uint8_t>(b.end - pc);
+  b.ops[count].handler = handlers[kEnd];
+  b.ops[count].imm = b.end;
+  b.ops[count].next = b.span;
+  const uint64_t last = (static_cast<uint64_t>(pc) + b.span - 1) >> kLineShift;
+  for (uint64_t line = pc >> kLineShift; line <= last; ++line) code_lines_[line & (kLines - 1)] = 1;
+  b.pc = pc;
 }
 
 void Cpu::DecodeFields(uint32_t pc, Decoded& d) {
@@ -144,13 +252,6 @@ void Cpu::DecodeFields(uint32_t pc, Decoded& d) {
     default: break;
   }
 }
-
-void Cpu::Decode(uint32_t pc, Decoded& d) {
-  DecodeFields(pc, d);
-  // Writing r0 is left to the full decoder, so decoded instructions never need to clear it.
-  if (d.r2 == 0 && WritesReg2(d.op)) d.op = kSlow;
-}
-
 
 void Cpu::Reset() {
   std::memset(r_, 0, sizeof r_);
@@ -220,7 +321,6 @@ uint32_t Cpu::Saturate(int64_t v) {
 }
 
 CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
-  uint64_t n = 0;
   CpuEvent event = CpuEvent::kBudget;
   if (halted_) {
     if (executed) *executed = 0;
@@ -259,13 +359,13 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
     pc = pc_;                                                 \
     if (report_exceptions_ || e_ == CpuEvent::kDebugTrap) {   \
       event = e_;                                             \
-      ++n;                                                    \
+      --left;                                                    \
       goto out;                                               \
     }                                                         \
     goto next;                                                \
   } while (0)
 
-  Decoded* const decoded = decoded_.get();
+  Block* const blocks = blocks_.get();
   const uintptr_t* const pages = mem_.page_table();
   // Aligned accesses (every decoded load and store but the byte ones is aligned) never cross a
   // page; a page without an entry, or one that may hold code, takes Memory's own path.
@@ -276,191 +376,285 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
   auto plainStore = [pages](uint32_t a) {
     return (pages[a >> Memory::kPageShift] & Memory::kFlagBits) == Memory::kWritablePage;
   };
-  // Each decoded instruction jumps straight to the next one's handler; only the full decoder
-  // goes round the loop.
+  // Handlers by FastOp, then Bcond by condition code.
   static void* const kHandlers[] = {
-      &&f_slow, &&f_mov, &&f_add, &&f_sub, &&f_cmp, &&f_shli, &&f_shri, &&f_sari, &&f_jmp, &&f_or,
-      &&f_and, &&f_xor, &&f_not, &&f_movi, &&f_addi5, &&f_setf, &&f_cmpi5, &&f_bcond, &&f_movea,
+      &&slow, &&f_mov, &&f_add, &&f_sub, &&f_cmp, &&f_shli, &&f_shri, &&f_sari, &&f_jmp, &&f_or,
+      &&f_and, &&f_xor, &&f_not, &&f_movi, &&f_addi5, &&f_setf, &&f_cmpi5, &&f_b5, &&f_movea,
       &&f_addi, &&f_jr, &&f_jal, &&f_ori, &&f_xori, &&f_andi, &&f_movhi, &&f_ldb, &&f_ldh,
-      &&f_ldw, &&f_stb, &&f_sth, &&f_stw,
+      &&f_ldw, &&f_stb, &&f_sth, &&f_stw, &&f_end,
+      &&f_b0, &&f_b1, &&f_b2, &&f_b3, &&f_b4, &&f_b5, &&f_b6, &&f_b7,
+      &&f_b8, &&f_b9, &&f_b10, &&f_b11, &&f_b12, &&f_b13, &&f_b14, &&f_b15,
+      nullptr, nullptr, &&q_add, &&q_sub, &&q_none, &&q_shli, &&q_shri, &&q_sari, nullptr, &&q_or,
+      &&q_and, &&q_xor, &&q_not, nullptr, &&q_addi5, nullptr, &&q_none, nullptr, nullptr,
+      &&f_movea, nullptr, nullptr, &&q_ori, &&q_xori, &&q_andi, nullptr, nullptr, nullptr,
+      nullptr, nullptr, nullptr, nullptr, nullptr,
   };
-  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kStW + 1);
-#define VXO_FAST_NEXT()                                  \
-  do {                                                   \
-    if (++n >= max) {                                    \
-      sr_[kPsw] = psw;                                   \
-      goto out;                                          \
-    }                                                    \
-    d = &decoded[(pc >> 1) & (kDecodedEntries - 1)];     \
-    if (d->pc != pc) Decode(pc, *d);                     \
-    goto *kHandlers[d->op];                              \
+  static_assert(sizeof kHandlers / sizeof kHandlers[0] == kHandlerCount);
+  static_assert(kAddI == 19 && kStW == 31);   // the quiet row above follows FastOp
+
+  // While blocks run the flags are kept as the operation left them: Z and S from fres, OV
+  // in fov's sign bit, CY in fcy (0 or 1). sr_[kPsw] holds them again before the full
+  // decoder runs and on the way out. The budget left is counted down once per block.
+  uint32_t fres, fov, fcy;
+  auto flagBits = [&]() -> uint32_t {
+    return (fres == 0 ? psw::kZ : 0) | (fres >> 31) * psw::kS | (fov >> 31) * psw::kOv | fcy * psw::kCy;
+  };
+  auto takeFlags = [&](uint32_t p) {
+    fres = (p & psw::kZ) ? 0 : (p & psw::kS) ? 0x80000000u : 1;
+    fov = (p & psw::kOv) ? 0x80000000u : 0;
+    fcy = (p & psw::kCy) ? 1 : 0;
+  };
+  uint64_t left = max;
+  Block* b;
+  const Op* op;
+// Runs the block at pc whole when the budget holds all of it, else one instruction through
+// the full decoder.
+#define VXO_ENTER()                                                       \
+  do {                                                                    \
+    b = &blocks[(pc >> 1) & (kBlocks - 1)];                               \
+    if (b->pc != pc) Translate(pc, *b, kHandlers);                        \
+    if (static_cast<uint64_t>(b->count) - 1 >= left) goto slow;           \
+    left -= b->count;                                                     \
+    op = b->ops;                                                          \
+    goto *op->handler;                                                    \
   } while (0)
-  while (n < max) {
-    {
-      Decoded* d = &decoded[(pc >> 1) & (kDecodedEntries - 1)];
-      if (d->pc != pc) Decode(pc, *d);
-      // The flags live in a register while decoded instructions run.
-      uint32_t psw = sr_[kPsw];
-      goto *kHandlers[d->op];
-      {
-        f_mov: r[d->r2] = r[d->r1]; pc += 2; VXO_FAST_NEXT();
-        f_add: {
-          const uint32_t a = r[d->r2], b = r[d->r1], res = a + b;
-          psw = (psw & ~kFlags) | AddFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_sub: {
-          const uint32_t a = r[d->r2], b = r[d->r1], res = a - b;
-          psw = (psw & ~kFlags) | SubFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_cmp: {
-          const uint32_t a = r[d->r2], b = r[d->r1];
-          psw = (psw & ~kFlags) | SubFlags(a, b, a - b);
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_shli: {
-          const uint32_t a = r[d->r2], res = a << d->imm;
-          const uint32_t cy = d->imm ? (a >> (32 - d->imm)) & 1 : 0;
-          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_shri: {
-          const uint32_t a = r[d->r2], res = a >> d->imm;
-          const uint32_t cy = d->imm ? (a >> (d->imm - 1)) & 1 : 0;
-          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_sari: {
-          const uint32_t a = r[d->r2];
-          const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> d->imm);
-          const uint32_t cy = d->imm ? (a >> (d->imm - 1)) & 1 : 0;
-          psw = (psw & ~kFlags) | ZS(res) | (cy ? psw::kCy : 0);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_jmp: pc = r[d->r1] & ~1u; VXO_FAST_NEXT();
-#define VXO_LOGIC(label, expression)                                     \
-  label: {                                                               \
-    const uint32_t a = r[d->r2], b = r[d->r1];                           \
-    const uint32_t res = (expression);                                   \
-    psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);     \
-    r[d->r2] = res;                                                      \
-    pc += 2;                                                             \
-    (void)a;                                                             \
-    VXO_FAST_NEXT();                                                     \
+#define VXO_NEXT()        \
+  do {                    \
+    ++op;                 \
+    goto *op->handler;    \
+  } while (0)
+  // Z and S both set (only LDSR makes that) has no such form: the full decoder runs until an
+  // operation sets them again.
+  constexpr uint32_t kZS = psw::kZ | psw::kS;
+  if ((sr_[kPsw] & kZS) == kZS) goto slow_exact;
+  takeFlags(sr_[kPsw]);
+  VXO_ENTER();
+  f_mov: r[op->r2] = r[op->r1]; VXO_NEXT();
+  f_add: {
+    const uint32_t a = r[op->r2], c = r[op->r1], res = a + c;
+    fcy = res < a;
+    fov = (a ^ res) & (c ^ res);
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
   }
-        VXO_LOGIC(f_or, a | b)
-        VXO_LOGIC(f_and, a & b)
-        VXO_LOGIC(f_xor, a ^ b)
-        VXO_LOGIC(f_not, ~b)
+  f_sub: {
+    const uint32_t a = r[op->r2], c = r[op->r1], res = a - c;
+    fcy = a < c;
+    fov = (a ^ c) & (a ^ res);
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_cmp: {
+    const uint32_t a = r[op->r2], c = r[op->r1], res = a - c;
+    fcy = a < c;
+    fov = (a ^ c) & (a ^ res);
+    fres = res;
+    VXO_NEXT();
+  }
+  f_shli: {
+    const uint32_t a = r[op->r2], res = a << op->imm;
+    fcy = op->imm ? (a >> (32 - op->imm)) & 1 : 0;
+    fov = 0;
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_shri: {
+    const uint32_t a = r[op->r2], res = a >> op->imm;
+    fcy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
+    fov = 0;
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_sari: {
+    const uint32_t a = r[op->r2];
+    const uint32_t res = static_cast<uint32_t>(static_cast<int32_t>(a) >> op->imm);
+    fcy = op->imm ? (a >> (op->imm - 1)) & 1 : 0;
+    fov = 0;
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+#define VXO_LOGIC(label, expression)                              \
+  label: {                                                        \
+    const uint32_t a = r[op->r2], c = r[op->r1];                  \
+    const uint32_t res = (expression);                            \
+    fov = 0;                                                      \
+    fres = res;                                                   \
+    r[op->r2] = res;                                              \
+    (void)a;                                                      \
+    VXO_NEXT();                                                   \
+  }
+  VXO_LOGIC(f_or, a | c)
+  VXO_LOGIC(f_and, a & c)
+  VXO_LOGIC(f_xor, a ^ c)
+  VXO_LOGIC(f_not, ~c)
 #undef VXO_LOGIC
-        f_movi: r[d->r2] = d->imm; pc += 2; VXO_FAST_NEXT();
-        f_addi5: {
-          const uint32_t a = r[d->r2], b = d->imm, res = a + b;
-          psw = (psw & ~kFlags) | AddFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_addi: {
-          const uint32_t a = r[d->r1], b = d->imm, res = a + b;
-          psw = (psw & ~kFlags) | AddFlags(a, b, res);
-          r[d->r2] = res;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_setf: r[d->r2] = d->imm == 13 ? ((psw & psw::kSat) ? 1 : 0) : (Condition(d->imm, psw) ? 1 : 0);
-          pc += 2;
-          VXO_FAST_NEXT();
-        f_cmpi5: {
-          const uint32_t a = r[d->r2], res = a - d->imm;
-          psw = (psw & ~kFlags) | SubFlags(a, d->imm, res);
-          pc += 2;
-          VXO_FAST_NEXT();
-        }
-        f_bcond: pc += Condition(d->r1, psw) ? d->imm : 2; VXO_FAST_NEXT();
-        f_movea: r[d->r2] = r[d->r1] + d->imm; pc += 4; VXO_FAST_NEXT();
-        f_jr: pc += d->imm; VXO_FAST_NEXT();
-        f_jal: r[31] = pc + 4; pc += d->imm; VXO_FAST_NEXT();
-        f_ori: f_xori: {
-          const uint32_t res = d->op == kOrI ? (r[d->r1] | d->imm) : (r[d->r1] ^ d->imm);
-          psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | ZS(res);
-          r[d->r2] = res;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_andi: {
-          const uint32_t res = r[d->r1] & d->imm;
-          psw = (psw & ~(psw::kZ | psw::kS | psw::kOv)) | (res == 0 ? psw::kZ : 0);
-          r[d->r2] = res;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_movhi: r[d->r2] = r[d->r1] + d->imm; pc += 4; VXO_FAST_NEXT();
-        f_ldb: {
-          const uint32_t a = r[d->r1] + d->imm;
-          r[d->r2] = Sext(readable(a) ? *bytes(a) : mem_.Read8(a), 8);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_ldh: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~1u;
-          uint16_t v;
-          if (readable(a)) std::memcpy(&v, bytes(a), 2);
-          else v = mem_.Read16(a);
-          r[d->r2] = Sext(v, 16);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_ldw: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~3u;
-          uint32_t v;
-          if (readable(a)) std::memcpy(&v, bytes(a), 4);
-          else v = mem_.Read32(a);
-          r[d->r2] = v;
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_stb: {
-          const uint32_t a = r[d->r1] + d->imm;
-          const uint8_t v = static_cast<uint8_t>(r[d->r2]);
-          if (plainStore(a)) *bytes(a) = v;
-          else mem_.Write8(a, v);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_sth: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~1u;
-          const uint16_t v = static_cast<uint16_t>(r[d->r2]);
-          if (plainStore(a)) std::memcpy(bytes(a), &v, 2);
-          else mem_.Write16(a, v);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-        f_stw: {
-          const uint32_t a = (r[d->r1] + d->imm) & ~3u;
-          const uint32_t v = r[d->r2];
-          if (plainStore(a)) std::memcpy(bytes(a), &v, 4);
-          else mem_.Write32(a, v);
-          pc += 4;
-          VXO_FAST_NEXT();
-        }
-      }
-    f_slow:
-      sr_[kPsw] = psw;
+  f_movi: r[op->r2] = op->imm; VXO_NEXT();
+  f_addi5: {
+    const uint32_t a = r[op->r2], c = op->imm, res = a + c;
+    fcy = res < a;
+    fov = (a ^ res) & (c ^ res);
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_addi: {
+    const uint32_t a = r[op->r1], c = op->imm, res = a + c;
+    fcy = res < a;
+    fov = (a ^ res) & (c ^ res);
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_setf: r[op->r2] = (op->imm >> flagBits()) & 1; VXO_NEXT();
+  f_cmpi5: {
+    const uint32_t a = r[op->r2], c = op->imm, res = a - c;
+    fcy = a < c;
+    fov = (a ^ c) & (a ^ res);
+    fres = res;
+    VXO_NEXT();
+  }
+  f_movea: r[op->r2] = r[op->r1] + op->imm; VXO_NEXT();
+  // ORI, XORI and ANDI take a zero-extended immediate.
+  f_ori: {
+    const uint32_t res = r[op->r1] | op->imm;
+    fov = 0;
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_xori: {
+    const uint32_t res = r[op->r1] ^ op->imm;
+    fov = 0;
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_andi: {
+    const uint32_t res = r[op->r1] & op->imm;
+    fov = 0;
+    fres = res;
+    r[op->r2] = res;
+    VXO_NEXT();
+  }
+  f_movhi: r[op->r2] = r[op->r1] + op->imm; VXO_NEXT();
+  f_ldb: {
+    const uint32_t a = r[op->r1] + op->imm;
+    r[op->r2] = Sext(readable(a) ? *bytes(a) : mem_.Read8(a), 8);
+    VXO_NEXT();
+  }
+  f_ldh: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~1u;
+    uint16_t v;
+    if (readable(a)) std::memcpy(&v, bytes(a), 2);
+    else v = mem_.Read16(a);
+    r[op->r2] = Sext(v, 16);
+    VXO_NEXT();
+  }
+  f_ldw: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~3u;
+    uint32_t v;
+    if (readable(a)) std::memcpy(&v, bytes(a), 4);
+    else v = mem_.Read32(a);
+    r[op->r2] = v;
+    VXO_NEXT();
+  }
+  // A store into a page that may hold code goes through Memory, which reports it; when that
+  // dropped a block, the rest of this one is decoded again.
+  f_stb: {
+    const uint32_t a = r[op->r1] + op->imm;
+    const uint8_t v = static_cast<uint8_t>(r[op->r2]);
+    if (plainStore(a)) {
+      *bytes(a) = v;
+      VXO_NEXT();
     }
-    {
+    blocks_dropped_ = false;
+    mem_.Write8(a, v);
+    if (blocks_dropped_) goto store_exit;
+    VXO_NEXT();
+  }
+  f_sth: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~1u;
+    const uint16_t v = static_cast<uint16_t>(r[op->r2]);
+    if (plainStore(a)) {
+      std::memcpy(bytes(a), &v, 2);
+      VXO_NEXT();
+    }
+    blocks_dropped_ = false;
+    mem_.Write16(a, v);
+    if (blocks_dropped_) goto store_exit;
+    VXO_NEXT();
+  }
+  f_stw: {
+    const uint32_t a = (r[op->r1] + op->imm) & ~3u;
+    const uint32_t v = r[op->r2];
+    if (plainStore(a)) {
+      std::memcpy(bytes(a), &v, 4);
+      VXO_NEXT();
+    }
+    blocks_dropped_ = false;
+    mem_.Write32(a, v);
+    if (blocks_dropped_) goto store_exit;
+    VXO_NEXT();
+  }
+  // Without flags.
+  q_add: r[op->r2] += r[op->r1]; VXO_NEXT();
+  q_sub: r[op->r2] -= r[op->r1]; VXO_NEXT();
+  q_none: VXO_NEXT();
+  q_shli: r[op->r2] <<= op->imm; VXO_NEXT();
+  q_shri: r[op->r2] >>= op->imm; VXO_NEXT();
+  q_sari: r[op->r2] = static_cast<uint32_t>(static_cast<int32_t>(r[op->r2]) >> op->imm); VXO_NEXT();
+  q_or: r[op->r2] |= r[op->r1]; VXO_NEXT();
+  q_and: r[op->r2] &= r[op->r1]; VXO_NEXT();
+  q_xor: r[op->r2] ^= r[op->r1]; VXO_NEXT();
+  q_not: r[op->r2] = ~r[op->r1]; VXO_NEXT();
+  q_addi5: r[op->r2] += op->imm; VXO_NEXT();
+  q_ori: r[op->r2] = r[op->r1] | op->imm; VXO_NEXT();
+  q_xori: r[op->r2] = r[op->r1] ^ op->imm; VXO_NEXT();
+  q_andi: r[op->r2] = r[op->r1] & op->imm; VXO_NEXT();
+  // Transfers: the op after the last instruction holds the address that follows the block.
+  f_jmp: pc = r[op->r1] & ~1u; VXO_ENTER();
+  f_jr: pc = op->imm; VXO_ENTER();
+  f_jal: r[31] = op[1].imm; pc = op->imm; VXO_ENTER();
+  f_end: pc = op->imm; VXO_ENTER();
+#define VXO_BRANCH(label, condition)                \
+  label:                                            \
+    pc = (condition) ? op->imm : op[1].imm;         \
+    VXO_ENTER();
+  VXO_BRANCH(f_b0, fov >> 31)                                   // V
+  VXO_BRANCH(f_b1, fcy)                                         // C
+  VXO_BRANCH(f_b2, fres == 0)                                   // Z
+  VXO_BRANCH(f_b3, fcy | (fres == 0))                           // NH
+  VXO_BRANCH(f_b4, fres >> 31)                                  // N
+  VXO_BRANCH(f_b5, true)                                        // BR
+  VXO_BRANCH(f_b6, (fres ^ fov) >> 31)                          // LT
+  VXO_BRANCH(f_b7, ((fres ^ fov) >> 31) | (fres == 0))          // LE
+  VXO_BRANCH(f_b8, !(fov >> 31))                                // NV
+  VXO_BRANCH(f_b9, !fcy)                                        // NC
+  VXO_BRANCH(f_b10, fres != 0)                                  // NZ
+  VXO_BRANCH(f_b11, !(fcy | (fres == 0)))                       // H
+  VXO_BRANCH(f_b12, !(fres >> 31))                              // P
+  VXO_BRANCH(f_b13, false)                                      // NOP
+  VXO_BRANCH(f_b14, !((fres ^ fov) >> 31))                      // GE
+  VXO_BRANCH(f_b15, !(((fres ^ fov) >> 31) | (fres == 0)))      // GT
+#undef VXO_BRANCH
+store_exit: {
+  const Op* last = op;
+  while (last->handler != kHandlers[kEnd]) ++last;
+  pc = last->imm - last->next + op->next;
+  left += static_cast<unsigned>(last - op) - 1;
+  VXO_ENTER();
+}
+
+slow:
+  sr_[kPsw] = (sr_[kPsw] & ~kFlags) | flagBits();
+slow_exact:
+  if (left == 0) goto out;
+  {
     const uint16_t h = fetch(pc, true);
     const unsigned r1 = h & 31, r2 = (h >> 5) & 31;
     uint32_t& psw_ref = sr_[kPsw];
@@ -627,7 +821,7 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
         pc += 2;
         halted_ = true;
         event = CpuEvent::kHalt;
-        ++n;
+        --left;
         goto out;
       case 0x1B: {  // break instructions and vector operations
         if (h == 0x6C24 || h == 0x6C34 || h == 0x6C44) {
@@ -785,7 +979,7 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
               pc = pc_;
               if (report_exceptions_ || fault == CpuEvent::kDebugTrap) {
                 event = fault;
-                ++n;
+                --left;
                 goto out;
               }
             }
@@ -796,17 +990,20 @@ CpuEvent Cpu::Run(uint64_t max, uint64_t* executed) {
         break;
       }
     }
-    }
-  next:
-    r[0] = 0;
-    ++n;
   }
+next:
+  r[0] = 0;
+  --left;
+  if ((sr_[kPsw] & kZS) == kZS) goto slow_exact;
+  takeFlags(sr_[kPsw]);
+  VXO_ENTER();
 out:
 #undef VXO_RAISE
-#undef VXO_FAST_NEXT
+#undef VXO_ENTER
+#undef VXO_NEXT
   r_[0] = 0;
   pc_ = pc;
-  if (executed) *executed = n;
+  if (executed) *executed = max - left;
   return event;
 }
 

@@ -79,22 +79,54 @@ class Cpu : public CodeWatcher {
   bool halted() const { return halted_; }
   void Wake() { halted_ = false; }
   void set_report_exceptions(bool on) { report_exceptions_ = on; }
+  // Every instruction through the full decoder, no blocks: slower, for comparing the two.
+  void set_full_decoder_only(bool on) {
+    full_decoder_only_ = on;
+    CodeWritten(0, 1ull << 32);
+  }
 
  private:
   // The common instructions, decoded once per address and kept until their bytes change
   // (Memory reports every write into a page they came from). Anything else takes the full
   // decoder, which also handles every stop and exception.
   struct Decoded {
-    uint32_t pc;      // the instruction's address; kNoAddress for an empty entry
+    uint32_t pc;      // the instruction's address
     uint8_t op;       // FastOp
     uint8_t r1, r2;
     uint8_t unused;
     uint32_t imm;     // the immediate, displacement or condition, ready to use
   };
-  static constexpr uint32_t kDecodedEntries = 1u << 14;   // direct-mapped by address
-  static constexpr uint32_t kNoAddress = 1;                // odd: never an instruction's
-  void Decode(uint32_t pc, Decoded& d);
   void DecodeFields(uint32_t pc, Decoded& d);
+
+  // Straight runs of decoded instructions, translated once per start address into handlers
+  // that follow one another without a look-up, and run whole when the budget allows. A run
+  // ends at a branch or jump (included), before an instruction the full decoder takes, or
+  // at kBlockInstructions; it covers at most kBlockSpan bytes.
+  struct Op {
+    const void* handler;   // label in Run
+    uint32_t imm;          // immediate, absolute target, or condition table; in the op
+                           // after the last instruction, the address that follows
+    uint8_t r1, r2;        // r2 == kScratch: the result is dropped (r0)
+    uint8_t next;          // offset of the next instruction from the block's start
+    uint8_t kind;          // FastOp
+  };
+  static constexpr unsigned kBlockInstructions = 14;
+  static constexpr uint32_t kBlockSpan = 64;
+  struct Block {
+    uint32_t pc;       // start; kNoAddress for an empty entry
+    uint32_t end;      // address after the last instruction
+    uint8_t count;     // instructions; 0: the one at pc takes the full decoder
+    uint8_t span;      // bytes from pc to end
+    Op ops[kBlockInstructions + 1];   // the instructions, then the op that leaves the block
+  };
+  static constexpr uint32_t kBlocks = 1u << 12;   // direct-mapped by start address
+  static constexpr uint32_t kNoAddress = 1;        // odd: never an instruction's
+  static constexpr unsigned kScratch = 32;          // r_ slot that takes writes to r0
+  // Code lines (64 bytes, hashed) that blocks were translated from: a write elsewhere needs
+  // no block search.
+  static constexpr unsigned kLineShift = 6;
+  static constexpr uint32_t kLines = 1u << 12;
+  void Translate(uint32_t pc, Block& b, void* const* handlers);
   void CodeWritten(uint32_t address, uint64_t size) override;
 
   // Enters the exception; returns the event it gives.
@@ -114,13 +146,16 @@ class Cpu : public CodeWatcher {
 
   Memory& mem_;
   IoSpace& io_;
-  uint32_t r_[32] = {};
+  uint32_t r_[33] = {};   // r0-r31 and kScratch
   uint32_t pc_ = kResetPc;
   uint32_t sr_[32] = {};
   uint64_t cpr_[32] = {};
   bool halted_ = false;
   bool report_exceptions_ = true;
-  std::unique_ptr<Decoded[]> decoded_;
+  std::unique_ptr<Block[]> blocks_;
+  std::unique_ptr<uint8_t[]> code_lines_;
+  bool blocks_dropped_ = false;
+  bool full_decoder_only_ = false;   // set when a write drops a block
 };
 
 }  // namespace board

@@ -506,4 +506,103 @@ TEST_F(BoardCpuTest, V830SaturatingOperations) {
   EXPECT_EQ(cpu_.reg(6), 1u);
 }
 
+// Straight runs of instructions run as one block when the budget allows; the full decoder
+// runs them one at a time. Both must leave the same registers, flags and
+// memory after any number of instructions: every flag-setting operation on edge values,
+// read back by each branch condition and each SETF (also after LDSR set them all), after
+// operations whose flags nothing reads, with
+// results written to r0 and a store
+// that rewrites the next instruction of its own block.
+TEST(BoardCpuBlocks, BlocksAndSingleStepsAgreeAfterAnyBudget) {
+  struct Machine {
+    board::Memory mem{{{0x00000000, 0x10000, true}}};
+    board::IoSpace io;
+    Cpu cpu{mem, io};
+  };
+  v830asm::Program p(kCode);
+  const uint32_t pairs[][2] = {{0, 0}, {0x7FFFFFFF, 1}, {0x80000000, 0xFFFFFFFF}, {5, 7}, {0xFFFFFFFF, 1}};
+  int record = 0;
+  auto readFlags = [&] {
+    for (unsigned c = 0; c < 16; ++c) {
+      p.b(c, 6).movea(static_cast<int>(c * 37 + 1), 9, 9);   // skipped when taken
+      p.setf(c, 8).st_b(8, static_cast<int>(kData + record++), 0);
+    }
+  };
+  p.movi(15, 5).ldsr(5, board::kPsw);   // every flag, Z and S together
+  readFlags();
+  for (unsigned op = 0; op < 17; ++op) {
+    for (const auto& pair : pairs) {
+      p.li(pair[0], 6).li(pair[1], 7);
+      p.add(6, 13).shli(1, 13).xor_(7, 13).addi5(3, 13);   // flags set again before any use
+      switch (op) {
+        case 0: p.add(7, 6); break;
+        case 1: p.sub(7, 6); break;
+        case 2: p.cmp(7, 6); break;
+        case 3: p.shli(1, 6); break;
+        case 4: p.shri(1, 6); break;
+        case 5: p.sari(31, 6); break;
+        case 6: p.or_(7, 6); break;
+        case 7: p.and_(7, 6); break;
+        case 8: p.xor_(7, 6); break;
+        case 9: p.not_(6, 6); break;
+        case 10: p.addi5(-1, 6); break;
+        case 11: p.addi(-1, 6, 6); break;
+        case 12: p.cmpi(-1, 6); break;
+        case 13: p.ori(0x8000, 6, 6); break;
+        case 14: p.xori(0xFFFF, 6, 6); break;
+        case 15: p.andi(0x8001, 6, 0); break;   // result dropped, flags kept
+        default: p.add(6, 0); break;            // r0 read and written
+      }
+      readFlags();
+    }
+  }
+  // Rewrites the MOV at `patched` (MOV 1,r10 becomes MOV 2,r10) from the same block.
+  p.li(0x4142, 11).movea(0, 0, 10);
+  const uint32_t patched = p.here() + 8;
+  p.movea(static_cast<int>(patched), 0, 12).st_h(11, 0, 12).movi(1, 10).add(10, 10).halt();
+  const std::vector<uint8_t> image = p.bytes();
+  const uint64_t total = image.size();   // more than the instructions, so the HALT ends the run
+
+  auto start = [&](Machine& m) {
+    m.mem.Poke(kCode, image.data(), image.size());
+    m.cpu.set_pc(kCode);
+    m.cpu.WriteSysreg(board::kPsw, 0);
+  };
+  auto same = [&](Machine& a, Machine& b, uint64_t budget) {
+    SCOPED_TRACE(budget);
+    EXPECT_EQ(a.cpu.pc(), b.cpu.pc());
+    EXPECT_EQ(a.cpu.sysreg(board::kPsw), b.cpu.sysreg(board::kPsw));
+    for (unsigned i = 0; i < 32; ++i) EXPECT_EQ(a.cpu.reg(i), b.cpu.reg(i)) << "r" << i;
+    std::vector<uint8_t> da(record), db(record);
+    a.mem.Peek(kData, da.data(), da.size());
+    b.mem.Peek(kData, db.data(), db.size());
+    EXPECT_EQ(da, db);
+  };
+  Machine stepped;
+  stepped.cpu.set_full_decoder_only(true);
+  start(stepped);
+  std::vector<Machine> runs(1);
+  uint64_t steps = 0;
+  for (; steps < total && stepped.cpu.Step() == CpuEvent::kBudget; ++steps) {
+    // Budgets that end inside blocks and at their ends.
+    if (steps % 7 == 3) {
+      Machine whole;
+      start(whole);
+      uint64_t done = 0;
+      ASSERT_EQ(whole.cpu.Run(steps + 1, &done), CpuEvent::kBudget);
+      EXPECT_EQ(done, steps + 1);
+      same(whole, stepped, steps + 1);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_TRUE(stepped.cpu.halted());
+  Machine whole;
+  start(whole);
+  uint64_t done = 0;
+  EXPECT_EQ(whole.cpu.Run(total, &done), CpuEvent::kHalt);
+  EXPECT_EQ(done, steps + 1);
+  same(whole, stepped, total);
+  EXPECT_EQ(whole.cpu.reg(10), 4u) << "the rewritten MOV ran";
+}
+
 }  // namespace
