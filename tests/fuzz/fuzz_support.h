@@ -8,7 +8,7 @@
 
 namespace fuzz {
 
-// Enters the working folder, made under $TMPDIR (else /tmp) on the first call and removed
+// Enters the working folder, made under $TMPDIR (else /dev/shm, else /tmp) on the first call and removed
 // with all it holds when the process exits. Returns its path.
 const std::string& EnterWorkFolder();
 // Writes data to name inside the working folder (entering it) and returns the path.
