@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     EngineDriver::Options options;
     options.timeoutMs = 2000;
+    // A small screen: the engine clears and redraws it at every start.
+    options.consoleRows = 10;
+    options.codeRows = 3;
     EngineDriver driver(options);
     fuzz::QuietHost();
     if (!driver.Start()) __builtin_trap();
