@@ -32,7 +32,6 @@ int WatchCount() { return program::WatchTable.Count; }
 void SetSharedExpression(const std::string& text) {
   std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s", text.c_str());
 }
-constexpr size_t kProducerLineSize = 200;
 constexpr size_t kItemTextSize = 256;
 
 }  // namespace

@@ -18,6 +18,7 @@
 namespace program {
 
 SymbolStoreWords Store;
+AreaBlockSourceWords AreaBlockSource;
 
 namespace {
 
@@ -38,7 +39,10 @@ T* NewTable(T* old, uint32_t entries) {
 
 void FreeBlocks() {
   for (uint16_t i = 0; i < Store.BlockCount; ++i) {
-    engine::FreeMem(Store.Blocks[i]);
+    if (AreaBlockSource.give)
+      AreaBlockSource.give(Store.Blocks[i], i + 1 == Store.BlockCount ? Store.BlockUsed : kBlockBytes);
+    else
+      engine::FreeMem(Store.Blocks[i]);
     Store.Blocks[i] = nullptr;
   }
   Store.BlockCount = 0;
@@ -52,7 +56,7 @@ void* AllocDebugArea(uint32_t n) {
   if (Store.BlockUsed + n > kBlockBytes) {
     if (Store.BlockCount > Store.StoreUnitCount || Store.BlockCount >= kMaxBlocks) return nullptr;
     // Blocks come straight from the C heap: a full area is an answer, not the end.
-    auto* block = static_cast<uint8_t*>(std::calloc(kBlockBytes, 1));
+    auto* block = static_cast<uint8_t*>(AreaBlockSource.take ? AreaBlockSource.take() : std::calloc(kBlockBytes, 1));
     if (!block) return nullptr;
     Store.Blocks[Store.BlockCount++] = block;
     Store.BlockUsed = 0;

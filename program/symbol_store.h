@@ -47,6 +47,16 @@ struct SymbolEntry {
 };
 static_assert(sizeof(SymbolEntry) == 24);
 
+// Where the area's blocks come from and where they go at a reset: zeroed from calloc and back
+// to free, unless a harness that resets the store for every input keeps its blocks. give gets
+// how many leading bytes of the block may have been handed out; take must return a block of
+// kBlockBytes that is all zero.
+struct AreaBlockSourceWords {
+  void* (*take)() = nullptr;
+  void (*give)(void* block, uint32_t used) = nullptr;
+};
+extern AreaBlockSourceWords AreaBlockSource;
+
 struct SymbolStoreWords {
   uint32_t StoreUnitCount = 4;  // a: every limit is a multiple of it
 

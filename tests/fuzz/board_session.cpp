@@ -17,6 +17,7 @@ void StartWithBoard() {
   started = true;
   EnterWorkFolder();
   QuietHost();
+  KeepAreaBlocks();
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();

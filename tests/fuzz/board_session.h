@@ -7,6 +7,12 @@
 
 namespace fuzz {
 
+// The symbol store keeps its area's blocks from one input to the next, clearing only the bytes
+// handed out, instead of a fresh 1 MB calloc per block at every reset. A block given back stays
+// poisoned for AddressSanitizer until it is taken again, and it is taken again only after two
+// others: a pointer kept across a reset still lands in poisoned memory.
+void KeepAreaBlocks();
+
 // Once per process: the hooks installed, the symbol store allocated, the link connected.
 void StartWithBoard();
 

@@ -3,6 +3,7 @@
 #include "engine/engine_words.h"
 #include "program/elf_reader.h"
 #include "program/symbol_store.h"
+#include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -10,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) {
     fuzz::EnterWorkFolder();
     fuzz::QuietHost();
+    fuzz::KeepAreaBlocks();
     engine::Eng.DebugAreaSize = 4;
     program::AllocSymbolTables();
     ready = true;

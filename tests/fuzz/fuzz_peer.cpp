@@ -15,16 +15,28 @@ namespace {
 struct PeerWords {
   std::unique_ptr<board::Board> board;
   bool useBoard = false;
+  // The board's output taken in pieces, as a serial line's receive buffer holds it.
+  uint8_t line[4096];
+  size_t lineAt = 0, lineEnd = 0;
   const uint8_t* bytes = nullptr;
   size_t left = 0;
   int lastError = kDrvOk;
 };
 PeerWords Peer;
 
+bool FillLine() {
+  if (Peer.lineAt < Peer.lineEnd) return true;
+  if (!Peer.board->HasOutput()) Peer.board->Pump();
+  Peer.lineAt = 0;
+  Peer.lineEnd = Peer.board->Transmit(Peer.line, sizeof Peer.line);
+  return Peer.lineEnd > 0;
+}
+
 bool NextByte(uint8_t* byte) {
   if (Peer.useBoard) {
-    if (!Peer.board->HasOutput()) Peer.board->Pump();
-    return Peer.board->Transmit(byte, 1) == 1;
+    if (!FillLine()) return false;
+    *byte = Peer.line[Peer.lineAt++];
+    return true;
   }
   if (Peer.left == 0) return false;
   *byte = *Peer.bytes++;
@@ -33,10 +45,7 @@ bool NextByte(uint8_t* byte) {
 }
 
 bool Waiting() {
-  if (Peer.useBoard) {
-    if (!Peer.board->HasOutput()) Peer.board->Pump();
-    return Peer.board->HasOutput();
-  }
+  if (Peer.useBoard) return FillLine();
   return Peer.left > 0;
 }
 
@@ -51,6 +60,7 @@ void UseBoardPeer() {
   host::UseFakeClock();
   if (!Peer.board) Peer.board = std::make_unique<board::Board>();
   Peer.board->Hangup();
+  Peer.lineAt = Peer.lineEnd = 0;
   Peer.useBoard = true;
 }
 

@@ -1,11 +1,13 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "host/dialogs.h"
 #include "host/files.h"
@@ -33,8 +35,10 @@ const std::string& EnterWorkFolder() {
     if (chdir(WorkFolder.path.c_str()) != 0) std::abort();
     return WorkFolder.path;
   }
+  // In memory where the system has a memory file system: the readers open their files by name.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxo-fuzz-XXXXXX";
+  if (!tmp || !*tmp) tmp = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(tmp) + "/vxo-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) {
     std::perror(pattern.c_str());
     std::abort();
@@ -62,9 +66,19 @@ std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size) {
 
 void ClearWorkFolder() {
   if (WorkFolder.path.empty()) return;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(WorkFolder.path, ignored))
-    std::filesystem::remove_all(entry.path(), ignored);
+  if (DIR* dir = opendir(WorkFolder.path.c_str())) {
+    const int fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      // A folder a reader made (rare) goes the long way.
+      if (unlinkat(fd, entry->d_name, 0) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(WorkFolder.path + "/" + entry->d_name, ignored);
+      }
+    }
+    closedir(dir);
+  }
   // Back where the fuzzer reads its inputs by their relative names.
   if (WorkFolder.home >= 0 && fchdir(WorkFolder.home) != 0) std::abort();
 }

@@ -8,8 +8,8 @@
 
 namespace fuzz {
 
-// Enters the working folder, made under $TMPDIR (else /tmp) on the first call and removed
-// with all it holds when the process exits. Returns its path.
+// Enters the working folder, made under $TMPDIR (else /dev/shm, else /tmp) on the first call
+// and removed with all it holds when the process exits. Returns its path.
 const std::string& EnterWorkFolder();
 // Writes data to name inside the working folder (entering it) and returns the path.
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);

@@ -8,6 +8,7 @@
 #include "iodef/io_reader.h"
 #include "iodef/iodef_interface.h"
 #include "program/symbol_store.h"
+#include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) {
     const std::string folder = fuzz::EnterWorkFolder() + "/";
     fuzz::QuietHost();
+    fuzz::KeepAreaBlocks();
     engine::Eng.DebugAreaSize = 16;
     program::AllocSymbolTables();
     iodef::IoDef.ProgramDirectory = folder;

@@ -9,6 +9,7 @@
 #include "engine/text_screen.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
+#include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/tools/engine_driver.h"
 
@@ -18,12 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    fuzz::KeepAreaBlocks();
     ready = true;
   }
   fuzz::WriteWorkFile("IN.MAC", data, size);
   {
     EngineDriver::Options options;
     options.timeoutMs = 2000;
+    // A small screen: the engine clears and redraws it at every start.
+    options.consoleRows = 10;
+    options.codeRows = 3;
     EngineDriver driver(options);
     fuzz::QuietHost();
     if (!driver.Start()) __builtin_trap();

@@ -7,6 +7,7 @@
 #include "program/install_hooks.h"
 #include "program/symbol_store.h"
 #include "target/install_hooks.h"
+#include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) {
     fuzz::EnterWorkFolder();
     fuzz::QuietHost();
+    fuzz::KeepAreaBlocks();
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
