@@ -9,6 +9,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
@@ -105,6 +106,8 @@ uint32_t TargetGo(int mode) {
   const uint32_t code = mode == 1 ? VxeStep(TargetClient.Handle) : VxeRun(TargetClient.Handle);
   if (code == 0) {
     Run.TargetStarted = true;
+    // A history window showing trace data is refreshed at the next wait for input after this run.
+    if (engine::GetHistoryViewState() == 1) engine::SetHistoryViewState(2);
   } else if (mode == 1 && code == kVxeForceBreak) {
     VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText, kTargetErrorTextSize);
   } else {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "engine/event_dispatch.h"
 #include "engine/interpreter.h"
 #include "target/breakpoints.h"
 #include "target/monitor_link_state.h"
@@ -102,6 +103,7 @@ TEST_F(RunControlOnBoard, RegistersAreShownSetAndEdited) {
 // whether the run goes on in the background (G) or waits for a stop address (G address).
 TEST_F(RunControlOnBoard, PassCountStopsOnTheThirdArrival) {
   for (const char* go : {"G", "G FE000102"}) {
+    engine::SetHistoryViewState(1);  // a history window showing trace data
     Type("BC *");
     Type("BP FE000102,3");
     Type("_pc=FE000100");
@@ -113,6 +115,8 @@ TEST_F(RunControlOnBoard, PassCountStopsOnTheThirdArrival) {
     EXPECT_NE(After(go).find("\nﾌﾞﾚｰｸ No.= 1"), std::string::npos) << After(go);
     EXPECT_EQ(BreakPoints.Count, 1) << go;
     EXPECT_EQ(BoardHalfword(0xFE000102), 0x8BFE) << go;
+    // The run made the history stale; the wait for input after it asked for the refresh.
+    EXPECT_EQ(engine::GetHistoryViewState(), 0) << go;
   }
 }
 
