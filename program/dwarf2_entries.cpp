@@ -59,7 +59,7 @@ struct Frame {
 };
 
 // A variable entry without a location (a declaration) as a later definition in its unit
-// finds it through DW_AT_specification.
+// finds it through its declaration reference (attribute 0x47).
 struct Declaration {
   uint32_t offset = 0;
   uint32_t type = kNoValue;
@@ -201,14 +201,14 @@ int WriteFunction(const DwarfEntry& e, uint32_t number, Frame& f) {
   return 0;
 }
 
-// A variable defined with DW_AT_specification takes what its declaration says and it does
+// A variable defined through a declaration reference takes what its declaration says and it does
 // not: the type, the name and DW_AT_external (a global declared extern in a header and
 // defined in the unit is then linked to its symbol like any global).
 void TakeDeclaration(DwarfEntry& e) {
-  if (e.specification == kNoValue) return;
-  auto it = std::lower_bound(W.declarations.begin(), W.declarations.end(), e.specification,
+  if (e.declarationRef == kNoValue) return;
+  auto it = std::lower_bound(W.declarations.begin(), W.declarations.end(), e.declarationRef,
                              [](const Declaration& d, uint32_t offset) { return d.offset < offset; });
-  if (it == W.declarations.end() || it->offset != e.specification) return;
+  if (it == W.declarations.end() || it->offset != e.declarationRef) return;
   if (!e.ownType) e.type = it->type;
   if (!e.name && it->name) {
     e.name = it->name;

@@ -20,7 +20,7 @@ struct DwarfEntry {
   bool hasMemberLocation = false;   // DW_AT_data_member_location
   uint32_t type = kNoValue;
   bool ownType = false;                // the type came from DW_AT_type
-  uint32_t specification = kNoValue;   // DW_AT_specification: the key of the declaration
+  uint32_t declarationRef = kNoValue;  // the declaration reference (0x47): the key of the declaration
   const char* name = nullptr;
   size_t nameLength = 0;
   bool placeholderName = false;  // an abstract origin or a declaration link gives the name

@@ -35,9 +35,9 @@ struct LineProgram {
   uint8_t minInstruction = 1;
   int8_t lineBase = 0;
   uint8_t lineRange = 1;
-  // Each special opcode's address and line advance, worked out once per program.
-  uint32_t specialAddress[256] = {};
-  int32_t specialLine[256] = {};
+  // The address and line steps of each opcode from the opcode base up, worked out once per program.
+  uint32_t opcodeAddressStep[256] = {};
+  int32_t opcodeLineStep[256] = {};
   std::vector<std::string> files;
   size_t fileBytes = 0;
   // Registers.
@@ -98,8 +98,8 @@ bool ReadProgram(ByteCursor& c, LineProgram& p) {
   while (c.Left()) {
     const uint8_t op = c.U8();
     if (op >= kOpcodeBase) {
-      p.address += p.specialAddress[op];
-      p.line += p.specialLine[op];
+      p.address += p.opcodeAddressStep[op];
+      p.line += p.opcodeLineStep[op];
       if (!p.Row()) return false;
       continue;
     }
@@ -168,8 +168,8 @@ void ReadDwarf2Lines() {
     if (h.bad || opcodeBase != kOpcodeBase || p.lineRange == 0) return;
     for (uint32_t op = kOpcodeBase; op < 256; ++op) {
       const uint32_t adjusted = op - kOpcodeBase;
-      p.specialAddress[op] = adjusted / p.lineRange * p.minInstruction;
-      p.specialLine[op] = p.lineBase + static_cast<int>(adjusted % p.lineRange);
+      p.opcodeAddressStep[op] = adjusted / p.lineRange * p.minInstruction;
+      p.opcodeLineStep[op] = p.lineBase + static_cast<int>(adjusted % p.lineRange);
     }
     h.Skip(kOpcodeBase - 1);
     while (!h.bad && h.Left() && *h.p != 0) h.String();  // include directories

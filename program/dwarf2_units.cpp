@@ -221,7 +221,7 @@ int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry&
       // A definition's own DW_AT_type stays before its declaration's.
       if (attribute == kAtAbstractOrigin || !e.ownType) TakeReference(e, value);
       e.placeholderName = true;
-      if (attribute == kAtDeclarationRef) e.specification = value;
+      if (attribute == kAtDeclarationRef) e.declarationRef = value;
       break;
     default: break;
   }

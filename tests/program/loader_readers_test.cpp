@@ -12,7 +12,7 @@ enum : uint32_t {
   TAG_structure = 0x13, TAG_subrange = 0x21, TAG_base_type = 0x24, TAG_subprogram = 0x2e, TAG_variable = 0x34,
   AT_location = 0x02, AT_name = 0x03, AT_byte_size = 0x0b, AT_bit_offset = 0x0c, AT_bit_size = 0x0d,
   AT_low_pc = 0x11, AT_high_pc = 0x12, AT_upper_bound = 0x2f, AT_data_member_location = 0x38, AT_encoding = 0x3e,
-  AT_external = 0x3f, AT_specification = 0x47, AT_type = 0x49,
+  AT_external = 0x3f, AT_declaration_ref = 0x47, AT_type = 0x49,
   FORM_addr = 0x01, FORM_string = 0x08, FORM_block1 = 0x0a, FORM_data1 = 0x0b, FORM_flag = 0x0c,
   FORM_ref_addr = 0x10, FORM_ref4 = 0x13,
 };
@@ -151,14 +151,14 @@ TEST_F(Readers, HandMadeTypeRecords) {
   EXPECT_EQ(program::TypeSize(array), 2u * 5u * 4u);
 }
 
-// A variable defined through DW_AT_specification takes the type, name and DW_AT_external of
+// A variable defined through its declaration reference (0x47) takes the type, name and DW_AT_external of
 // its declaration: an external one is linked to its symbol, another becomes a unit static.
 TEST_F(Readers, DefinitionsTakeTheirDeclaration) {
   Abbrevs a;
   a.Add(1, TAG_compile_unit, true, {})
       .Add(2, TAG_base_type, false, {AT_encoding, FORM_data1, AT_byte_size, FORM_data1})
       .Add(3, TAG_variable, false, {AT_name, FORM_string, AT_type, FORM_ref4, AT_external, FORM_flag})
-      .Add(4, TAG_variable, false, {AT_specification, FORM_ref4, AT_location, FORM_block1});
+      .Add(4, TAG_variable, false, {AT_declaration_ref, FORM_ref4, AT_location, FORM_block1});
   Unit u;
   u.Uleb(1);
   const uint32_t intAt = u.Here();
