@@ -154,12 +154,7 @@ bool TEditFile::Find(TEventInfo& ev) { return ev.Search(kResponses) || TWindow::
 
 TEditFile::TEditFile(TWindow* parent, int id, const char* text, int x, int y, int w, int h, const char* fileName)
     : TWindow(parent), fileName_(fileName ? fileName : ""), initialText_(text ? text : "") {
-  Attr.Style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL;
-  Attr.Id = id;
-  Attr.X = x;
-  Attr.Y = y;
-  Attr.W = w;
-  Attr.H = h;
+  Attr = {WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, x, y, w, h, id};
 }
 
 bool TEditFile::PerformCreate() {

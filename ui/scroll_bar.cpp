@@ -47,12 +47,7 @@ unsigned ScrollCodeOfAction(int action) {
 
 TScrollBar::TScrollBar(TWindow* parent, int id, int x, int y, int w, int h, bool vertical)
     : TWindow(parent), vertical_(vertical) {
-  Attr.Style = WS_CHILD | WS_VISIBLE;
-  Attr.Id = id;
-  Attr.X = x;
-  Attr.Y = y;
-  Attr.W = w;
-  Attr.H = h;
+  Attr = {WS_CHILD | WS_VISIBLE, x, y, w, h, id};
 }
 
 bool TScrollBar::PerformCreate() {
