@@ -80,7 +80,8 @@ int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
     if (forward) {
       ++line;
     } else {
-      if (line <= 1) break;
+      // The INS windows' line 0 is their header; the other windows' is their first line.
+      if (line <= (number_ == kInspectWindow ? 1 : 0)) break;
       --line;
     }
     if (number_ != kHistoryWindow && std::abs(line - startLine) > limit) break;

@@ -25,7 +25,7 @@ class TextList : public TSubWindow {
   explicit TextList(TMDIClient& parent) : TSubWindow(parent, "list", kStackWindow) { ApplyLayout(0); }
   int GetRowLine(int row, uint32_t line, char* buffer, size_t size) override {
     if (RowAnsweredByBase(line, buffer, size)) return kRowNormal;
-    std::snprintf(buffer, size, line == 5 || line == 40 ? "line %u needle" : "line %u", line);
+    std::snprintf(buffer, size, line == 0 || line == 5 || line == 40 ? "line %u needle" : "line %u", line);
     return row == CursorRow ? kRowCursor : kRowNormal;
   }
 };
@@ -114,6 +114,9 @@ TEST_F(Dialogs, FindCancelKeepsTheDirectionAndTheNextSearchRunsForward) {
   ASSERT_EQ(list->SearchText(false, 30, 100), 1);
   EXPECT_EQ(list->SearchDirection(), 0);
   EXPECT_EQ(list->FoundLine(), 6);
+  // Upwards the first line is searched too.
+  ASSERT_EQ(list->SearchText(true, 3, 100), 1);
+  EXPECT_EQ(list->FoundLine(), 1);
 }
 
 TEST_F(Dialogs, FindForTheHistoryWindowOffersOnlyDownwards) {
