@@ -227,17 +227,23 @@ void DefineMacro() {
   for (size_t i = 0; i < n; ++i) name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[i])));
   name[n] = 0;
 
+  // The table is kept in falling order of the names (compared as unsigned bytes): the slot is
+  // the first name not greater than this one, the same name to replace or the place to insert.
+  // A halving search: the start-up alone enters over a hundred built-in names.
   uint32_t slot = 0;
-  bool replace = false;
-  for (; slot < Macro.Count; ++slot) {
-    // Names compare as unsigned bytes.
-    int cmp = std::strcmp(Macro.Table[slot], name);
-    if (cmp == 0) {
-      if (IsBuiltin(Macro.Table[slot])) CommandError(kMsgBuiltinName);
-      replace = true;
-      break;
+  for (uint32_t count = Macro.Count; count > 0;) {
+    const uint32_t half = count / 2;
+    if (std::strcmp(Macro.Table[slot + half], name) > 0) {
+      slot += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
     }
-    if (cmp < 0) break;  // the first smaller name: insert before it
+  }
+  bool replace = false;
+  if (slot < Macro.Count && std::strcmp(Macro.Table[slot], name) == 0) {
+    if (IsBuiltin(Macro.Table[slot])) CommandError(kMsgBuiltinName);
+    replace = true;
   }
 
   Macro.SavedSlot = slot;

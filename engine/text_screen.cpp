@@ -174,8 +174,15 @@ void AllocScreenBuffers() {
 
 void ClearScreenRows(int n) {
   n = std::clamp(n, 0, kScreenRowsMax);
-  for (int row = 0; row < n; ++row)
-    for (int column = 0; column < kScreenColumns; ++column) PutCellWord(column, row, kBlankCell);
+  if (!Scr.Cells || n == 0) return;
+  // One blank row, copied to the others: the same cells as a blank put at each, at a
+  // fraction of the cost at every start.
+  uint8_t* first = Scr.Cells;
+  for (int column = 0; column < kScreenColumns; ++column) {
+    first[column * 2] = static_cast<uint8_t>(kBlankCell & 0xFF);
+    first[column * 2 + 1] = static_cast<uint8_t>(kBlankCell >> 8);
+  }
+  for (int row = 1; row < n; ++row) std::memcpy(Scr.Cells + row * kRowBytes, first, kRowBytes);
 }
 
 void SetScreenGeometry(int window, int /*kind*/) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -44,32 +45,44 @@ void PrependOptionText(const std::string& text) {
   std::snprintf(buffer, engine::kSharedTextSize, "%s", joined.c_str());
 }
 
-// The key string that a layout line starts with: records 0-15, then (at start-up) the settings.
-int LineKey(const char* line, bool startup, size_t& keyLength) {
+// The key strings a layout line may start with, in the order they are tried: records 0-15,
+// then (at start-up) the settings. Looked up once for all the lines of a section.
+struct LayoutKey {
+  int key;  // the record number, or the setting's string number
+  const char* text;
+  size_t length;
+};
+
+std::vector<LayoutKey> LayoutKeys(bool startup) {
+  std::vector<LayoutKey> keys;
   for (int id = kLayoutKeyString; id < kLayoutKeyString + kLayoutRecordCount; ++id) {
     const char* key = host::StringResource(id);
     if (!key) break;
-    keyLength = std::strlen(key);
-    if (std::strncmp(line, key, keyLength) == 0) return id - kLayoutKeyString;
+    keys.push_back({id - kLayoutKeyString, key, std::strlen(key)});
   }
-  if (!startup) return -1;
+  if (!startup) return keys;
   for (int id = kToolBarKey; id <= kOptWinStatusKey; ++id) {
     const char* key = host::StringResource(id);
     if (!key) break;
-    keyLength = std::strlen(key);
-    if (std::strncmp(line, key, keyLength) == 0) return id;
+    keys.push_back({id, key, std::strlen(key)});
   }
-  return -1;
+  return keys;
+}
+
+// The first key the line starts with; nullptr when none.
+const LayoutKey* LineKey(const char* line, const std::vector<LayoutKey>& keys) {
+  for (const LayoutKey& key : keys)
+    if (std::strncmp(line, key.text, key.length) == 0) return &key;
+  return nullptr;
 }
 
 void ReadLayoutLines(const std::string& text, size_t from, bool startup) {
+  const std::vector<LayoutKey> keys = LayoutKeys(startup);
   size_t pos = from;
   while (pos < text.size() && text[pos] != '%' && text[pos] != 26) {
     size_t eol = text.find('\n', pos);
     std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-    size_t keyLength = 0;
-    int key = LineKey(line.c_str(), startup, keyLength);
-    if (key >= 0) ApplyLayoutLine(key, line.c_str() + keyLength);
+    if (const LayoutKey* key = LineKey(line.c_str(), keys)) ApplyLayoutLine(key->key, line.c_str() + key->length);
     if (eol == std::string::npos) break;
     pos = eol + 1;
   }

@@ -32,6 +32,22 @@ TEST(Macros, LongerNamesComeFirstAndBuiltinsCannotBeRedefined) {
   EXPECT_NE(out.find(">{D\n マクロ名が内部コマンドと重複しています"), std::string::npos) << out;
 }
 
+TEST(Macros, NamesEnteredInAnyOrderListSortedAndRedefineInPlace) {
+  ScratchDir dir;
+  std::vector<std::string> lines;
+  for (const char* name : {"QA", "ZB", "JA", "ZA", "JAA", "QB", "QA", "ZZZ", "JA"}) {
+    lines.push_back(std::string("{") + name);
+    lines.push_back(std::string("PF '") + name + "'");
+    lines.push_back("}");
+  }
+  for (const char* line : {"MLIST", "{WHILE{", "}", "{!", "}", "ZA", "QA"}) lines.push_back(line);
+  std::string out = RunLines(lines);
+  EXPECT_NE(out.find(">MLIST\nJA\nJAA\nQ\nQA\nQB\nZA\nZB\nZZZ\n"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "マクロ名が内部コマンドと重複しています"), 2u) << out;
+  EXPECT_NE(out.find(">ZA\n>PF 'ZA'\nZA"), std::string::npos) << out;
+  EXPECT_NE(out.find(">QA\n>PF 'QA'\nQA"), std::string::npos) << out;
+}
+
 TEST(Macros, SelfCallStopsAtTheSixteenthLevelOnce) {
   ScratchDir dir;
   std::string out = RunLines({"{ZZ", "ZZ", "}", "ZZ", "VER"});
