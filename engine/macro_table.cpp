@@ -177,8 +177,10 @@ bool IsBlockOpener(const char* arg) {
   if (!arg) return false;
   if (arg[0] == '{') return true;
   static const char* const openers[] = {"WHILE{", "DO{", "IF{", "}ELSEIF{", "FOR{", "}ELSE{", "REPEAT{"};
+  // Most lines start with no opener's first letter: only the ones that do are compared whole.
+  const char first = AsciiUpper(arg[0]);
   for (const char* opener : openers)
-    if (MatchPrefix(opener, arg)) return true;
+    if (opener[0] == first && MatchPrefix(opener, arg)) return true;
   return false;
 }
 
