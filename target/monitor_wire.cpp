@@ -147,16 +147,25 @@ void ReceiveMiddle(uint32_t start, uint8_t* out, uint32_t count, int unit) {
 }
 
 // One chunk of a block write: one 'Q', or a single write for a last unit at the top of the space.
+constexpr int kBlockWriteHeader = 9;  // the command byte, the start and the end address
 void SendChunk(uint32_t start, const uint8_t* data, uint32_t count, int unit) {
   const bool top = ReachesTop(start, count);
   const uint32_t blockBytes = top ? count - static_cast<uint32_t>(unit) : count;
   if (blockBytes > 0) {
-    VxoSndCommand(kCmdBlockWrite);
-    SendAddress(start);
-    SendAddress(start + blockBytes);
     if (Error() != 0) return;
+    // The command, its two addresses and the data leave in one write: a port that gets them
+    // piecemeal may let the line stand idle between them.
+    uint8_t frame[kBlockWriteHeader + kBlockWriteChunk];
+    frame[0] = kCmdBlockWrite;
+    StoreLittleEndian(frame + 1, start, 4);
+    StoreLittleEndian(frame + 5, start + blockBytes, 4);
+    std::memcpy(frame + kBlockWriteHeader, data, blockBytes);
     uint32_t began = host::Tick();
-    int result = VxePutBlockCommonDriver(data, static_cast<int>(blockBytes));
+    int result = VxePutBlockCommonDriver(frame, static_cast<int>(kBlockWriteHeader + blockBytes));
+    for (int i = 0; i < kBlockWriteHeader; ++i) {
+      ++MonitorLink.sentCount;
+      VxoLogByte(kLogSend, i == 0 ? kLogCommand : kLogData, frame[i], result);
+    }
     if (result != 0) {
       Error() = static_cast<uint32_t>(result);
       VxoLogErrorGroup("VxoSndBlock()", 0, began, kByteTimeoutMs, host::Tick(), "VxoSndBlock() ", "VxoError", Error());
