@@ -22,14 +22,25 @@ uint64_t NowUs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+// ppoll's time-out of us microseconds, in the type ppoll takes.
+template <typename Timeout>
+Timeout PollTimeout(int (*)(pollfd*, nfds_t, const Timeout*, const sigset_t*), long us) {
+  Timeout timeout{};
+  timeout.tv_sec = us / 1000000;
+  timeout.tv_nsec = us % 1000000 * 1000;
+  return timeout;
+}
+
 // One direction of the line: lets bytes through at baud / 10 a second (10 bits a byte), or
 // everything when baud is 0. A byte may go once the line time before it has passed.
 //
 // While bytes wait, the line is busy: a wake-up that comes late (poll oversleeps on a loaded
 // machine) lets through every byte whose time has come, so the board's own lateness costs no
 // line time. A line that stood idle starts again when the next bytes come, less the lateness
-// with which the board let the bytes go that they answer: the other side's turnaround counts,
-// the board's does not, and no burst builds up over an idle spell.
+// with which the board let go the reply they answer (its late wake-up for the last byte of the
+// command and the time it took to make the reply), for every piece of the answer however the
+// pseudo-terminal splits it: the other side's turnaround counts, the board's does not, and no
+// burst builds up over an idle spell.
 class Pacer {
  public:
   explicit Pacer(uint32_t baud) : us_per_byte_(baud ? 10000000.0 / baud : 0.0) {}
@@ -50,10 +61,11 @@ class Pacer {
   }
   // How late the board let the last byte go, in microseconds.
   double late() const { return late_; }
-  // Microseconds until the next byte may go (0 when one may go now or unpaced).
-  double WaitUs(double now) const {
-    if (!paced()) return 0.0;
-    return next_ > now ? next_ - now : 0.0;
+  // Microseconds until count more bytes may have gone (0 when they may go now or unpaced).
+  double WaitUs(double now, size_t count = 1) const {
+    if (!paced() || count == 0) return 0.0;
+    const double due = next_ + static_cast<double>(count - 1) * us_per_byte_;
+    return due > now ? due - now : 0.0;
   }
 
  private:
@@ -63,6 +75,8 @@ class Pacer {
 };
 
 constexpr int kIdlePollMs = 20;
+// Bytes that wait on the line are let through at least this often, however many there are.
+constexpr double kLineSliceUs = 1000.0;
 constexpr size_t kMaxInput = 65536;
 
 }  // namespace
@@ -96,8 +110,12 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
   std::vector<uint8_t> input;
   size_t input_at = 0;
   uint8_t output[4096];
-  size_t out_len = 0, out_at = 0;
+  // output[0, out_len) came from the board; [0, out_due) may go on the line, [0, out_at) went.
+  size_t out_len = 0, out_due = 0, out_at = 0;
   bool out_idle = true;  // nothing handed to the out line since it last ran dry
+  // How late the board let go the bytes its last reply answers: the debugger's answer to that
+  // reply may come this much earlier on the line, however its bytes are split on the way.
+  double answer_credit = 0.0;
   bool connected = false;
   bool busy = false;   // the target ran its last batch and can go on
 
@@ -105,11 +123,22 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
     double wait_us = kIdlePollMs * 1000.0;
     if (busy) wait_us = 0.0;
     double now = static_cast<double>(NowUs());
-    if (input_at < input.size()) wait_us = std::min(wait_us, in_pace.WaitUs(now));
-    if (out_at < out_len || board.HasOutput()) wait_us = std::min(wait_us, out_pace.WaitUs(now));
-    pollfd p{master_, static_cast<short>(POLLIN | (out_at < out_len ? POLLOUT : 0)), 0};
-    // Rounded up to whole milliseconds: a wait that ends late costs no line time (above).
-    const int ready = poll(&p, 1, static_cast<int>(std::ceil(wait_us / 1000.0)));
+    if (input_at < input.size()) {
+      // Waiting input goes to the board in slices; the wake-up for its last byte comes on time,
+      // since the reply to it waits for that byte.
+      const double all = in_pace.WaitUs(now, input.size() - input_at);
+      wait_us = std::min(wait_us, std::max(in_pace.WaitUs(now), std::min(all, kLineSliceUs)));
+    }
+    if (out_due < out_len) {
+      // The same for output: the host waits for the last byte of a reply.
+      const double all = out_pace.WaitUs(now, out_len - out_due);
+      wait_us = std::min(wait_us, std::max(out_pace.WaitUs(now), std::min(all, kLineSliceUs)));
+    } else if (out_at == out_len && board.HasOutput()) {
+      wait_us = std::min(wait_us, out_pace.WaitUs(now));
+    }
+    pollfd p{master_, static_cast<short>(POLLIN | (out_at < out_due ? POLLOUT : 0)), 0};
+    const auto timeout = PollTimeout(ppoll, std::lround(wait_us));
+    const int ready = ppoll(&p, 1, &timeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
 
     if (ready > 0 && (p.revents & POLLHUP)) {
@@ -123,7 +152,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
         board.Hangup();
         input.clear();
         input_at = 0;
-        out_len = out_at = 0;
+        out_len = out_due = out_at = 0;
         out_idle = true;
         tcflush(master_, TCIOFLUSH);
       }
@@ -140,7 +169,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
         if (input_at == input.size()) {
           input.clear();
           input_at = 0;
-          in_pace.Resume(now, in_pace.late());
+          in_pace.Resume(now, answer_credit);
         }
         input.insert(input.end(), buf, buf + n);
       }
@@ -154,17 +183,21 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
     busy = board.Pump();
 
     if (out_at == out_len) {
-      if (out_idle && board.HasOutput()) {
+      const bool reply = out_idle && board.HasOutput();
+      if (reply) {
         // A reply goes out as soon after the bytes it answers as the line allows.
         out_pace.Resume(now, in_pace.late());
         out_idle = false;
       }
-      out_len = board.Transmit(output, out_pace.Allowed(board.HasOutput() ? sizeof output : 0, now));
-      out_at = 0;
+      out_len = board.Transmit(output, sizeof output);
+      out_due = out_at = 0;
+      // The time the board took to make a reply to the bytes just fed is its own lateness too.
+      if (reply) answer_credit = in_pace.late() + (feed > 0 ? static_cast<double>(NowUs()) - now : 0.0);
       if (out_len == 0 && !board.HasOutput()) out_idle = true;
     }
-    if (out_at < out_len) {
-      const ssize_t n = write(master_, output + out_at, out_len - out_at);
+    out_due += out_pace.Allowed(out_len - out_due, now);
+    if (out_at < out_due) {
+      const ssize_t n = write(master_, output + out_at, out_due - out_at);
       if (n > 0) out_at += static_cast<size_t>(n);
     }
   }
