@@ -51,19 +51,29 @@ std::string ResolvePath(std::string_view name) {
     path.erase(0, 2);
   if (path.empty() || Exists(path)) return path;
 
-  // Walk the parts, correcting the case of each that does not exist as spelt.
+  // Walk the parts, correcting the case of each that does not exist as spelt. When the folder
+  // exists as spelt, so does every part before the last one: the walk starts at the last part
+  // (the name must have no empty part, which the walk would drop).
   std::string done;
   size_t pos = 0;
   if (path[0] == '/') {
     done = "/";
     pos = 1;
   }
+  const size_t lastSlash = path.rfind('/');
+  if (lastSlash != std::string::npos && lastSlash > 0 && lastSlash + 1 < path.size() &&
+      path.find("//") == std::string::npos && Exists(path.substr(0, lastSlash))) {
+    done = path.substr(0, lastSlash + 1);
+    pos = lastSlash + 1;
+  }
   while (pos <= path.size()) {
     size_t slash = path.find('/', pos);
     std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
     if (!part.empty()) {
       std::string candidate = done + part;
-      if (!Exists(candidate) && part != "." && part != "..") {
+      // The whole name as spelt is known to be missing already.
+      const bool knownMissing = slash == std::string::npos && candidate == path;
+      if ((knownMissing || !Exists(candidate)) && part != "." && part != "..") {
         std::string found;
         if (FindCaseless(done, part, found)) candidate = done + found;
       }

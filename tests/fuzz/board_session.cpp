@@ -2,6 +2,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/install_hooks.h"
+#include "engine/text_screen.h"
 #include "program/install_hooks.h"
 #include "program/load_command.h"
 #include "program/symbol_store.h"
@@ -27,17 +28,33 @@ void StartWithBoard() {
   if (ConnectTarget() != 0) __builtin_trap();
 }
 
-void LoadObject(const uint8_t* data, size_t size, uint16_t kind, const char* fileName) {
+namespace {
+
+// Once: the code window takes no rows, as when the front end has no room for it.
+void DetachCodeWindow() {
+  static bool detached = false;
+  if (detached) return;
+  detached = true;
+  engine::Scr.CodeRows = 0;
+  engine::SetScreenGeometry(engine::kCommandWindow);
+}
+
+}  // namespace
+
+void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t> kinds, const char* fileName) {
   StartWithBoard();
-  UseBoardPeer();
-  std::string path = WriteWorkFile(fileName, data, size);
-  program::ResetSymbolTables();
-  program::Load.LoadFlags = program::kLoadAll;
-  program::Load.Cancelled = false;
-  engine::Eng.ObjectKind = kind;
-  engine::Eng.ErrorFlag = 0;
-  program::LoadObjectFile(path.c_str(), 0);
-  ClearWorkFolder();
+  DetachCodeWindow();
+  const std::string path = WriteWorkFile(fileName, data, size);
+  for (uint16_t kind : kinds) {
+    UseBoardPeer();
+    // The load empties the symbol store itself (the state file written on the way).
+    program::Load.LoadFlags = program::kLoadAll;
+    program::Load.Cancelled = false;
+    engine::Eng.ObjectKind = kind;
+    engine::Eng.ErrorFlag = 0;
+    program::LoadObjectFile(path.c_str(), 0);
+  }
+  ClearWorkFolder({"VXODEBUG.DAT", "Memo.OV"});
 }
 
 }  // namespace fuzz

@@ -4,6 +4,7 @@
 // the target.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace fuzz {
 
@@ -16,8 +17,11 @@ void KeepAreaBlocks();
 // Once per process: the hooks installed, the symbol store allocated, the link connected.
 void StartWithBoard();
 
-// The input written to the working folder as fileName and loaded as a program file by the
-// tool-chain kind given, program and symbols alike: the board takes the segments.
-void LoadObject(const uint8_t* data, size_t size, uint16_t kind, const char* fileName);
+// The input written to the working folder as fileName and loaded as a program file by each
+// tool-chain kind given in turn, program and symbols alike: the board takes the segments.
+// The engine runs with no code window on the screen (a code view of no rows), so the redraw
+// after a load disassembles nothing; the debugger's state and memo files stay in the working
+// folder from one input to the next, as they stay from one load to the next in a session.
+void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t> kinds, const char* fileName);
 
 }  // namespace fuzz

@@ -3,6 +3,6 @@
 #include "tests/fuzz/board_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (uint16_t kind : {program::kObjectDefault, program::kObjectXC}) fuzz::LoadObject(data, size, kind, "prog.out");
+  fuzz::LoadObject(data, size, {program::kObjectDefault, program::kObjectXC}, "prog.out");
   return 0;
 }

@@ -4,7 +4,6 @@
 #include "tests/fuzz/board_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (uint16_t kind : {program::kObjectDefault, program::kObjectGcc, program::kObjectCW})
-    fuzz::LoadObject(data, size, kind, "prog.elf");
+  fuzz::LoadObject(data, size, {program::kObjectDefault, program::kObjectGcc, program::kObjectCW}, "prog.elf");
   return 0;
 }

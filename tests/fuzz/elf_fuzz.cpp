@@ -4,6 +4,6 @@
 #include "tests/fuzz/board_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (uint16_t kind : {program::kObjectGcc, program::kObjectDefault}) fuzz::LoadObject(data, size, kind, "prog.elf");
+  fuzz::LoadObject(data, size, {program::kObjectGcc, program::kObjectDefault}, "prog.elf");
   return 0;
 }

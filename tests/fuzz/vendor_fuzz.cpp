@@ -3,6 +3,6 @@
 #include "tests/fuzz/board_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::LoadObject(data, size, program::kObjectVendor, "prog.elf");
+  fuzz::LoadObject(data, size, {program::kObjectVendor}, "prog.elf");
   return 0;
 }

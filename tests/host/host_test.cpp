@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/codepage.h"
@@ -37,6 +38,17 @@ TEST_F(TempDir, NamesResolveWithBackslashesDriveLettersAndAnyCase) {
   EXPECT_EQ(host::ResolvePath("C:SRC\\main.c"), "Src/Main.C");
   EXPECT_EQ(host::ResolvePath("D:\\no\\such.c"), "/no/such.c");
   EXPECT_EQ(host::ResolvePath("src/MAIN.c"), "Src/Main.C");
+  // A folder spelt right, a folder reached through '.' and '..', empty parts, a folder name
+  // alone: the name comes back as the walk over every part makes it.
+  for (auto [given, resolved] : std::vector<std::pair<std::string, std::string>>{
+           {"Src/MAIN.C", "Src/Main.C"},
+           {dir_ + "/Src/main.c", dir_ + "/Src/Main.C"},
+           {"./Src/../Src/main.c", "./Src/../Src/Main.C"},
+           {"Src//main.c", "Src/Main.C"},
+           {"SRC/", "Src/"},
+           {"Src/missing.c", "Src/missing.c"}}) {
+    EXPECT_EQ(host::ResolvePath(given), resolved) << given;
+  }
   EXPECT_TRUE(host::FileExists("SRC\\MAIN.C"));
   EXPECT_FALSE(host::FileExists("SRC\\other.c"));
   EXPECT_EQ(host::DirectoryOf("a\\b/c.txt"), "a\\b/");
