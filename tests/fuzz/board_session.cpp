@@ -47,14 +47,16 @@ void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t
   const std::string path = WriteWorkFile(fileName, data, size);
   for (uint16_t kind : kinds) {
     UseBoardPeer();
-    // The load empties the symbol store itself (the state file written on the way).
-    program::Load.LoadFlags = program::kLoadAll;
+    // The store emptied here, and the file added to it (LA): the readers run as under L,
+    // without L's save of the debugger's state file around the reset, which no input changes.
+    program::ResetSymbolTables();
+    program::Load.LoadFlags = program::kLoadAdd;
     program::Load.Cancelled = false;
     engine::Eng.ObjectKind = kind;
     engine::Eng.ErrorFlag = 0;
     program::LoadObjectFile(path.c_str(), 0);
   }
-  ClearWorkFolder({"VXODEBUG.DAT", "Memo.OV"});
+  ClearWorkFolder();
 }
 
 }  // namespace fuzz

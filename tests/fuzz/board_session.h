@@ -18,10 +18,9 @@ void KeepAreaBlocks();
 void StartWithBoard();
 
 // The input written to the working folder as fileName and loaded as a program file by each
-// tool-chain kind given in turn, program and symbols alike: the board takes the segments.
-// The engine runs with no code window on the screen (a code view of no rows), so the redraw
-// after a load disassembles nothing; the debugger's state and memo files stay in the working
-// folder from one input to the next, as they stay from one load to the next in a session.
+// tool-chain kind given in turn into an empty symbol store, program and symbols alike: the
+// board takes the segments. The engine runs with no code window on the screen (a code view of
+// no rows), so the redraw after a load disassembles nothing.
 void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t> kinds, const char* fileName);
 
 }  // namespace fuzz

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,14 +64,13 @@ std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size) {
   return path;
 }
 
-void ClearWorkFolder(std::initializer_list<std::string_view> keep) {
+void ClearWorkFolder() {
   if (WorkFolder.path.empty()) return;
   if (DIR* dir = opendir(WorkFolder.path.c_str())) {
     const int fd = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
       // A folder a reader made (rare) goes the long way.
       if (unlinkat(fd, entry->d_name, 0) != 0) {
         std::error_code ignored;

@@ -4,9 +4,7 @@
 // library (fuzz_peer.cpp) so that readers needing the target never wait for a board.
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace fuzz {
 
@@ -15,10 +13,9 @@ namespace fuzz {
 const std::string& EnterWorkFolder();
 // Writes data to name inside the working folder (entering it) and returns the path.
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);
-// After each input: removes every file of the working folder but the ones named in keep
-// (the debugger's own files, which a session keeps from one load to the next) and goes back
-// to the folder the process started in.
-void ClearWorkFolder(std::initializer_list<std::string_view> keep = {});
+// After each input: removes every file of the working folder and goes back to the folder
+// the process started in.
+void ClearWorkFolder();
 
 // Answers message boxes of both the engine and the window layer with their default button,
 // and switches off file syncs: the harnesses run with no window system and no disk waits.
