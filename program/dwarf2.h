@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "program/elf_reader.h"
+
 namespace program {
 
 struct DwarfReaderWords {
   // Sections, read whole by ReadElfFile's hand-over.
-  std::vector<uint8_t> Info, Abbrev, Loc, Line;
+  SectionBytes Info, Abbrev, Loc, Line;
   // Type numbers of the common type file: [CommonFirst, CommonLast], none when Last < First.
   uint32_t CommonFirst = 512, CommonLast = 511;
   // Object kind 4 with kept source directories: (stmt_list, comp_dir) per unit.

@@ -144,7 +144,7 @@ bool ReadProgram(ByteCursor& c, LineProgram& p) {
 }  // namespace
 
 void ReadDwarf2Lines() {
-  const std::vector<uint8_t>& section = Dwarf.Line;
+  const SectionBytes& section = Dwarf.Line;
   const uint8_t* begin = section.data();
   const uint8_t* end = begin + section.size();
   const uint8_t* at = begin;

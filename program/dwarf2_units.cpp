@@ -34,13 +34,35 @@ enum Attribute : uint32_t {
   kAtDeclarationRef = 0x47, kAtType = 0x49, kAtVirtuality = 0x4c, kAtVtableElemLocation = 0x4d,
 };
 
-struct AttributeSpec {
-  uint32_t attribute, form;
+// How one attribute of an abbreviation is read, worked out when the table is indexed so that
+// the entries read by it do no form or attribute dispatch of their own.
+enum StepOp : uint8_t {
+  kStepGeneric,       // by DwarfAttribute (indirect forms, bad forms)
+  kStepBadAttribute,  // an attribute code outside the accepted ranges: a format error
+  kStepValue,         // a constant or reference, then kept by its action
+  kStepAddress,       // DW_FORM_addr
+  kStepBlock,         // a block; a location expression when its action says so
+  kStepString,        // an inline string
+  kStepSkip,          // bytes read past
+};
+enum StepRead : uint8_t { kRead1, kRead2, kRead4, kReadUleb, kReadSleb, kRead8 };
+enum StepAction : uint8_t {
+  kActNone, kActLocationList, kActSize, kActCount, kActBitSize, kActBitOffset, kActEncoding,
+  kActExternal, kActVirtuality, kActStmtList, kActInline, kActType, kActAbstractOrigin,
+  kActDeclarationRef, kActLowPc, kActHighPc, kActLocation, kActMemberLocation, kActExpression,
+  kActName, kActCompDir,
+};
+struct Step {
+  uint8_t op = kStepGeneric;
+  uint8_t read = kRead1;
+  uint8_t action = kActNone;
+  uint32_t attribute = 0;  // as DwarfAttribute takes it: extension codes are 0
+  uint32_t form = 0;
 };
 struct Abbreviation {
   uint32_t tag = 0;
   bool children = false;
-  uint32_t first = 0, count = 0;  // into the list of attribute forms
+  uint32_t first = 0, count = 0;  // into the list of steps
   bool defined = false;
 };
 
@@ -48,9 +70,88 @@ struct AbbrevWords {
   uint32_t offset = kNoValue;  // the table the index was built for
   std::vector<Abbreviation> dense;
   std::unordered_map<uint32_t, Abbreviation> sparse;
-  std::vector<AttributeSpec> specs;
+  std::vector<Step> steps;  // of every abbreviation, in the table's order
 };
 AbbrevWords Abbrevs;
+
+bool AttributeCodeAccepted(uint32_t attribute) {
+  if (attribute >= 1 && attribute <= 77) return true;
+  if (attribute >= 0x2000 && attribute <= 0x3FF0) return true;
+  return engine::Eng.ObjectKind == kObjectXC && attribute >= 643 && attribute <= 647;
+}
+
+// What DwarfAttribute does with a constant or reference value of the attribute.
+uint8_t ValueAction(uint32_t attribute, uint32_t form) {
+  switch (attribute) {
+    case kAtLocation: return form == kFormData4 || form == kFormRef4 ? kActLocationList : kActNone;
+    case kAtByteSize: case kAtUpperBound: return kActSize;
+    case kAtCount: return kActCount;
+    case kAtBitSize: case kAtConstValue: return kActBitSize;
+    case kAtBitOffset: return kActBitOffset;
+    case kAtEncoding: return kActEncoding;
+    case kAtExternal: return kActExternal;
+    case kAtVirtuality: return kActVirtuality;
+    case kAtStmtList: return kActStmtList;
+    case kAtInline: return kActInline;
+    case kAtType: return kActType;
+    case kAtAbstractOrigin: return kActAbstractOrigin;
+    case kAtDeclarationRef: return kActDeclarationRef;
+    default: return kActNone;
+  }
+}
+
+// The step that reads the attribute as DwarfAttribute would.
+Step PlanStep(uint32_t code, uint32_t form) {
+  Step s;
+  s.form = form;
+  if (!AttributeCodeAccepted(code)) {
+    s.op = kStepBadAttribute;
+    return s;
+  }
+  // Extension attributes are read past by their form and not kept.
+  const uint32_t attribute = code <= 77 ? code : 0;
+  s.attribute = attribute;
+  auto value = [&](uint8_t read) {
+    s.op = kStepValue;
+    s.read = read;
+    s.action = ValueAction(attribute, form);
+  };
+  switch (form) {
+    case kFormAddr:
+      s.op = kStepAddress;
+      s.action = attribute == kAtLowPc ? kActLowPc : attribute == kAtHighPc ? kActHighPc : kActNone;
+      break;
+    case kFormBlock1: case kFormBlock2: case kFormBlock4: case kFormBlock:
+      s.op = kStepBlock;
+      s.read = form == kFormBlock1 ? kRead1 : form == kFormBlock2 ? kRead2 : form == kFormBlock4 ? kRead4 : kReadUleb;
+      s.action = attribute == kAtLocation ? kActLocation
+                 : attribute == kAtDataMemberLocation ? kActMemberLocation
+                 : attribute == kAtFrameBase || attribute == kAtVtableElemLocation ? kActExpression
+                                                                                   : kActNone;
+      break;
+    case kFormData1: case kFormFlag: case kFormRef1: value(kRead1); break;
+    case kFormData2: case kFormRef2: value(kRead2); break;
+    case kFormData4: case kFormRef4: case kFormRefAddr: value(kRead4); break;
+    case kFormUdata: case kFormRefUdata: value(kReadUleb); break;
+    case kFormSdata: value(kReadSleb); break;
+    case kFormString:
+      s.op = kStepString;
+      s.action = attribute == kAtName ? kActName : attribute == kAtCompDir ? kActCompDir : kActNone;
+      break;
+    case kFormData8: case kFormRef8:
+      s.op = kStepSkip;
+      s.read = kRead8;
+      break;
+    case kFormStrp:
+      s.op = kStepSkip;
+      s.read = kRead4;
+      break;
+    default:
+      s.op = kStepGeneric;  // indirect, or a form that is a format error
+      break;
+  }
+  return s;
+}
 
 // Builds the index of the abbreviation table at offset. 0, or 2 for a table that leaves the
 // section or defines a code twice.
@@ -59,7 +160,7 @@ int DwarfAbbrevIndex(uint32_t offset) {
   Abbrevs.offset = kNoValue;
   Abbrevs.dense.clear();
   Abbrevs.sparse.clear();
-  Abbrevs.specs.clear();
+  Abbrevs.steps.clear();
   if (offset > Dwarf.Abbrev.size()) return kLoadFormatError;
   ByteCursor c(Dwarf.Abbrev.data() + offset, Dwarf.Abbrev.data() + Dwarf.Abbrev.size());
   for (;;) {
@@ -69,15 +170,15 @@ int DwarfAbbrevIndex(uint32_t offset) {
     Abbreviation a;
     a.tag = c.Uleb();
     a.children = c.U8() != 0;
-    a.first = static_cast<uint32_t>(Abbrevs.specs.size());
+    a.first = static_cast<uint32_t>(Abbrevs.steps.size());
     a.defined = true;
     for (;;) {
       uint32_t attribute = c.Uleb(), form = c.Uleb();
       if (c.bad) return kLoadFormatError;
       if (attribute == 0 && form == 0) break;
-      Abbrevs.specs.push_back({attribute, form});
+      Abbrevs.steps.push_back(PlanStep(attribute, form));
     }
-    a.count = static_cast<uint32_t>(Abbrevs.specs.size()) - a.first;
+    a.count = static_cast<uint32_t>(Abbrevs.steps.size()) - a.first;
     if (code < kDenseCodes) {
       if (code >= Abbrevs.dense.size()) Abbrevs.dense.resize(code + 1);
       if (Abbrevs.dense[code].defined) return kLoadFormatError;
@@ -96,11 +197,6 @@ const Abbreviation* FindAbbreviation(uint32_t code) {
   return it == Abbrevs.sparse.end() ? nullptr : &it->second;
 }
 
-bool AttributeCodeAccepted(uint32_t attribute) {
-  if (attribute >= 1 && attribute <= 77) return true;
-  if (attribute >= 0x2000 && attribute <= 0x3FF0) return true;
-  return engine::Eng.ObjectKind == kObjectXC && attribute >= 643 && attribute <= 647;
-}
 
 // A location expression: the first operation that decides gives the entry's storage.
 int DwarfLocation(const uint8_t* expression, size_t length, DwarfEntry& e) {
@@ -137,7 +233,7 @@ int DwarfLocation(const uint8_t* expression, size_t length, DwarfEntry& e) {
 
 // The first expression of a location list in ".debug_loc".
 int LocationListEntry(uint32_t offset, DwarfEntry& e) {
-  const std::vector<uint8_t>& loc = Dwarf.Loc;
+  const SectionBytes& loc = Dwarf.Loc;
   if (offset > loc.size() || loc.size() - offset < 8) return 1;
   const uint8_t* p = loc.data() + offset;
   if (GetU32(p) == 0 && GetU32(p + 4) == 0) return 0;  // an empty list
@@ -228,6 +324,92 @@ int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry&
   return 0;
 }
 
+// Keeps a value as DwarfAttribute keeps it.
+int ApplyValue(uint8_t action, uint32_t value, DwarfEntry& e) {
+  switch (action) {
+    case kActNone: break;
+    case kActLocationList: return LocationListEntry(value, e) ? kLoadFormatError : 0;
+    case kActSize: e.size = value; e.hasSize = true; break;
+    case kActCount: e.size = value - 1; e.hasSize = true; break;
+    case kActBitSize: e.bitSize = value; e.hasBitSize = true; break;
+    case kActBitOffset: e.bitOffset = value; break;
+    case kActEncoding: e.encoding = value; break;
+    case kActExternal: e.external = value != 0; break;
+    case kActVirtuality: e.virtuality = value; break;
+    case kActStmtList: e.stmtList = value; e.hasStmtList = true; break;
+    case kActInline: e.inlineValue = value + 1; break;
+    case kActType:
+      TakeReference(e, value);
+      e.ownType = true;
+      break;
+    case kActAbstractOrigin:
+      TakeReference(e, value);
+      e.placeholderName = true;
+      break;
+    case kActDeclarationRef:
+      // A definition's own DW_AT_type stays before its declaration's.
+      if (!e.ownType) TakeReference(e, value);
+      e.placeholderName = true;
+      e.declarationRef = value;
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+// One attribute by its planned step: what DwarfAttribute does for the step's form. 0, or 2.
+inline int ReadStep(ByteCursor& c, const Step& s, DwarfEntry& e) {
+  switch (s.op) {
+    case kStepValue: {
+      uint32_t value;
+      switch (s.read) {
+        case kRead1: value = c.U8(); break;
+        case kRead2: value = c.U16(); break;
+        case kRead4: value = c.U32(); break;
+        case kReadUleb: value = c.Uleb(); break;
+        default: value = static_cast<uint32_t>(c.Sleb()); break;
+      }
+      if (c.bad) return kLoadFormatError;
+      return s.action == kActNone ? 0 : ApplyValue(s.action, value, e);
+    }
+    case kStepAddress: {
+      const uint32_t value = c.U32();
+      if (s.action == kActLowPc) e.lowPc = value;
+      if (s.action == kActHighPc) e.highPc = value;
+      return c.bad ? kLoadFormatError : 0;
+    }
+    case kStepBlock: {
+      const uint32_t length = s.read == kRead1 ? c.U8() : s.read == kRead2 ? c.U16() : s.read == kRead4 ? c.U32() : c.Uleb();
+      if (c.bad || length > c.Left()) return kLoadFormatError;
+      const uint8_t* block = c.p;
+      c.p += length;
+      if (s.action == kActNone) return 0;
+      if (s.action == kActLocation) e.hasLocation = true;
+      if (s.action == kActMemberLocation) e.hasMemberLocation = true;
+      return DwarfLocation(block, length, e) != 0 ? kLoadFormatError : 0;
+    }
+    case kStepString: {
+      size_t length = 0;
+      const char* text = c.String(&length);
+      if (!text) return kLoadFormatError;
+      if (s.action == kActName) {
+        e.name = text;
+        e.nameLength = length;
+      } else if (s.action == kActCompDir) {
+        e.compDir = text;
+      }
+      return 0;
+    }
+    case kStepSkip:
+      c.Skip(s.read == kRead8 ? 8 : 4);
+      return c.bad ? kLoadFormatError : 0;
+    case kStepBadAttribute:
+      return kLoadFormatError;
+    default:
+      return DwarfAttribute(c, s.attribute, s.form, e);
+  }
+}
+
 // A fresh entry to copy from: the copy costs less than building its defaults each time.
 struct FreshEntryWords {
   DwarfEntry entry;
@@ -264,12 +446,9 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
     e.offset = offset;
     e.tag = a->tag;
     e.children = a->children;
-    for (uint32_t i = 0; i < a->count; ++i) {
-      const AttributeSpec& s = Abbrevs.specs[a->first + i];
-      if (!AttributeCodeAccepted(s.attribute)) return kLoadFormatError;
-      // Extension attributes are read past by their form and not kept.
-      const uint32_t attribute = s.attribute <= 77 ? s.attribute : 0;
-      if (int r = DwarfAttribute(c, attribute, s.form, e); r != 0) return r;
+    const Step* step = Abbrevs.steps.data() + a->first;
+    for (const Step* stop = step + a->count; step != stop; ++step) {
+      if (int r = ReadStep(c, *step, e); r != 0) return r;
     }
     if (int r = WriteDwarfEntry(e); r != 0) return r;
   }

@@ -9,6 +9,8 @@
 // A truncated or inconsistent file ends the load with the format error (2); nothing is ever
 // read outside the file or outside a section.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace program {
@@ -27,6 +29,29 @@ constexpr int kLoaderHandles = 4;
 enum : int { kHandleHeaders = 0, kHandleDebug = 1, kHandleContents = 2, kHandleSpare = 3 };
 constexpr uint32_t kDownloadPiece = 512;
 constexpr int kMaxSegments = 64;
+
+// An allocator whose resize leaves new bytes unwritten: a section read whole is written by
+// the read itself, so zero-filling it first would only cost a pass over the memory.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+// Bytes of a section read whole.
+using SectionBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 // Where one section lies in the file (size 0: absent).
 struct FileRange {
@@ -93,6 +118,7 @@ long LoaderRead(int handle, void* buffer, uint32_t length);
 // A whole range of the file into out: false when it lies outside the file or a read comes
 // up short.
 bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out);
+bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out);
 bool RangeInFile(uint32_t offset, uint32_t size);
 // The 64 KB load buffer, taken once for the life of the process.
 uint32_t AcquireLoadBuffer();

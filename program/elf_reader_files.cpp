@@ -76,7 +76,10 @@ bool RangeInFile(uint32_t offset, uint32_t size) {
   return static_cast<uint64_t>(offset) + size <= LoaderFile.FileSize;
 }
 
-bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out) {
+namespace {
+
+template <typename Bytes>
+bool ReadRangeInto(int handle, const FileRange& range, Bytes& out) {
   out.clear();
   if (!RangeInFile(range.offset, range.size)) return false;
   out.resize(range.size);
@@ -94,6 +97,14 @@ bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& o
   }
   return true;
 }
+
+}  // namespace
+
+bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out) {
+  return ReadRangeInto(handle, range, out);
+}
+
+bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out) { return ReadRangeInto(handle, range, out); }
 
 uint32_t AcquireLoadBuffer() {
   if (!LoadBufferState.buffer) LoadBufferState.buffer = static_cast<uint8_t*>(engine::AllocMem(kLoadBufferBytes));

@@ -24,7 +24,7 @@ enum : uint8_t { kBindGlobal = 1, kBindWeak = 2 };
 int ReadElfSymbols() {
   const ElfSectionMap& m = Elf.Sections;
   if (!m.hasStrtab || !m.hasSymtab) return kLoadOk;
-  std::vector<uint8_t> strings;
+  SectionBytes strings;
   if (!LoaderReadRange(kHandleDebug, m.strtab, strings)) return LoaderFile.Cancelled ? kLoadOk : kLoadFormatError;
   if (!RangeInFile(m.symtabOffset, m.symtabCount * kSymbolBytes)) return kLoadFormatError;
 

@@ -1,5 +1,6 @@
 // The symbol table: records in pages, the name hash, and the address-sorted index kept by
 // a comb sort after loads and by insertion when single symbols are defined.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -33,6 +34,16 @@ void CombSortIndex() {
   std::vector<Slot> slots(n);
   for (uint32_t p = 0; p < n; ++p) slots[p] = {ValueAt(p), IndexWord(p)};
   Slot* const a = slots.data();
+  // Sorted order is unique when no two values are equal: any sort gives the comb sort's
+  // result. Only equal values need its exact swaps to keep their order.
+  std::vector<Slot> sorted(slots);
+  std::sort(sorted.begin(), sorted.end(), [](const Slot& x, const Slot& y) { return x.value < y.value; });
+  bool distinct = true;
+  for (uint32_t p = 1; p < n && distinct; ++p) distinct = sorted[p - 1].value != sorted[p].value;
+  if (distinct) {
+    for (uint32_t p = 0; p < n; ++p) IndexWord(p) = sorted[p].number;
+    return;
+  }
   uint32_t gap = n;
   bool swapped;
   do {

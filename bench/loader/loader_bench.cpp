@@ -61,6 +61,40 @@ void WriteUnit(const fs::path& file, int unit, int count, bool withMain) {
   if (withMain) out << "int main(void)\n{\n  return f0_0(1, 0, 2);\n}\nvoid _start(void) { main(); for (;;) {} }\n";
 }
 
+// A digest of every byte the store handed out: two loads that store the same records in the
+// same places give the same digest, so a faster reader can be checked against the one before.
+uint64_t StoreDigest() {
+  // The modules' line-page pointers become block numbers and offsets while the bytes are read.
+  std::vector<std::vector<program::LineEntry*>> saved;
+  for (uint32_t m = 0; m < program::Modules.Count; ++m) {
+    program::ModuleEntry* e = program::ModuleRecord(m);
+    saved.emplace_back(e->linePages, e->linePages + program::kMaxLinePages);
+    for (auto& page : e->linePages) {
+      const auto* at = reinterpret_cast<const uint8_t*>(page);
+      for (uint16_t b = 0; page && b < program::Store.BlockCount; ++b)
+        if (at >= program::Store.Blocks[b] && at < program::Store.Blocks[b] + program::kBlockBytes)
+          page = reinterpret_cast<program::LineEntry*>((static_cast<uintptr_t>(b) << 20) | (at - program::Store.Blocks[b]));
+    }
+  }
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  FILE* dump = std::getenv("LOADER_BENCH_DUMP") ? std::fopen(std::getenv("LOADER_BENCH_DUMP"), "wb") : nullptr;
+  for (uint16_t b = 0; b < program::Store.BlockCount; ++b) {
+    const size_t n = b + 1 == program::Store.BlockCount ? program::Store.BlockUsed : program::kBlockBytes;
+    mix(program::Store.Blocks[b], n);
+    if (dump) std::fwrite(program::Store.Blocks[b], 1, n, dump);
+  }
+  if (dump) std::fclose(dump);
+  for (uint32_t m = 0; m < program::Modules.Count; ++m)
+    std::copy(saved[m].begin(), saved[m].end(), program::ModuleRecord(m)->linePages);
+  const uint32_t counts[] = {program::Store.SymbolCount, program::Store.TypeCount, program::Scopes.Count,
+                             program::Modules.Count, program::Store.BlockCount, program::Store.BlockUsed};
+  mix(reinterpret_cast<const uint8_t*>(counts), sizeof counts);
+  return h;
+}
+
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 double Median(std::vector<double> v) {
@@ -155,6 +189,7 @@ int main(int argc, char** argv) {
       std::printf("LS: result %d, %u symbols, %u modules, %u types, %u scope entries, %u MB of store, main at %08x line %d\n", code,
                   program::Store.SymbolCount, program::Modules.Count, program::Store.TypeCount, program::Scopes.Count,
                   program::Store.BlockCount, main, line);
+    if (r == 0) std::printf("store digest %016llx\n", static_cast<unsigned long long>(StoreDigest()));
   }
 
   const bool haveGdb = Shell("command -v gdb > /dev/null") == 0;
