@@ -183,8 +183,9 @@ int BeginModule(const char* fileName, const char* directory) {
 }
 
 int AddLineEntry(uint32_t line, uint32_t address) {
-  ModuleEntry* m = ModuleRecord(Modules.Current);
-  if (!m) return 1;
+  const uint32_t current = Modules.Current;
+  if (current >= Modules.Count) return 1;
+  ModuleEntry* m = &Modules.Pages[current / kModulesPerPage][current % kModulesPerPage];
   // Lines are kept, sorted and reported in 15 bits.
   if (line > kMaxLineNumber) line = kMaxLineNumber;
   if (line == Modules.LastLine) return 0;

@@ -101,7 +101,8 @@ int AddScopeEntry(const ScopeEntry& entry) {
     Scopes.PageUsed = 0;
   }
   uint32_t index = Scopes.Count;
-  Scopes.Pages[index / kScopesPerPage][index % kScopesPerPage] = entry;
+  // The page's entries lie one after another from its start: the next one sits at PageUsed.
+  std::memcpy(reinterpret_cast<uint8_t*>(Scopes.Pages[Scopes.PageCount - 1]) + Scopes.PageUsed, &entry, sizeof entry);
   Scopes.Count = index + 1;
   Scopes.PageUsed = static_cast<uint16_t>(Scopes.PageUsed + sizeof(ScopeEntry));
   if (entry.kind == kScopeUnit) {
