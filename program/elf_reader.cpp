@@ -310,6 +310,10 @@ int ScanElfSections(bool download) {
 int ReadElfFile(const char* name, uint32_t flags) {
   Types.DebugFormat = kFormatDwarf;
   if (!(flags & kHandlesOpen) && LoaderOpen(name) != kLoadOk) return kLoadNoFile;
+  struct AreaSupply {
+    AreaSupply() { BeginAreaSupply(); }
+    ~AreaSupply() { EndAreaSupply(); }
+  } supply;
   AcquireLoadBuffer();
 
   Elf.Sections = ElfSectionMap{};

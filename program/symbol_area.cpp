@@ -1,7 +1,12 @@
 // The store's area of 1 MB blocks, its pages, and the allocation, reset and reload of the
 // whole store.
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -49,14 +54,88 @@ void FreeBlocks() {
   Store.BlockUsed = kBlockBytes;
 }
 
+// Blocks made ready ahead of a load on a helper thread: zeroed, with every page written once,
+// so that the reader's first writes into a new block do not each wait for the kernel to map
+// and clear a page. Only the memory's history differs: a block is all zero either way.
+constexpr size_t kBlocksAhead = 2;
+constexpr size_t kTouchStride = 4096;
+
+struct BlockSupplyWords {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::vector<void*> ready;
+  bool stop = false;
+  int users = 0;  // loads under way that asked for the supply
+  std::thread worker;
+};
+BlockSupplyWords Supply;
+
+void SupplyBlocks() {
+  std::unique_lock<std::mutex> hold(Supply.lock);
+  while (!Supply.stop) {
+    if (Supply.ready.size() >= kBlocksAhead) {
+      Supply.wake.wait(hold);
+      continue;
+    }
+    hold.unlock();
+    auto* block = static_cast<volatile uint8_t*>(std::calloc(kBlockBytes, 1));
+    for (size_t i = 0; block && i < kBlockBytes; i += kTouchStride) block[i] = 0;
+    hold.lock();
+    if (!block) break;  // memory is short: the reader takes its blocks itself
+    Supply.ready.push_back(const_cast<uint8_t*>(block));
+  }
+}
+
+// A zeroed block: a ready one when the helper made one, else straight from calloc.
+uint8_t* NewBlock() {
+  if (AreaBlockSource.take) return static_cast<uint8_t*>(AreaBlockSource.take());
+  {
+    std::lock_guard<std::mutex> hold(Supply.lock);
+    if (!Supply.ready.empty()) {
+      void* block = Supply.ready.back();
+      Supply.ready.pop_back();
+      Supply.wake.notify_one();
+      return static_cast<uint8_t*>(block);
+    }
+  }
+  return static_cast<uint8_t*>(std::calloc(kBlockBytes, 1));
+}
+
 }  // namespace
+
+void BeginAreaSupply() {
+  if (AreaBlockSource.take) return;
+  std::lock_guard<std::mutex> hold(Supply.lock);
+  if (Supply.users++ > 0) return;
+  Supply.stop = false;
+  try {
+    Supply.worker = std::thread(SupplyBlocks);
+  } catch (const std::system_error&) {
+    // No thread: the reader takes every block itself.
+  }
+}
+
+void EndAreaSupply() {
+  std::thread worker;
+  {
+    std::lock_guard<std::mutex> hold(Supply.lock);
+    if (Supply.users == 0 || --Supply.users > 0) return;
+    Supply.stop = true;
+    worker = std::move(Supply.worker);
+  }
+  Supply.wake.notify_one();
+  if (worker.joinable()) worker.join();
+  std::lock_guard<std::mutex> hold(Supply.lock);
+  for (void* block : Supply.ready) std::free(block);
+  Supply.ready.clear();
+}
 
 void* AllocDebugArea(uint32_t n) {
   if (n > kBlockBytes) return nullptr;
   if (Store.BlockUsed + n > kBlockBytes) {
     if (Store.BlockCount > Store.StoreUnitCount || Store.BlockCount >= kMaxBlocks) return nullptr;
     // Blocks come straight from the C heap: a full area is an answer, not the end.
-    auto* block = static_cast<uint8_t*>(AreaBlockSource.take ? AreaBlockSource.take() : std::calloc(kBlockBytes, 1));
+    uint8_t* block = NewBlock();
     if (!block) return nullptr;
     Store.Blocks[Store.BlockCount++] = block;
     Store.BlockUsed = 0;

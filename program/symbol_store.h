@@ -112,6 +112,10 @@ void ResetSymbolTables();
 // A reset that keeps the engine's own texts (history, key texts, saved breakpoints).
 void ReloadSymbolTables();
 
+// While a load runs (calls nest), a helper thread keeps a few zeroed blocks ready with their
+// pages mapped; what the store holds is the same with or without it.
+void BeginAreaSupply();
+void EndAreaSupply();
 // n bytes from the newest block, opening a block when needed; null when the area is full.
 void* AllocDebugArea(uint32_t n);
 void* AllocStorePage();   // 32 KB
