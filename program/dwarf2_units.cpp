@@ -9,12 +9,15 @@
 #include "program/dwarf2_entry.h"
 #include "program/elf_reader.h"
 #include "program/elf_reader_bytes.h"
+#include "program/symbol_name_index.h"
+#include "program/symbol_store.h"
 
 namespace program {
 
 namespace {
 
 constexpr uint32_t kEscapeCode = 0x1FFFFF;
+constexpr uint32_t kTagSubprogram = 0x2e;
 constexpr uint32_t kDenseCodes = 0x10000;
 constexpr int kMaxIndirect = 4;
 
@@ -449,6 +452,12 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
     const Step* step = Abbrevs.steps.data() + a->first;
     for (const Step* stop = step + a->count; step != stop; ++step) {
       if (int r = ReadStep(c, *step, e); r != 0) return r;
+    }
+    // A function's name is about to be linked to its symbol: its index slot is asked for
+    // while the entry is written.
+    if (e.name && e.tag == kTagSubprogram) {
+      const bool drop = !Store.NoUnderscoreNames && e.nameLength > 0 && e.name[0] == '_';
+      PrefetchLinkSymbol(e.name + drop, e.nameLength - drop);
     }
     if (int r = WriteDwarfEntry(e); r != 0) return r;
   }

@@ -91,6 +91,16 @@ void Grow(uint32_t symbols) {
 
 }  // namespace
 
+void PrefetchLinkSymbol(const char* name, size_t length) {
+  if (LinkSymbols.slots.empty() || LinkSymbols.covered != Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord)
+    return;
+  const bool fold = FoldsCase();
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length && name[i]; ++i) h = (h ^ Fold(name[i], fold)) * 16777619u;
+  const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
+  __builtin_prefetch(&LinkSymbols.slots[h & mask]);
+}
+
 void ForgetLinkSymbols() { LinkSymbols = LinkSymbolWords{}; }
 
 uint32_t FindLinkSymbol(const char* name) {

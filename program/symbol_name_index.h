@@ -4,6 +4,7 @@
 // word), found by one hash probe instead of a walk along the name's hash chain. It serves
 // one load: ReadElfFile forgets it at its start and end, so do a store reset and a deleted
 // symbol, and it takes in the symbols added since it last looked.
+#include <cstddef>
 #include <cstdint>
 
 namespace program {
@@ -12,5 +13,8 @@ namespace program {
 // or 0.
 uint32_t FindLinkSymbol(const char* name);
 void ForgetLinkSymbols();
+// Asks for the index slot of a name that FindLinkSymbol is about to be given (the first
+// length bytes), so that the lookup need not wait for memory. Changes nothing.
+void PrefetchLinkSymbol(const char* name, size_t length);
 
 }  // namespace program
