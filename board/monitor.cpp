@@ -62,7 +62,8 @@ void Monitor::Log(const std::string& line) {
 
 void Monitor::Send(uint8_t byte) {
   if (!line_.empty() || command_) {
-    if (reply_bytes_ < kReplyLogBytes) reply_ += Hex(byte, 2, " ");
+    // The reply's bytes are text only for a log to read.
+    if (log_ && reply_bytes_ < kReplyLogBytes) reply_ += Hex(byte, 2, " ");
     ++reply_bytes_;
   }
   if (!options_.silent) out_.push_back(byte);

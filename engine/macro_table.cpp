@@ -18,6 +18,7 @@ using enum host::MessageId;
 namespace engine {
 
 MacroWords Macro;
+BuiltinTableCopy BuiltinCopy;
 
 void AllocMacroTables() {
   uint32_t area = Eng.MacroAreaSize * 16;
@@ -98,12 +99,50 @@ void SetPendingBreakCommand(uint16_t n) { Macro.PendingBreakCommand = n; }
 
 namespace {
 
+size_t BuiltinNameCount() {
+  size_t n = 0;
+  while (BuiltinCommandTable[n][0]) ++n;
+  return n;
+}
+
+size_t HeapBytes() { return static_cast<size_t>(Macro.HeapEnd - Macro.Heap); }
+
+bool CopyFitsTable() { return BuiltinCopy.SlotCount == Macro.SlotCount && BuiltinCopy.HeapBytes == HeapBytes(); }
+
+// Keeps the table a whole feed into an empty table left: every built-in name and nothing else.
+void KeepBuiltinCopy() {
+  if (Macro.Count != BuiltinNameCount() || CopyFitsTable()) return;
+  size_t used = HeapBytes();
+  while (used > 0 && Macro.Heap[used - 1] == 0) --used;
+  BuiltinCopy.SlotCount = Macro.SlotCount;
+  BuiltinCopy.HeapBytes = HeapBytes();
+  BuiltinCopy.Heap.assign(Macro.Heap, used);
+  BuiltinCopy.HeapUsed = static_cast<size_t>(Macro.HeapPointer - Macro.Heap);
+  BuiltinCopy.Names.clear();
+  for (uint32_t i = 0; i < Macro.Count; ++i) BuiltinCopy.Names.push_back(static_cast<uint32_t>(Macro.Table[i] - Macro.Heap));
+}
+
+// At the start of a feed into the empty table, takes the kept copy and moves the feed to its
+// end. The feed's lines print nothing while the console is off; a screen mode or a capture
+// would see them, so then the text is read as ever.
+void TakeBuiltinCopy() {
+  if (!CopyFitsTable() || Macro.Count != 0 || Macro.HeapPointer != Macro.Heap) return;
+  if (EngineFlags.ScreenMode != 0 || Out.LineListMode || Out.CaptureText || Out.ConsoleOutputOn) return;
+  std::memcpy(Macro.Heap, BuiltinCopy.Heap.data(), BuiltinCopy.Heap.size());
+  Macro.HeapPointer = Macro.Heap + BuiltinCopy.HeapUsed;
+  for (uint32_t offset : BuiltinCopy.Names) Macro.Table[Macro.Count++] = Macro.Heap + offset;
+  Macro.FeedIndex = static_cast<int>(BuiltinNameCount());
+  Macro.Feed = BuiltinCommandTable[Macro.FeedIndex];
+}
+
 // Copies the next line of the built-in definitions into the line buffer.
 int NextFeedLine() {
+  if (Macro.Feed == BuiltinCommandTable[0] && Macro.FeedIndex == 0) TakeBuiltinCopy();
   for (;;) {
     const char* p = Macro.Feed;
     if (*p == 0 && BuiltinCommandTable[Macro.FeedIndex][0] == 0) {
       // The empty text ends the feed.
+      KeepBuiltinCopy();
       Macro.FeedAgain = 0;
       Macro.Feed = nullptr;
       Out.ConsoleOutputOn = 1;

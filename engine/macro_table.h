@@ -2,6 +2,8 @@
 // The macro name table and body heap. Command words and user macros share the table, kept
 // in descending byte order of the names so a longer name is tried before its prefixes.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/interpreter.h"
 
@@ -46,6 +48,18 @@ struct MacroWords {
   uint16_t PendingBreakCommand = 0;
 };
 extern MacroWords Macro;
+
+// The table the built-in feed leaves in an empty table, kept once per process: a later feed
+// into an empty table of the same size takes this copy in place of reading the text again.
+// It is kept only when every built-in name went in.
+struct BuiltinTableCopy {
+  uint32_t SlotCount = 0;
+  size_t HeapBytes = 0;
+  std::vector<uint32_t> Names;  // the table's entries as offsets into the heap
+  std::string Heap;             // the heap up to its last byte written
+  size_t HeapUsed = 0;          // HeapPointer as an offset from the heap
+};
+extern BuiltinTableCopy BuiltinCopy;
 
 // Table and input.
 void AllocMacroTables();

@@ -226,4 +226,35 @@ TEST(Macros, PrintfDecodesEscapesAndFormatsItsArguments) {
   EXPECT_NE(out.find("\npct %d 0"), std::string::npos) << out;  // no argument reads 0
 }
 
+// Every name and body of the table with the heap offset of its name, and the heap's fill.
+std::string TableImage() {
+  std::string image;
+  for (uint32_t i = 0; i < engine::Macro.Count; ++i) {
+    const char* name = engine::Macro.Table[i];
+    image += std::to_string(name - engine::Macro.Heap) + ":" + name + "=" + engine::MacroBody(name) + "\n";
+  }
+  return image + "used " + std::to_string(engine::Macro.HeapPointer - engine::Macro.Heap);
+}
+
+TEST(Macros, KillAllGetsTheSameBuiltinTableTheStartRead) {
+  ScratchDir dir;
+  engine::BuiltinCopy = {};
+  EngineDriver driver(EngineDriver::Options{});
+  ASSERT_TRUE(driver.Start());
+  // The start read the text and kept the table; KILL * takes the kept copy.
+  const std::string fed = TableImage();
+  ASSERT_GT(engine::BuiltinCopy.Names.size(), 100u);
+  EXPECT_NE(fed.find(":Q=EXIT %0\r"), std::string::npos) << fed;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* line : {"{MINE", "PF 'mine'", "}", "KILL *"}) ASSERT_TRUE(driver.TypeLine(line));
+    EXPECT_EQ(TableImage(), fed);
+  }
+  ASSERT_TRUE(driver.TypeLine("MINE"));
+  ASSERT_TRUE(driver.TypeLine("PF 'after'"));
+  ASSERT_TRUE(driver.Quit());
+  std::string out = driver.TranscriptUtf8();
+  EXPECT_EQ(out.find("\nmine"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nafter"), std::string::npos) << out;
+}
+
 }  // namespace
