@@ -40,6 +40,7 @@ class TInsWindow : public TSubWindow {
   bool Find(ui::TEventInfo& ev) override;
   void Destroy(int retVal = 0) override;
   int GetRowLine(int row, uint32_t line, char* buffer, size_t size) override;
+  int FirstSearchLine() const override { return 1; }  // line 0 is the header
   // Empties the header of every window of the chain and repaints them.
   void Refresh() override;
 

@@ -48,7 +48,8 @@ int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
   if (text.empty()) return 0;
   bool forward = searchDirection_ & 1;
   int line = startLine;
-  if (number_ == kInspectWindow && line == 0) line = 1;
+  const int firstLine = FirstSearchLine();
+  if (line == 0) line = firstLine;
   uint32_t started = GetTickCount();
   std::unique_ptr<TWaitCursor> wait;
   char buffer[1024 + 8];
@@ -80,8 +81,7 @@ int TOVWindow::SearchText(bool noDialog, int startLine, int limit) {
     if (forward) {
       ++line;
     } else {
-      // The INS windows' line 0 is their header; the other windows' is their first line.
-      if (line <= (number_ == kInspectWindow ? 1 : 0)) break;
+      if (line <= firstLine) break;
       --line;
     }
     if (number_ != kHistoryWindow && std::abs(line - startLine) > limit) break;

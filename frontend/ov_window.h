@@ -112,6 +112,8 @@ class TOVWindow : public NMDIChild {
   static constexpr int kInternalSize = 39030;
 
  protected:
+  // The first line a text search reads: line 0 unless the window's line 0 is a header.
+  virtual int FirstSearchLine() const { return 0; }
   void SetWindowNumber(int n) { number_ = n; }
   void SetKeyModifierWord(uint16_t m) { modifiers_ = m; }
   // The popup menu at the pointer (keyState 0xFFFF: at the middle of the window).
