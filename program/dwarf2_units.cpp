@@ -249,6 +249,39 @@ int LocationListEntry(uint32_t offset, DwarfEntry& e) {
 
 void TakeReference(DwarfEntry& e, uint32_t key) { e.type = LoaderMapType(key); }
 
+// Keeps a constant or reference value as the action for its attribute says.
+int ApplyValue(uint8_t action, uint32_t value, DwarfEntry& e) {
+  switch (action) {
+    case kActNone: break;
+    case kActLocationList: return LocationListEntry(value, e) ? kLoadFormatError : 0;
+    case kActSize: e.size = value; e.hasSize = true; break;
+    case kActCount: e.size = value - 1; e.hasSize = true; break;
+    case kActBitSize: e.bitSize = value; e.hasBitSize = true; break;
+    case kActBitOffset: e.bitOffset = value; break;
+    case kActEncoding: e.encoding = value; break;
+    case kActExternal: e.external = value != 0; break;
+    case kActVirtuality: e.virtuality = value; break;
+    case kActStmtList: e.stmtList = value; e.hasStmtList = true; break;
+    case kActInline: e.inlineValue = value + 1; break;
+    case kActType:
+      TakeReference(e, value);
+      e.ownType = true;
+      break;
+    case kActAbstractOrigin:
+      TakeReference(e, value);
+      e.placeholderName = true;
+      break;
+    case kActDeclarationRef:
+      // A definition's own DW_AT_type stays before its declaration's.
+      if (!e.ownType) TakeReference(e, value);
+      e.placeholderName = true;
+      e.declarationRef = value;
+      break;
+    default: break;
+  }
+  return 0;
+}
+
 // Reads one attribute value by its form and keeps what the writer uses. 0, or 2.
 int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry& e, int depth = 0) {
   uint32_t value = 0;
@@ -299,65 +332,7 @@ int DwarfAttribute(ByteCursor& c, uint32_t attribute, uint32_t form, DwarfEntry&
       return kLoadFormatError;
   }
   if (c.bad) return kLoadFormatError;
-  switch (attribute) {
-    case kAtLocation:
-      if (form == kFormData4 || form == kFormRef4) return LocationListEntry(value, e) ? kLoadFormatError : 0;
-      break;
-    case kAtByteSize: case kAtUpperBound: e.size = value; e.hasSize = true; break;
-    case kAtCount: e.size = value - 1; e.hasSize = true; break;
-    case kAtBitSize: case kAtConstValue: e.bitSize = value; e.hasBitSize = true; break;
-    case kAtBitOffset: e.bitOffset = value; break;
-    case kAtEncoding: e.encoding = value; break;
-    case kAtExternal: e.external = value != 0; break;
-    case kAtVirtuality: e.virtuality = value; break;
-    case kAtStmtList: e.stmtList = value; e.hasStmtList = true; break;
-    case kAtInline: e.inlineValue = value + 1; break;
-    case kAtType:
-      TakeReference(e, value);
-      e.ownType = true;
-      break;
-    case kAtAbstractOrigin: case kAtDeclarationRef:
-      // A definition's own DW_AT_type stays before its declaration's.
-      if (attribute == kAtAbstractOrigin || !e.ownType) TakeReference(e, value);
-      e.placeholderName = true;
-      if (attribute == kAtDeclarationRef) e.declarationRef = value;
-      break;
-    default: break;
-  }
-  return 0;
-}
-
-// Keeps a value as DwarfAttribute keeps it.
-int ApplyValue(uint8_t action, uint32_t value, DwarfEntry& e) {
-  switch (action) {
-    case kActNone: break;
-    case kActLocationList: return LocationListEntry(value, e) ? kLoadFormatError : 0;
-    case kActSize: e.size = value; e.hasSize = true; break;
-    case kActCount: e.size = value - 1; e.hasSize = true; break;
-    case kActBitSize: e.bitSize = value; e.hasBitSize = true; break;
-    case kActBitOffset: e.bitOffset = value; break;
-    case kActEncoding: e.encoding = value; break;
-    case kActExternal: e.external = value != 0; break;
-    case kActVirtuality: e.virtuality = value; break;
-    case kActStmtList: e.stmtList = value; e.hasStmtList = true; break;
-    case kActInline: e.inlineValue = value + 1; break;
-    case kActType:
-      TakeReference(e, value);
-      e.ownType = true;
-      break;
-    case kActAbstractOrigin:
-      TakeReference(e, value);
-      e.placeholderName = true;
-      break;
-    case kActDeclarationRef:
-      // A definition's own DW_AT_type stays before its declaration's.
-      if (!e.ownType) TakeReference(e, value);
-      e.placeholderName = true;
-      e.declarationRef = value;
-      break;
-    default: break;
-  }
-  return 0;
+  return ApplyValue(ValueAction(attribute, form), value, e);
 }
 
 // One attribute by its planned step: what DwarfAttribute does for the step's form. 0, or 2.
