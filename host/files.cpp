@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/paths.h"
 
@@ -164,18 +165,77 @@ bool IsReadOnlyFile(std::string_view name) {
 }
 
 bool WriteFileReplacing(std::string_view name, std::string_view contents) {
-  std::string path = ResolvePath(name);
-  if (path.empty()) return false;
-  std::string temp = path + ".tmp~";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteFile(fd == 0 ? -1 : fd, contents.data(), contents.size()) ==
-                static_cast<long>(contents.size()) &&
-            (!FileSync.syncOnReplace || fsync(fd) == 0);
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  ReplacingFile file;
+  return file.Open(name) && file.Write(contents) && file.Commit();
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+bool ReplacingFile::Open(std::string_view name) {
+  Abandon();
+  failed_ = false;
+  error_ = 0;
+  path_ = ResolvePath(name);
+  if (path_.empty()) {
+    error_ = ENOENT;
+    return false;
+  }
+  // The new file takes the old one's permission bits; a new name gets the usual ones
+  // (0666 less the umask), as a plain create would.
+  struct stat old;
+  const bool replacing = ::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    temp_ = path_ + ".~" + std::to_string(getpid()) + "." + std::to_string(attempt);
+    fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    error_ = errno;
+    temp_.clear();
+    return false;
+  }
+  if (replacing) (void)fchmod(fd_, old.st_mode & 07777);
+  return true;
+}
+
+bool ReplacingFile::Write(const void* data, size_t count) {
+  if (fd_ < 0 || failed_) return false;
+  const char* p = static_cast<const char*>(data);
+  while (count > 0) {
+    ssize_t put = ::write(fd_, p, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed_ = true;
+      error_ = put < 0 ? errno : ENOSPC;
+      return false;
+    }
+    p += put;
+    count -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool ReplacingFile::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = !failed_;
+  if (ok && FileSync.syncOnReplace && fsync(fd_) != 0) ok = false;
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (ok && rename(temp_.c_str(), path_.c_str()) != 0) ok = false;
+  if (!ok) {
+    if (error_ == 0) error_ = errno;
+    failed_ = true;
+    unlink(temp_.c_str());
+  }
+  temp_.clear();
   return ok;
+}
+
+void ReplacingFile::Abandon() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
 }
 
 }  // namespace host

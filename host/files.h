@@ -37,6 +37,39 @@ bool IsReadOnlyFile(std::string_view name);
 // The new file reaches the disk before the rename, unless a test has switched syncs off.
 bool WriteFileReplacing(std::string_view name, std::string_view contents);
 
+// A file written in place of another, a piece at a time: the bytes go to a new file in the
+// same folder, and Commit renames it over the name only when every byte was written and has
+// reached the disk. Until then, and after any failure, the old file stays as it was; a file
+// never committed is removed when the object ends (or by Abandon).
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Makes the temporary file beside name; false when the folder cannot be written (errno
+  // tells why). An open file is abandoned first.
+  bool Open(std::string_view name);
+  // False when a byte could not be written; every later Write and the Commit fail too.
+  bool Write(const void* data, size_t count);
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Syncs, closes and renames over the name; false (and the old file kept) on any failure.
+  bool Commit();
+  // Closes and removes the temporary file; the old file is untouched.
+  void Abandon();
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Failed() const { return failed_; }
+  // The errno of the first failure (0 when none).
+  int Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  int error_ = 0;
+  std::string path_, temp_;
+};
+
 struct FileSyncWords {
   bool syncOnReplace = true;
 };

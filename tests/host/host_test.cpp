@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +83,34 @@ TEST_F(TempDir, ReplacingWriteKeepsNoTemporaryBehind) {
   ASSERT_TRUE(host::ReadWholeFile("p.opj", got));
   EXPECT_EQ(got, "two");
   EXPECT_FALSE(host::FileExists("p.opj.tmp~"));
+}
+
+// A write that fails part way (here the file size limit, as a full disk would) keeps the old
+// file byte for byte and leaves no temporary file; so does a file never committed.
+TEST_F(TempDir, ReplacingFileKeepsTheOldFileWhenAWriteFails) {
+  ASSERT_TRUE(host::WriteFileReplacing("keep.s", "old contents"));
+  {
+    host::ReplacingFile f;
+    ASSERT_TRUE(f.Open("keep.s"));
+    ASSERT_TRUE(f.Write("never committed"));
+  }
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = {4096, 4096};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  host::ReplacingFile f;
+  ASSERT_TRUE(f.Open("keep.s"));
+  const std::string block(1000, 'x');
+  bool wrote = true;
+  for (int i = 0; i < 10 && wrote; ++i) wrote = f.Write(block);
+  EXPECT_FALSE(wrote);
+  EXPECT_TRUE(f.Failed());
+  EXPECT_FALSE(f.Commit());
+  std::string got;
+  ASSERT_TRUE(host::ReadWholeFile("keep.s", got));
+  EXPECT_EQ(got, "old contents");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);
 }
 
 // Names are CP932 inside; the system sees them in UTF-8. The second byte of 表 is a '\\'.
