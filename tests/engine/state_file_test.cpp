@@ -1,9 +1,11 @@
 // The state file VXODEBUG.DAT: its layout, damaged and short files, the 4096-byte limit of its
 // texts, writes that fail, and the state carried over a reset of the symbol store.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,21 @@ std::string Define(int n) {
   return text;
 }
 
+// Writes past limit bytes fail (as on a full disk) while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit small = {limit, old_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  struct rlimit old_ = {};
+};
+
 class StateFile : public StoreTest {
  protected:
   void SetUp() override {
@@ -57,7 +74,6 @@ class StateFile : public StoreTest {
     engine::Hs.MemoFileUnavailable = 0;
     std::error_code ignored;
     fs::remove_all("VXODEBUG.DAT", ignored);
-    fs::remove_all("VXODEBUG.DAT.tmp~", ignored);
   }
   void TearDown() override {
     engine::ForgetStoreTexts();
@@ -79,7 +95,9 @@ TEST_F(StateFile, AnEmptyStateIs1448BytesAndTheMemoFileIsMade) {
   const std::string bytes = ReadFile("VXODEBUG.DAT");
   EXPECT_EQ(bytes.size(), 1448u);
   EXPECT_EQ(bytes.substr(1406), std::string(42, '\0'));
-  EXPECT_FALSE(fs::exists("VXODEBUG.DAT.tmp~"));
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string().find("VXODEBUG.DAT.~"), std::string::npos) << entry.path();
+  }
   engine::LoadStateFile();
   EXPECT_EQ(History.Valid, 0);
   EXPECT_TRUE(fs::exists("Memo.OV"));
@@ -202,11 +220,11 @@ TEST_F(StateFile, AFullStoreSkipsTheRestOfTheKeyTextsAndTheDefinesStayDefines) {
 TEST_F(StateFile, AWriteThatFailsKeepsTheOldFile) {
   const std::string old = SavedState();
   engine::HistoryAdd("newer");
-  // The temporary file cannot be made.
-  fs::create_directory("VXODEBUG.DAT.tmp~");
-  engine::SaveStateFile();
+  {
+    FileSizeLimit full(100);  // the new file cannot be written whole
+    engine::SaveStateFile();
+  }
   EXPECT_EQ(ReadFile("VXODEBUG.DAT"), old);
-  fs::remove("VXODEBUG.DAT.tmp~");
   // A file that may not be written is left as it is.
   if (geteuid() != 0) {
     chmod("VXODEBUG.DAT", 0444);
@@ -220,8 +238,10 @@ TEST_F(StateFile, AStoreResetKeepsTheStateInMemory) {
   engine::HistoryAdd("before the reset");
   ASSERT_TRUE(engine::SetFunctionKeyText(4, "T 4"));
   program::DefineTable.Defines[0] = program::StoreName("LONGER_NAME 42");
-  fs::create_directory("VXODEBUG.DAT.tmp~");  // the file cannot be written
-  program::ReloadSymbolTables();
+  {
+    FileSizeLimit full(100);  // the file cannot be written
+    program::ReloadSymbolTables();
+  }
   EXPECT_FALSE(fs::exists("VXODEBUG.DAT"));
   EXPECT_EQ(Newest(), "before the reset");
   EXPECT_EQ(KeyText(4), "T 4");

@@ -82,7 +82,7 @@ TEST_F(TempDir, ReplacingWriteKeepsNoTemporaryBehind) {
   std::string got;
   ASSERT_TRUE(host::ReadWholeFile("p.opj", got));
   EXPECT_EQ(got, "two");
-  EXPECT_FALSE(host::FileExists("p.opj.tmp~"));
+  for (const auto& e : std::filesystem::directory_iterator(".")) EXPECT_EQ(e.path().filename(), "p.opj");
 }
 
 // A write that fails part way (here the file size limit, as a full disk would) keeps the old
