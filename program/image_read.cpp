@@ -124,6 +124,7 @@ ImageStatus ReadSRecord(int& type, uint32_t& address, int& length, uint8_t* data
 ImageStatus ReadBinaryImage(uint32_t address, uint32_t* last) {
   ImageFileWords& f = ImageFiles;
   *last = address - 1;
+  ConsoleProgressPercent(0);
   if (ImageStatus s = CheckRange(address, f.FileSize); s != ImageStatus::Ok) return s;
   uint8_t block[kImageDownloadBlock];
   for (;;) {
@@ -214,6 +215,7 @@ ImageStatus WriteImageSpans(const ImageSpans& image) {
 }
 
 ImageStatus ReadSRecordImage(uint32_t offset, uint32_t* first, uint32_t* last) {
+  ConsoleProgressPercent(0);
   ImageSpans image;
   if (ImageStatus s = ParseSRecordImage(offset, image, first, last); s != ImageStatus::Ok) return s;
   if (ImageStatus s = CheckImageSpans(image); s != ImageStatus::Ok) return s;
