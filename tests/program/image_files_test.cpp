@@ -81,6 +81,20 @@ class ImageFiles : public BoardSession {
     Poke(0x1000, data_);
     WriteFile("data.bin", data_);
   }
+  // Types the line and waits for the prompt after it (a long transfer polls for Esc on the
+  // way); what it printed before that prompt.
+  std::string Run(const std::string& line) {
+    Type(line);
+    EXPECT_TRUE(driver_->RunUntilWaiting(false)) << line;
+    std::string text = driver_->TextAfter(line);
+    for (const std::string prompt : {"\n>", ">"}) {
+      if (text.size() >= prompt.size() && text.compare(text.size() - prompt.size(), prompt.size(), prompt) == 0) {
+        text.resize(text.size() - prompt.size());
+        break;
+      }
+    }
+    return text;
+  }
   size_t LogMark() { return board_->LogLines().size(); }
   std::vector<std::string> LogSince(size_t mark) {
     const std::vector<std::string> lines = board_->LogLines();
@@ -301,6 +315,7 @@ TEST_F(ImageFiles, EscCancelsATransfer) {
   for (const char* command : {"WR big.s,0,FFFFF", "RD big.s"}) {
     Type(command);
     Key(27);
+    ASSERT_TRUE(driver_->RunUntilWaiting(false)) << command;
     const std::string out = driver_->TextAfter(command);
     EXPECT_TRUE(Contains(out, "Cancel                         \n>")) << command << out;
     EXPECT_FALSE(Contains(out, "Complete")) << command;
