@@ -71,8 +71,14 @@ int ReadSymbolTables() {
   return kLoadOk;
 }
 
+uint32_t DownloadAddress(const CoffSectionHeader& s) { return s.vaddr < kLowLoadLimit ? s.vaddr : s.paddr; }
+
+bool IsDownloaded(const CoffSectionHeader& s) {
+  return s.dataOffset != 0 && s.size != 0 && !(s.flags & (kStypDsect | kStypNoLoad | kStypInfo));
+}
+
 int DownloadSection(const CoffSectionHeader& s) {
-  const uint32_t address = s.vaddr < kLowLoadLimit ? s.vaddr : s.paddr;
+  const uint32_t address = DownloadAddress(s);
   uint8_t piece[kCoffDownloadPiece];
   LoaderSeek(kHandleContents, s.dataOffset);
   for (uint32_t done = 0; done < s.size;) {
@@ -136,9 +142,13 @@ int ReadCoffHeader() {
 
 int ReadCoffSections() {
   if (Load.LoadFlags == kLoadSymbolsOnly) return kLoadOk;
+  // Every section is checked before the first byte is written.
   for (const CoffSectionHeader& s : Coff.Sections) {
-    if (s.dataOffset == 0 || s.size == 0) continue;
-    if (s.flags & (kStypDsect | kStypNoLoad | kStypInfo)) continue;
+    if (!IsDownloaded(s)) continue;
+    if (int r = CheckDownload(s.dataOffset, s.size, DownloadAddress(s)); r != kLoadOk) return r;
+  }
+  for (const CoffSectionHeader& s : Coff.Sections) {
+    if (!IsDownloaded(s)) continue;
     if (int r = DownloadSection(s); r != 0) return r;
     if (LoaderFile.Cancelled) break;
   }

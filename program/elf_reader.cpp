@@ -35,11 +35,8 @@ uint16_t ObjectKind() { return engine::Eng.ObjectKind; }
 
 // Writes size bytes of the file at offset to the target at address in 512-byte pieces. A
 // short read is a format error: stale bytes never reach the target.
-// True when size bytes from address would run past the top of the target's address space.
-bool WrapsPastTop(uint32_t address, uint32_t size) { return static_cast<uint64_t>(address) + size > 0x100000000ull; }
-
 int DownloadBytes(uint32_t offset, uint32_t size, uint32_t address) {
-  if (!RangeInFile(offset, size) || WrapsPastTop(address, size)) return kLoadFormatError;
+  if (int r = CheckDownload(offset, size, address); r != kLoadOk) return r;
   uint8_t piece[kDownloadPiece];
   LoaderSeek(kHandleContents, offset);
   for (uint32_t done = 0; done < size;) {
@@ -113,7 +110,15 @@ uint32_t DownloadTarget(uint32_t addr) {
   return addr;
 }
 
-int DownloadSection(const char* name, uint32_t addr, const FileRange& range) {
+// A section's bytes and where they go in target memory.
+struct SectionDownload {
+  FileRange range;
+  uint32_t address;
+};
+
+// Takes a loadable section: the entry and the program range from ".text", and its download
+// unless it comes after the debug information of object kind 4.
+void PlanSectionDownload(const char* name, uint32_t addr, const FileRange& range, std::vector<SectionDownload>& plan) {
   if (!std::strcmp(name, ".text")) {
     if (Elf.EntryAddress == 0xFFFFFFFF) Elf.EntryAddress = addr;
     if (ProgramRange.start == 0) {
@@ -121,8 +126,8 @@ int DownloadSection(const char* name, uint32_t addr, const FileRange& range) {
       ProgramRange.length = addr + range.size;  // the end until the load command makes it a length
     }
   }
-  if (ObjectKind() == kObjectGcc && Elf.DebugPassed) return kLoadOk;
-  return DownloadBytes(range.offset, range.size, DownloadTarget(addr));
+  if (ObjectKind() == kObjectGcc && Elf.DebugPassed) return;
+  plan.push_back({range, DownloadTarget(addr)});
 }
 
 // The start PC: the entry (the first ".text"), replaced by the first start symbol found.
@@ -224,10 +229,11 @@ int LoadElfSegments() {
   if (Elf.PhOff == 0) return kLoadOk;
   std::vector<uint8_t> table;
   if (!ReadHeaderTable(Elf.PhOff, Elf.PhNum, kProgramHeaderBytes, table)) return kLoadFormatError;
-  // A segment that runs past the top of the space refuses the file before anything is written.
+  // A segment outside the file, past the top of the space or outside the memory map refuses
+  // the file before anything is written.
   for (uint32_t i = 0; i < Elf.PhNum; ++i) {
     const uint8_t* ph = table.data() + i * kProgramHeaderBytes;
-    if (WrapsPastTop(GetU32(ph + 8), GetU32(ph + 16))) return kLoadFormatError;
+    if (int r = CheckDownload(GetU32(ph + 4), GetU32(ph + 16), GetU32(ph + 8)); r != kLoadOk) return r;
   }
   for (uint32_t i = 0; i < Elf.PhNum && !LoaderFile.Cancelled; ++i) {
     const uint8_t* ph = table.data() + i * kProgramHeaderBytes;
@@ -261,16 +267,8 @@ int ScanElfSections(bool download) {
     return kLoadFormatError;
 
   const bool write = download && Load.LoadFlags != kLoadSymbolsOnly;
-  // A loadable section that runs past the top of the space refuses the file before anything
-  // is written.
-  for (uint32_t i = 0; i < Elf.ShNum && write; ++i) {
-    const uint8_t* sh = table.data() + i * kSectionHeaderBytes;
-    const uint32_t type = GetU32(sh + 4), flags = GetU32(sh + 8);
-    if ((type == kProgBits || type == kVendorProgBits) && (flags & kSectionAllocated) &&
-        WrapsPastTop(DownloadTarget(GetU32(sh + 12)), GetU32(sh + 20)))
-      return kLoadFormatError;
-  }
-  for (uint32_t i = 0; i < Elf.ShNum && !LoaderFile.Cancelled; ++i) {
+  std::vector<SectionDownload> plan;
+  for (uint32_t i = 0; i < Elf.ShNum; ++i) {
     const uint8_t* sh = table.data() + i * kSectionHeaderBytes;
     const uint32_t type = GetU32(sh + 4), flags = GetU32(sh + 8), addr = GetU32(sh + 12);
     const FileRange range{GetU32(sh + 16), GetU32(sh + 20)};
@@ -279,9 +277,7 @@ int ScanElfSections(bool download) {
       case kProgBits:
       case kVendorProgBits:
         if (TakeDebugSection(name, range, true)) break;
-        if (write && (flags & kSectionAllocated)) {
-          if (int r = DownloadSection(name, addr, range); r != 0) return r;
-        }
+        if (write && (flags & kSectionAllocated)) PlanSectionDownload(name, addr, range, plan);
         break;
       case kSymTab:
         Elf.Sections.symtabOffset = range.offset;
@@ -303,6 +299,15 @@ int ScanElfSections(bool download) {
       default:
         break;
     }
+  }
+  // Every section is checked (the file, the top of the space, the memory map) before the
+  // first byte is written.
+  for (const SectionDownload& d : plan) {
+    if (int r = CheckDownload(d.range.offset, d.range.size, d.address); r != kLoadOk) return r;
+  }
+  for (const SectionDownload& d : plan) {
+    if (LoaderFile.Cancelled) break;
+    if (int r = DownloadBytes(d.range.offset, d.range.size, d.address); r != kLoadOk) return r;
   }
   return kLoadOk;
 }

@@ -13,13 +13,23 @@
 #include <utility>
 #include <vector>
 
+#include "program/download_range.h"
+
 namespace program {
 
 // The tool chain the program comes from (the -X option).
 enum : uint16_t { kObjectXC = 1, kObjectVendor = 3, kObjectGcc = 4, kObjectCW = 5, kObjectDefault = 16 };
 
-// Reader results; the load command reports message 42 + code.
-enum : int { kLoadOk = 0, kLoadNoDebug = 1, kLoadFormatError = 2, kLoadAreaFull = 3, kLoadNoFile = -7 };
+// Reader results; the load command reports message 42 + code, except for a download range
+// that was refused (LoaderFile.Refused*), reported with the address message or the map error.
+enum : int {
+  kLoadOk = 0,
+  kLoadNoDebug = 1,
+  kLoadFormatError = 2,
+  kLoadAreaFull = 3,
+  kLoadNoFile = -7,
+  kLoadRangeRefused = -100,
+};
 
 // ReadElfFile flags.
 constexpr uint32_t kReadSymbols = 0x0001;
@@ -80,6 +90,10 @@ struct LoaderFileWords {
   uint64_t FileSize = 0;
   uint64_t BytesRead = 0;
   bool Cancelled = false;  // the user cancelled in the progress display: reads do nothing
+  // The download range that refused the file (kLoadRangeRefused).
+  RangeVerdict Refusal = RangeVerdict::Writable;
+  uint32_t RefusedStart = 0;
+  uint64_t RefusedLength = 0;
 };
 extern LoaderFileWords LoaderFile;
 
@@ -120,6 +134,10 @@ long LoaderRead(int handle, void* buffer, uint32_t length);
 bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out);
 bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out);
 bool RangeInFile(uint32_t offset, uint32_t size);
+// A download of size bytes of the file at offset to address, checked before any download
+// of the file starts: kLoadFormatError when it lies outside the file, kLoadRangeRefused
+// (the range kept in LoaderFile) when it passes FFFFFFFF or leaves the memory map.
+int CheckDownload(uint32_t offset, uint32_t size, uint32_t address);
 // The 64 KB load buffer, taken once for the life of the process.
 uint32_t AcquireLoadBuffer();
 uint8_t* LoadBuffer();

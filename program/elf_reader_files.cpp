@@ -76,6 +76,16 @@ bool RangeInFile(uint32_t offset, uint32_t size) {
   return static_cast<uint64_t>(offset) + size <= LoaderFile.FileSize;
 }
 
+int CheckDownload(uint32_t offset, uint32_t size, uint32_t address) {
+  if (!RangeInFile(offset, size)) return kLoadFormatError;
+  const RangeVerdict verdict = CheckWriteRange(address, size);
+  if (verdict == RangeVerdict::Writable) return kLoadOk;
+  LoaderFile.Refusal = verdict;
+  LoaderFile.RefusedStart = address;
+  LoaderFile.RefusedLength = size;
+  return kLoadRangeRefused;
+}
+
 namespace {
 
 template <typename Bytes>

@@ -64,6 +64,7 @@ int SRecordAddressBytes(int type) {
     case 5:
     case 9: return 2;
     case 2:
+    case 6:
     case 8: return 3;
     case 3:
     case 7: return 4;

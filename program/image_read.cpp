@@ -1,6 +1,8 @@
 // RD name[,address | offset]: a raw binary file written at an address, or an S-record file
-// written where its records say (moved by the offset). Each record is checked whole before
-// any of its bytes reaches the target.
+// written where its records say (moved by the offset). The whole file is read and checked
+// first: every record, the top of the address space and the memory map; only a file that
+// passes reaches the target, in blocks whose first bytes are read back.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/command_handlers.h"
@@ -12,6 +14,7 @@
 #include "engine/standins.h"
 #include "host/messages.h"
 #include "program/console_progress.h"
+#include "program/download_range.h"
 #include "program/image_files.h"
 #include "program/source_files.h"
 #include "target/console_cformat.h"
@@ -56,87 +59,167 @@ int ReadImageHexByte() {
   return value;
 }
 
-bool WriteToTarget(const uint8_t* bytes, uint32_t address, uint32_t length) {
-  if (length == 0) return true;
+// Writes a block and reads its first bytes back: a write that did not stick (ROM, memory the
+// map claims but the board lacks) is found without reading the whole image twice.
+ImageStatus WriteImageBlock(const uint8_t* bytes, uint32_t address, uint32_t length) {
   engine::Eng.ErrorFlag = 0;
   WriteTargetBlock(bytes, address, static_cast<uint16_t>(length));
-  return engine::Eng.ErrorFlag == 0;
+  if (engine::Eng.ErrorFlag) return ImageStatus::RecordError;
+  uint8_t back[kImageReadBackBytes];
+  const uint32_t sample = std::min(length, kImageReadBackBytes);
+  ReadTargetBlock(back, address, static_cast<uint16_t>(sample));
+  if (engine::Eng.ErrorFlag) return ImageStatus::RecordError;
+  if (std::memcmp(back, bytes, sample) != 0) {
+    ImageFiles.VerifyAddress = address;
+    return ImageStatus::VerifyError;
+  }
+  return ImageStatus::Ok;
 }
 
-void ShowProgress() { ConsoleProgressPercent(PercentOf(ImageFiles.FilePosition, ImageFiles.FileSize)); }
+ImageStatus Refuse(ImageStatus status, uint32_t start, uint64_t length) {
+  ImageFiles.RefusedStart = start;
+  ImageFiles.RefusedLength = length;
+  return status;
+}
+
+ImageStatus CheckRange(uint32_t start, uint64_t length) {
+  switch (CheckWriteRange(start, length)) {
+    case RangeVerdict::PastTop: return Refuse(ImageStatus::PastTop, start, length);
+    case RangeVerdict::OutsideMap: return Refuse(ImageStatus::OutsideMap, start, length);
+    default: return ImageStatus::Ok;
+  }
+}
+
+// One S-record into data (its data bytes); the record's type, address and data length.
+ImageStatus ReadSRecord(int& type, uint32_t& address, int& length, uint8_t* data) {
+  const int typeChar = ReadImageChar();
+  if (typeChar < '0' || typeChar > '9') return ImageStatus::RecordError;
+  type = typeChar - '0';
+  const int addressBytes = SRecordAddressBytes(type);
+  if (addressBytes == 0) return ImageStatus::FormatError;
+  ImageFiles.Checksum = 0;
+  const int count = ReadImageHexByte();
+  if (count < 0) return ImageStatus::RecordError;
+  address = 0;
+  for (int i = 0; i < addressBytes; ++i) {
+    const int b = ReadImageHexByte();
+    if (b < 0) return ImageStatus::RecordError;
+    address = address << 8 | static_cast<uint32_t>(b);
+  }
+  length = count - addressBytes - 1;
+  if (length < 0) return ImageStatus::RecordError;
+  for (int i = 0; i < length; ++i) {
+    const int b = ReadImageHexByte();
+    if (b < 0) return ImageStatus::RecordError;
+    data[i] = static_cast<uint8_t>(b);
+  }
+  const uint8_t sum = ImageFiles.Checksum;
+  const int checksum = ReadImageHexByte();
+  if (checksum < 0 || static_cast<uint8_t>(sum + checksum) != 0xFF) return ImageStatus::RecordError;
+  return ImageStatus::Ok;
+}
 
 }  // namespace
 
 ImageStatus ReadBinaryImage(uint32_t address, uint32_t* last) {
   ImageFileWords& f = ImageFiles;
-  uint8_t block[kImageReadBufferSize];
+  *last = address - 1;
+  ConsoleProgressPercent(0);
+  if (ImageStatus s = CheckRange(address, f.FileSize); s != ImageStatus::Ok) return s;
+  uint8_t block[kImageDownloadBlock];
   for (;;) {
-    if (ImageTransferCancelled()) {
-      *last = address - 1;
-      return ImageStatus::Cancelled;
-    }
-    const long got = engine::SysReadFile(f.File, block, static_cast<long>(sizeof block));
+    if (ImageTransferCancelled()) return ImageStatus::Cancelled;
+    ConsoleProgressPercent(PercentOf(f.FilePosition, f.FileSize));
+    // Never more than the size that was checked, should the file grow meanwhile.
+    const uint64_t left = f.FileSize - f.FilePosition;
+    const long want = static_cast<long>(std::min<uint64_t>(sizeof block, left));
+    const long got = want > 0 ? engine::SysReadFile(f.File, block, want) : 0;
     if (got <= 0) break;
     f.FilePosition += static_cast<uint64_t>(got);
-    ShowProgress();
-    if (!WriteToTarget(block, address, static_cast<uint32_t>(got))) {
-      *last = address - 1;
-      return ImageStatus::RecordError;
-    }
+    if (ImageStatus s = WriteImageBlock(block, address, static_cast<uint32_t>(got)); s != ImageStatus::Ok) return s;
     address += static_cast<uint32_t>(got);
+    *last = address - 1;
   }
-  *last = address - 1;
   return ImageStatus::Ok;
 }
 
-ImageStatus ReadSRecordImage(uint32_t offset, uint32_t* first, uint32_t* last) {
-  ImageFileWords& f = ImageFiles;
+ImageStatus ParseSRecordImage(uint32_t offset, ImageSpans& image, uint32_t* first, uint32_t* last) {
   *first = *last = 0;
+  image = ImageSpans{};
   bool anyData = false;
   uint32_t lastWritten = 0;
+  uint32_t dataRecords = 0;
+  bool countMatched = false;  // the last record was a count record that matched
   uint8_t data[256];
   for (;;) {
     int c;
     do {
       c = ReadImageChar();
-      if (c == kEndOfFile) return ImageStatus::FormatError;
+      // A file without an end record is complete when it ends with a matching count.
+      if (c == kEndOfFile) {
+        if (!countMatched) return ImageStatus::FormatError;
+        *last = lastWritten + offset;
+        return ImageStatus::Ok;
+      }
     } while (c != 'S' && c != 's');
-    ShowProgress();
     if (ImageTransferCancelled()) return ImageStatus::Cancelled;
-    const int typeChar = ReadImageChar();
-    if (typeChar < '0' || typeChar > '9') return ImageStatus::RecordError;
-    const int type = typeChar - '0';
-    const int addressBytes = SRecordAddressBytes(type);
-    if (addressBytes == 0) return ImageStatus::FormatError;
-    f.Checksum = 0;
-    const int count = ReadImageHexByte();
-    if (count < 0) return ImageStatus::RecordError;
+    int type = 0, length = 0;
     uint32_t address = 0;
-    for (int i = 0; i < addressBytes; ++i) {
-      const int b = ReadImageHexByte();
-      if (b < 0) return ImageStatus::RecordError;
-      address = address << 8 | static_cast<uint32_t>(b);
-    }
-    const int length = count - addressBytes - 1;
-    if (length < 0) return ImageStatus::RecordError;
-    for (int i = 0; i < length; ++i) {
-      const int b = ReadImageHexByte();
-      if (b < 0) return ImageStatus::RecordError;
-      data[i] = static_cast<uint8_t>(b);
-    }
-    const uint8_t sum = f.Checksum;
-    const int checksum = ReadImageHexByte();
-    if (checksum < 0 || static_cast<uint8_t>(sum + checksum) != 0xFF) return ImageStatus::RecordError;
+    if (ImageStatus s = ReadSRecord(type, address, length, data); s != ImageStatus::Ok) return s;
+    countMatched = false;
     if (type >= 1 && type <= 3) {
-      if (!anyData) *first = address + offset;
+      const uint32_t target = address + offset;
+      if (!anyData) *first = target;
       anyData = true;
-      if (!WriteToTarget(data, address + offset, static_cast<uint32_t>(length))) return ImageStatus::RecordError;
+      ++dataRecords;
       lastWritten = address + static_cast<uint32_t>(length) - 1;
+      if (length == 0) continue;
+      ImageSpan* run = image.spans.empty() ? nullptr : &image.spans.back();
+      if (run && static_cast<uint64_t>(run->address) + run->length == target) {
+        run->length += static_cast<uint32_t>(length);
+      } else {
+        image.spans.push_back({target, static_cast<uint64_t>(length), image.bytes.size()});
+      }
+      image.bytes.insert(image.bytes.end(), data, data + length);
+    } else if (type == 5 || type == 6) {
+      countMatched = address == dataRecords;
     } else if (type >= 7) {
       *last = lastWritten + offset;
       return ImageStatus::Ok;
     }
   }
+}
+
+ImageStatus CheckImageSpans(const ImageSpans& image) {
+  for (const ImageSpan& span : image.spans) {
+    if (ImageStatus s = CheckRange(span.address, span.length); s != ImageStatus::Ok) return s;
+  }
+  return ImageStatus::Ok;
+}
+
+ImageStatus WriteImageSpans(const ImageSpans& image) {
+  const uint64_t total = image.bytes.size();
+  uint64_t done = 0;
+  for (const ImageSpan& span : image.spans) {
+    for (uint64_t at = 0; at < span.length;) {
+      if (ImageTransferCancelled()) return ImageStatus::Cancelled;
+      ConsoleProgressPercent(PercentOf(done, total));
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kImageDownloadBlock, span.length - at));
+      const uint32_t address = span.address + static_cast<uint32_t>(at);
+      if (ImageStatus s = WriteImageBlock(image.bytes.data() + span.at + at, address, n); s != ImageStatus::Ok) return s;
+      at += n;
+      done += n;
+    }
+  }
+  return ImageStatus::Ok;
+}
+
+ImageStatus ReadSRecordImage(uint32_t offset, uint32_t* first, uint32_t* last) {
+  ConsoleProgressPercent(0);
+  ImageSpans image;
+  if (ImageStatus s = ParseSRecordImage(offset, image, first, last); s != ImageStatus::Ok) return s;
+  if (ImageStatus s = CheckImageSpans(image); s != ImageStatus::Ok) return s;
+  return WriteImageSpans(image);
 }
 
 }  // namespace program
@@ -197,6 +280,12 @@ void CmdReadImage() {
     case ImageStatus::FormatError: ReportError(kMsgBadFileFormat); break;
     case ImageStatus::Ok: PrintFormatted("\rComplete: %08lx-%08lx", static_cast<unsigned long>(first), static_cast<unsigned long>(last)); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
+    case ImageStatus::PastTop: ReportRefusedRange(RangeVerdict::PastTop, f.RefusedStart, f.RefusedLength); break;
+    case ImageStatus::OutsideMap: ReportRefusedRange(RangeVerdict::OutsideMap, f.RefusedStart, f.RefusedLength); break;
+    case ImageStatus::VerifyError:
+      ReportError(kMsgVerifyError);
+      PrintFormatted(" %08lx", static_cast<unsigned long>(f.VerifyAddress));
+      break;
     default: ReportError(kMsgChecksumError); break;
   }
 }

@@ -1,6 +1,7 @@
 // WR name,start,end[,offset]: a range of target memory written to a raw binary file, or to
 // an S-record file of S3 lines of 32 bytes (the last line holds only what is left) and the
-// end line.
+// end line. The range is checked against the memory map first; the file is written beside
+// the old one and takes its name only when every byte reached it.
 #include <algorithm>
 #include <cstring>
 
@@ -9,9 +10,12 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
+#include "host/files.h"
 #include "host/messages.h"
 #include "program/console_progress.h"
+#include "program/download_range.h"
 #include "program/image_files.h"
+#include "target/address_range.h"
 #include "target/console_cformat.h"
 #include "target/target_memory.h"
 
@@ -27,8 +31,7 @@ constexpr uint32_t kSRecordBlock = 1024;
 void WriteImageBytes(const void* bytes, uint32_t length) {
   ImageFileWords& f = ImageFiles;
   if (f.WriteFailed || length == 0) return;
-  const long written = engine::SysWriteFile(f.File, bytes, static_cast<uint16_t>(length));
-  if (written != static_cast<long>(length)) f.WriteFailed = true;
+  if (!f.Output || !f.Output->Write(bytes, length)) f.WriteFailed = true;
 }
 
 void FlushImageBuffer() {
@@ -138,20 +141,30 @@ void CmdWriteImage() {
   if (!Eng.ErrorFlag && *p == ',') offset = static_cast<uint32_t>(ParseNextValue());
   SkipBlanks();
   if (Eng.ErrorFlag || end <= start || *p) CommandError(kMsgBadCommandFormat);
+  const uint64_t length = static_cast<uint64_t>(end) - start + 1;
+  // S-records name each line's address: moved by the offset they must not pass FFFFFFFF.
+  if (sRecords && !RangeFitsAddressSpace(start - offset, length)) CommandError(kMsgBadAddress);
+  if (const RangeVerdict verdict = CheckWriteRange(start, length); verdict != RangeVerdict::Writable) {
+    ReportRefusedRange(verdict, start, length);
+    return;
+  }
   PutString("\nWrite ");
   PutString(name);
   ImageTransferCancelled();
   ImageFileWords& f = ImageFiles;
   f = ImageFileWords{};
-  f.File = SysCreateFile(name);
-  if (f.File <= 0) {
-    f.File = 0;
-    CommandError(kMsgBadCommandFormat);
-  }
-  const ImageStatus status = sRecords ? WriteSRecordImage(start, end, offset) : WriteBinaryImage(start, end);
+  host::ReplacingFile file;
+  // A read-only file is left alone, as creating it anew would have been refused.
+  if (host::IsReadOnlyFile(name) || !file.Open(name)) CommandError(kMsgCannotCreate);
+  f.Output = &file;
+  struct ForgetOutput {
+    ~ForgetOutput() { ImageFiles.Output = nullptr; }
+  } forget;
+  ImageStatus status = sRecords ? WriteSRecordImage(start, end, offset) : WriteBinaryImage(start, end);
   FlushImageBuffer();
-  SysCloseFile(f.File);
-  f.File = 0;
+  if (status == ImageStatus::Ok && (f.WriteFailed || !file.Commit())) status = ImageStatus::WriteError;
+  // Anything but a complete file keeps the old one.
+  file.Abandon();
   switch (status) {
     case ImageStatus::Ok: PrintFormatted("\rComplete: %08lx-%08lx", static_cast<unsigned long>(start), static_cast<unsigned long>(end)); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;

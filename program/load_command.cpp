@@ -54,7 +54,11 @@ int ReadProgramFile(const char* name, uint32_t flags) {
 }
 
 void ReportLoadError(int code) {
-  engine::ReportError(kMsgLoadErrorBase + code);
+  if (code == kLoadRangeRefused) {
+    ReportRefusedRange(LoaderFile.Refusal, LoaderFile.RefusedStart, LoaderFile.RefusedLength);
+  } else {
+    engine::ReportError(kMsgLoadErrorBase + code);
+  }
   engine::Eng.ErrorFlag = 0;
   Load.LoadResult = 1;
 }

@@ -1,8 +1,13 @@
 // RD and WR against the board: S-record files that the S-record tools accept and compare equal,
 // files of objcopy and srec_cat read back, records checked whole before anything is written,
 // raw binary files, the command errors, and a mutation run over the S-record reader.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,6 +81,25 @@ class ImageFiles : public BoardSession {
     Poke(0x1000, data_);
     WriteFile("data.bin", data_);
   }
+  // Types the line and waits for the prompt after it (a long transfer polls for Esc on the
+  // way); what it printed before that prompt.
+  std::string Run(const std::string& line) {
+    Type(line);
+    EXPECT_TRUE(driver_->RunUntilWaiting(false)) << line;
+    std::string text = driver_->TextAfter(line);
+    for (const std::string prompt : {"\n>", ">"}) {
+      if (text.size() >= prompt.size() && text.compare(text.size() - prompt.size(), prompt.size(), prompt) == 0) {
+        text.resize(text.size() - prompt.size());
+        break;
+      }
+    }
+    return text;
+  }
+  size_t LogMark() { return board_->LogLines().size(); }
+  std::vector<std::string> LogSince(size_t mark) {
+    const std::vector<std::string> lines = board_->LogLines();
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end());
+  }
   std::vector<uint8_t> data_;
 };
 
@@ -123,6 +147,11 @@ TEST_F(ImageFiles, FilesOfTheSRecordToolsAreRead) {
       {"srec_cat data.bin -binary -offset 0x5000 -execution-start-address=0x5000 -address-length=2 -o d.srec", "d.srec", 0x5000},
       {"srec_cat data.bin -binary -offset 0x6000 -execution-start-address=0x6000 -address-length=3 -o e.srec", "e.srec", 0x6000},
       {"srec_cat data.bin -binary -offset 0x7000 -execution-start-address=0x7000 -address-length=4 -o f.srec", "f.srec", 0x7000},
+      // The tools' defaults: objcopy ends with S9; srec_cat ends with a count record (S5, or S6
+      // past 65535 records) and no end record.
+      {"objcopy -I binary -O srec data.bin g.srec", "g.srec", 0},
+      {"srec_cat data.bin -binary -offset 0x8000 -o h.srec", "h.srec", 0x8000},
+      {"srec_cat data.bin -binary -offset 0x3FF00 -o i.srec", "i.srec", 0x3FF00},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(std::system(c.command), 0) << c.command;
@@ -131,6 +160,14 @@ TEST_F(ImageFiles, FilesOfTheSRecordToolsAreRead) {
     EXPECT_TRUE(Contains(Run(std::string("RD ") + c.file), complete)) << c.command;
     EXPECT_EQ(Peek(c.address, 256), data_) << c.command;
   }
+  // 65,536 one-byte records: srec_cat counts them in an S6 record.
+  const std::vector<uint8_t> many = Pattern(65536, 99);
+  WriteFile("many.bin", many);
+  ASSERT_EQ(std::system("srec_cat many.bin -binary -offset 0x10000 -obs=1 -o many.srec"), 0);
+  ASSERT_NE(ReadText("many.srec").find("\nS6"), std::string::npos);
+  EXPECT_TRUE(Contains(Run("RD many.srec"), "Complete: 00010000-0001ffff"));
+  EXPECT_EQ(Peek(0x10000, many.size()), many);
+  EXPECT_EQ(std::system("srec_cmp many.srec many.bin -binary -offset 0x10000 > /dev/null 2>&1"), 0);
 }
 
 // The form comes from the extension when it is S or MX (in any case), else from the first lines.
@@ -146,39 +183,116 @@ TEST_F(ImageFiles, TheFormComesFromTheExtensionOrTheFirstLines) {
   EXPECT_EQ(Peek(0x3000, 2), (std::vector<uint8_t>{'S', '1'}));
 }
 
-TEST_F(ImageFiles, ABadRecordIsNotWrittenAndEndsTheRead) {
+// The whole file is checked before its first byte is written: a file with any bad record, or
+// that ends with neither an end record nor a count record that matches its data records,
+// leaves memory as it was.
+TEST_F(ImageFiles, AFileIsCheckedWholeBeforeAnythingIsWritten) {
   const std::string r1 = Record(1, 0x4000, {0x11, 0x22});
   const std::string r2 = Record(1, 0x4010, {0x33, 0x44});
   const std::string r3 = Record(1, 0x4020, {0x55, 0x66});
   const std::string end = Record(9, 0, {});
-  std::string digit = r2;
-  digit[9] = digit[9] == '3' ? '4' : '3';  // a data digit
-  std::string nonHex = r2;
-  nonHex[10] = 'G';
+  std::string sum = r3;
+  sum[9] = sum[9] == '5' ? '6' : '5';  // a data digit: the checksum no longer fits
+  std::string digit = r3;
+  digit[10] = 'G';
+  std::string count = r3;
+  count[3] = count[3] == '5' ? '6' : '5';  // the count byte one more than the record holds
   struct Case {
     std::string text;
     const char* output;
-    bool r1Written, r3Written;
   } cases[] = {
-      {r1 + digit + r3 + end, kChecksumError, true, false},
-      {r1 + nonHex + r3 + end, kChecksumError, true, false},
-      {r1 + "S1020000FD\r\n" + r3 + end, kChecksumError, true, false},  // a count below the address
-      {r1 + "SX" + r2.substr(2) + r3 + end, kChecksumError, true, false},
-      {r1 + "S4" + r2.substr(2) + r3 + end, kBadFileFormat, true, false},
-      {r1 + r2 + r3, kBadFileFormat, true, true},  // no end record: every data record is written
-      {"\r\n  " + r1 + "\n" + r2 + r3 + end, "Complete: 00004000-00004021", true, true},
+      {r1 + r2 + sum + end, kChecksumError},
+      {r1 + r2 + r3.substr(0, 9) + "\r\n" + end, kChecksumError},  // a truncated line
+      {r1 + r2 + digit + end, kChecksumError},
+      {r1 + r2 + count + end, kChecksumError},
+      {r1 + r2 + "SX" + r3.substr(2) + end, kChecksumError},
+      {r1 + r2 + "S4" + r3.substr(2) + end, kBadFileFormat},
+      {r1 + r2 + r3, kBadFileFormat},                         // neither an end record nor a count
+      {r1 + r2 + r3 + Record(5, 2, {}), kBadFileFormat},       // a count that misses a record
+      {r1 + r2 + r3 + Record(5, 3, {}) + r1, kBadFileFormat},  // data after the count
+      {r1 + r2 + r3.substr(0, 9), kChecksumError},             // the file cut inside a record
   };
   for (const Case& c : cases) {
     Type("F 4000,402F,FF");
     WriteFile("bad.s", c.text);
     const std::string out = Run("RD bad.s");
     EXPECT_TRUE(Contains(out, c.output)) << c.text << out;
-    EXPECT_EQ(Peek(0x4000, 2), (c.r1Written ? std::vector<uint8_t>{0x11, 0x22} : std::vector<uint8_t>{0xFF, 0xFF})) << c.text;
-    if (c.text.find(digit) != std::string::npos || c.text.find(nonHex) != std::string::npos) {
-      EXPECT_EQ(Peek(0x4010, 2), (std::vector<uint8_t>{0xFF, 0xFF})) << c.text;
-    }
-    EXPECT_EQ(Peek(0x4020, 2), (c.r3Written ? std::vector<uint8_t>{0x55, 0x66} : std::vector<uint8_t>{0xFF, 0xFF})) << c.text;
+    EXPECT_EQ(Peek(0x4000, 0x30), std::vector<uint8_t>(0x30, 0xFF)) << c.text;
   }
+  const std::vector<uint8_t> none(2, 0xFF), one{0x11, 0x22}, three{0x55, 0x66};
+  struct Good {
+    std::string text;
+  } good[] = {
+      {"\r\n  " + r1 + "\n" + r2 + r3 + end},
+      {Record(0, 0, {'h'}) + r1 + r2 + r3 + Record(5, 3, {})},  // a count record ends it
+      {r1 + r2 + r3 + Record(6, 3, {}) + "\r\n"},
+  };
+  for (const Good& g : good) {
+    Type("F 4000,402F,FF");
+    WriteFile("good.s", g.text);
+    EXPECT_TRUE(Contains(Run("RD good.s"), "Complete: 00004000-00004021")) << g.text;
+    EXPECT_EQ(Peek(0x4000, 2), one) << g.text;
+    EXPECT_EQ(Peek(0x4020, 2), three) << g.text;
+  }
+}
+
+// Every range RD and WR would write is checked against the top of the address space and the
+// board's memory map (RAM 0-3FFFFF and FE000000-FE0FFFFF, ROM FFF00000-FFFFFFFF) first: a
+// refused file writes nothing, not even its records that lie inside the map.
+TEST_F(ImageFiles, RangesOutsideTheMapOrPastTheTopAreRefused) {
+  const std::string inside = Record(3, 0x4000, {0x11, 0x22});
+  struct Case {
+    std::string record;
+    const char* output;
+  } cases[] = {
+      {Record(3, 0x00400000, {1, 2}), "\nバス／アドレス／マップエラー 00400000-00400001"},
+      {Record(3, 0x003FFFFF, {1, 2}), "\nバス／アドレス／マップエラー 003fffff-00400000"},
+      {Record(3, 0x80000000, {1, 2}), "\nバス／アドレス／マップエラー 80000000-80000001"},
+      {Record(3, 0xFE0FFFF0, std::vector<uint8_t>(32, 7)), "\nバス／アドレス／マップエラー fe0ffff0-fe10000f"},
+      {Record(3, 0xFFFFFFF8, std::vector<uint8_t>(16, 7)), "\n アドレス指定が誤りです"},
+  };
+  for (const Case& c : cases) {
+    Type("F 4000,400F,FF");
+    Type("F FE0FFFF0,FE0FFFFF,FF");
+    Type("F 0,F,FF");
+    WriteFile("out.s", inside + c.record + Record(7, 0, {}));
+    const std::string out = Run("RD out.s");
+    EXPECT_TRUE(Contains(out, c.output)) << out;
+    EXPECT_FALSE(Contains(out, "Complete")) << out;
+    EXPECT_EQ(Peek(0x4000, 2), std::vector<uint8_t>(2, 0xFF)) << out;
+    EXPECT_EQ(Peek(0xFE0FFFF0, 16), std::vector<uint8_t>(16, 0xFF)) << out;
+    EXPECT_EQ(Peek(0, 16), std::vector<uint8_t>(16, 0xFF)) << out;
+  }
+  // A raw file: its whole length is checked at its address.
+  Type("F 3FFF00,3FFFFF,FF");
+  EXPECT_TRUE(Contains(Run("RD data.bin,3FFF80"), "\nバス／アドレス／マップエラー 003fff80-0040007f"));
+  EXPECT_EQ(Peek(0x3FFF80, 0x80), std::vector<uint8_t>(0x80, 0xFF));
+  EXPECT_TRUE(Contains(Run("RD data.bin,FFFFFF80"), "\n アドレス指定が誤りです"));
+
+  // WR: nothing is read and no file is made; an old file keeps its bytes.
+  WriteFile("part.bin", std::string("old"));
+  for (const char* line : {"WR part.bin,380000,47FFFF", "WR part.bin,3FFFF0,40000F", "WR w.s,3FFFF0,40000F"}) {
+    const size_t mark = LogMark();
+    EXPECT_TRUE(Contains(Run(line), "\nバス／アドレス／マップエラー ")) << line;
+    EXPECT_TRUE(LogSince(mark).empty()) << line;
+  }
+  EXPECT_EQ(ReadText("part.bin"), "old");
+  EXPECT_FALSE(std::filesystem::exists("w.s"));
+  // Moved by the offset, the S-record addresses would pass FFFFFFFF.
+  EXPECT_EQ(Run("WR w.s,0,FF,10"), "\n アドレス指定が誤りです");
+  EXPECT_FALSE(std::filesystem::exists("w.s"));
+}
+
+// A write that does not stick (the ROM of the map) is found by reading the block back.
+TEST_F(ImageFiles, AWriteThatDoesNotReadBackIsReported) {
+  const std::vector<uint8_t> rom = Peek(0xFFF00100, 4);
+  std::vector<uint8_t> other(4);
+  for (size_t i = 0; i < 4; ++i) other[i] = static_cast<uint8_t>(~rom[i]);
+  WriteFile("rom.s", Record(3, 0xFFF00100, other) + Record(7, 0, {}));
+  const std::string out = Run("RD rom.s");
+  EXPECT_TRUE(Contains(out, "\n Ｖｅｒｉｆｙエラー fff00100")) << out;
+  EXPECT_FALSE(Contains(out, "Complete")) << out;
+  EXPECT_EQ(Peek(0xFFF00100, 4), rom);
 }
 
 TEST_F(ImageFiles, RawBinaryFilesNeedAnAddress) {
@@ -191,15 +305,45 @@ TEST_F(ImageFiles, RawBinaryFilesNeedAnAddress) {
   EXPECT_EQ(ReadText("copy.bin"), std::string(data_.begin(), data_.end()));
 }
 
-// Esc while a transfer runs cancels it; what was moved so far stays.
+// Esc while a transfer runs cancels it. RD leaves memory as far as it was written; WR leaves
+// the file it would have replaced as it was.
 TEST_F(ImageFiles, EscCancelsATransfer) {
-  for (const char* line : {"WR big.s,0,FFFFF", "RD big.s"}) {
-    Type(line);
+  std::string big;
+  const std::vector<uint8_t> line(32, 0x5A);
+  for (uint32_t at = 0; at < 0x100000; at += 32) big += Record(3, 0x100000 + at, line);
+  WriteFile("big.s", big + Record(7, 0, {}));
+  for (const char* command : {"WR big.s,0,FFFFF", "RD big.s"}) {
+    Type(command);
     Key(27);
-    const std::string out = driver_->TextAfter(line);
-    EXPECT_TRUE(Contains(out, "Cancel                         \n>")) << line << out;
-    EXPECT_FALSE(Contains(out, "Complete")) << line;
+    ASSERT_TRUE(driver_->RunUntilWaiting(false)) << command;
+    const std::string out = driver_->TextAfter(command);
+    EXPECT_TRUE(Contains(out, "Cancel                         \n>")) << command << out;
+    EXPECT_FALSE(Contains(out, "Complete")) << command;
   }
+  EXPECT_EQ(ReadText("big.s"), big + Record(7, 0, {}));
+}
+
+// A WR that cannot write every byte (the file size limit stands in for a full disk) keeps the
+// old file byte for byte and leaves no temporary file beside it.
+TEST_F(ImageFiles, AFailedWriteKeepsTheOldFile) {
+  const std::string old = Record(3, 0x1000, data_) + "S70500000000FA\r\n";
+  WriteFile("keep.s", old);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 12 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const std::string out = Run("WR keep.s,0,FFFF");
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_TRUE(Contains(out, "\n ディスクがいっぱいです")) << out;
+  EXPECT_FALSE(Contains(out, "Complete")) << out;
+  EXPECT_EQ(ReadText("keep.s"), old);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find("keep.s.~"), std::string::npos) << entry.path();
+  // The same command with room to write replaces it.
+  EXPECT_TRUE(Contains(Run("WR keep.s,0,FFFF"), "Complete: 00000000-0000ffff"));
+  EXPECT_EQ(ReadText("keep.s").size(), 0x10000 / 32 * 80 + 16);
 }
 
 TEST_F(ImageFiles, CommandErrors) {
@@ -209,7 +353,7 @@ TEST_F(ImageFiles, CommandErrors) {
   } cases[] = {
       {"WR x.s,1000,1000", kBadFormat},      {"WR x.s,1000,FFF", kBadFormat}, {"WR x.s", kBadFormat},
       {"WR x.s,1000", kBadFormat},           {"WR x.s,1000,10FF,0 9", kBadFormat},
-      {"WR nodir/x.s,1000,10FF", "\nWrite nodir/x.s\n コマンドのフォーマットが不正です"},
+      {"WR nodir/x.s,1000,10FF", "\nWrite nodir/x.s\n ファイルがクリエートできません"},
       {"RD missing.s", "\n 指定ファイルがありません"},
       {"RD data.bin,zz", "\n アドレス指定が誤りです"},
   };

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "program/source_files.h"
+#include "tests/fixtures/coff_writer.h"
 #include "tests/program/loader_support.h"
 #include "tests/target/client_fixture.h"
 #include "tests/tools/engine_driver.h"
@@ -116,6 +117,53 @@ TEST_F(LoadCommand, LoadMatchesReadelfAndObjcopy) {
   }
   // The board program's .bss (NOBITS) was never written.
   EXPECT_EQ(Peek(0xFE001010, 4), std::vector<uint8_t>(4, 0));
+}
+
+// A program with a section outside the memory map (RAM 0-3FFFFF, FE000000-FE0FFFFF, ROM
+// FFF00000-FFFFFFFF) or past FFFFFFFF is refused before any of its sections is written, by
+// sections (ELF), by program headers (object kind 5) and from a COFF file alike.
+TEST_F(LoadCommand, ProgramsOutsideTheMapAreRefusedBeforeAnyByteIsWritten) {
+  const std::vector<uint8_t> data(16, 0xA5), text(512, 0x5A);
+  struct Case {
+    uint32_t address;
+    const char* message;  // nullptr: the program loads
+  } cases[] = {
+      {0x00002000, nullptr},
+      {0x003FFF00, "\nバス／アドレス／マップエラー 003fff00-004000ff"},
+      {0x80000000, "\nバス／アドレス／マップエラー 80000000-800001ff"},
+      {0xFFFFFF00, "\n アドレス指定が誤りです"},
+  };
+  struct Form {
+    const char* file;
+    uint16_t objectKind;
+  } forms[] = {{"map.elf", program::kObjectDefault}, {"map.elf", program::kObjectCW}, {"map.out", program::kObjectDefault}};
+  for (const Case& c : cases) {
+    fixtures::ElfImage elf;
+    elf.entry = c.address;
+    elf.sections.push_back({".data", 1, 3, 0x1000, data, 0});
+    elf.sections.push_back({".text", 1, 6, c.address, text, 0});
+    WriteBytes("map.elf", fixtures::WriteElf(elf));
+    fixtures::CoffImage coff;
+    coff.sections.push_back({".data", 0x1000, 0x1000, 0x40, data, {}});
+    coff.sections.push_back({".text", c.address, c.address, 0x20, text, {}});
+    WriteBytes("map.out", fixtures::WriteCoff(coff));
+    for (const Form& f : forms) {
+      const std::string label = std::string(f.file) + " kind " + std::to_string(f.objectKind) + " at " + std::to_string(c.address);
+      board_->Inspect([](board::Board& b) {
+        const std::vector<uint8_t> zeros(16, 0);
+        b.LoadImage(0x1000, zeros.data(), zeros.size());
+      });
+      engine::Eng.ObjectKind = f.objectKind;
+      const std::string out = Command(std::string("LP ") + f.file);
+      if (!c.message) {
+        EXPECT_EQ(Peek(0x1000, 16), data) << label << out;
+        EXPECT_EQ(Peek(c.address, 512), text) << label << out;
+        continue;
+      }
+      EXPECT_NE(out.find(c.message), std::string::npos) << label << out;
+      EXPECT_EQ(Peek(0x1000, 16), std::vector<uint8_t>(16, 0)) << label << out;
+    }
+  }
 }
 
 TEST_F(LoadCommand, SymbolsOnlyAndProgramOnly) {

@@ -272,8 +272,8 @@ TEST_F(TopOfSpace, TheLastSixteenBytesAreListedAndTheLinkStaysUp) {
   EXPECT_EQ(WrappedEnds(), std::vector<std::string>{});
 }
 
-// A program with a section that runs past FFFFFFFF is refused as a bad file before anything
-// reaches the board.
+// A program with a section that runs past FFFFFFFF is refused with the address message before
+// anything reaches the board.
 TEST_F(TopOfSpace, AProgramRunningPastTheTopIsRefusedUnwritten) {
   CopyProgram();
   std::vector<uint8_t> elf = ReadBytes("boardprog.elf");
@@ -293,7 +293,7 @@ TEST_F(TopOfSpace, AProgramRunningPastTheTopIsRefusedUnwritten) {
   std::ofstream("wrap.elf", std::ios::binary).write(reinterpret_cast<const char*>(elf.data()),
                                                     static_cast<std::streamsize>(elf.size()));
   Type("L wrap.elf");
-  EXPECT_NE(driver_->TextAfter("L wrap.elf").find("フォーマットが不正です"), std::string::npos)
+  EXPECT_NE(driver_->TextAfter("L wrap.elf").find("\n アドレス指定が誤りです"), std::string::npos)
       << driver_->TextAfter("L wrap.elf");
   EXPECT_FALSE(BoardLogHas("'Q'"));
   EXPECT_EQ(MonitorLink.VxoError, 0u);

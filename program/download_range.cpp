@@ -1,0 +1,29 @@
+#include "program/download_range.h"
+
+#include "engine/console_output.h"
+#include "engine/interpreter.h"
+#include "host/messages.h"
+#include "target/address_range.h"
+#include "target/console_cformat.h"
+
+namespace program {
+
+RangeVerdict CheckWriteRange(uint32_t start, uint64_t length) {
+  if (!RangeFitsAddressSpace(start, length)) return RangeVerdict::PastTop;
+  if (!RangeIsMapped(start, length)) return RangeVerdict::OutsideMap;
+  return RangeVerdict::Writable;
+}
+
+void ReportRefusedRange(RangeVerdict verdict, uint32_t start, uint64_t length) {
+  if (verdict == RangeVerdict::PastTop) {
+    engine::ReportError(host::kMsgBadAddress);
+    return;
+  }
+  // The map error's text has no line end of its own.
+  engine::PutChar('\n');
+  engine::ReportError(host::kMsgMapError);
+  const uint32_t last = length == 0 ? start : static_cast<uint32_t>(start + length - 1);
+  PrintFormatted(" %08lx-%08lx", static_cast<unsigned long>(start), static_cast<unsigned long>(last));
+}
+
+}  // namespace program
