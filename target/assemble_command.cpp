@@ -12,6 +12,7 @@
 #include "host/codepage.h"
 #include "host/messages.h"
 #include "program/symbol_store.h"
+#include "target/address_range.h"
 #include "target/console_cformat.h"
 #include "target/line_assembler.h"
 #include "target/memory_commands.h"
@@ -130,13 +131,17 @@ LineResult StoreData(char* list, char unit, uint32_t& location) {
 LineResult WriteInstruction(uint32_t& location) {
   uint16_t words[2 + kMaxExtraHalfwords];
   const int n = EncodedHalfwords(words);
+  engine::RequireRangeFitsAddressSpace(location, 2u * static_cast<uint32_t>(n));
   engine::Eng.ErrorFlag = 0;
+  TargetMemory.AccessErrorKind = 0;
   bool failed = false;
   for (int i = 0; i < n && !failed; ++i) {
     WriteTargetWordVerified(location + 2u * static_cast<uint32_t>(i), words[i]);
     failed = engine::Eng.ErrorFlag != 0;
   }
   engine::AfterTargetWriteHook();
+  // After a write the link lost, its text stands alone: nothing can be read back to echo.
+  if (failed && TargetMemory.AccessErrorKind == kAccessTargetFailed) return LineResult::End;
   EchoWritten(location, n);
   engine::Eng.ErrorFlag = 0;
   if (failed) {

@@ -69,9 +69,13 @@ void EndDisplayChars();
 void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout& layout, int marker);
 
 // Parses a value list at the parse pointer and writes it by the unit letter of EngineFlags;
-// returns the address after the last value written. A parse error reports message 1 and
-// writes nothing; a verify difference reports message 8 and skips the rest. failure, when
-// given, receives 0 or the message reported.
+// returns the address after the last value written. A parse error reports message 1 and a
+// list that would pass FFFFFFFF message 0, both writing nothing; a verify difference reports
+// message 8 and skips the rest, as does a write the link lost (its text has been shown).
+// failure, when given, receives 0, message 1 or 8, kStorePastAddressSpace (message 0 was
+// reported) or kStoreLinkFailed.
+constexpr int kStoreLinkFailed = -1;
+constexpr int kStorePastAddressSpace = -2;
 uint32_t StoreValueList(uint32_t address, int* failure = nullptr);
 
 // An 8-byte value written as two 32-bit words, the lower address first, each verified

@@ -1,5 +1,6 @@
 // D, DA, DB, DW, DD, DS and DL: the dump arguments, the dump line in its console, watch and
 // memory-window forms, the character column, and the continuation of the last dump.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -71,7 +72,9 @@ bool ReadLineBytes(uint8_t* bytes, uint32_t address, uint32_t length) {
   return !failed;
 }
 
-void PutUnits(const uint8_t* bytes, int radix, int format, int count, int kind, char unit) {
+// shown units of a line of count: the line at the top of the address space holds only the
+// units below it, in the columns of a whole line.
+void PutUnits(const uint8_t* bytes, int radix, int format, int count, int shown, int kind, char unit) {
   if (unit == 'S' || unit == 'L') {
     uint32_t words[2] = {LoadLittleEndian(bytes, 4), unit == 'L' ? LoadLittleEndian(bytes + 4, 4) : 0};
     if (kind != kDumpWatch) {
@@ -85,7 +88,7 @@ void PutUnits(const uint8_t* bytes, int radix, int format, int count, int kind, 
     return;
   }
   const int size = UnitBytes(unit);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < shown; ++i) {
     const uint8_t* at = bytes + i * size;
     if (unit == 'A') {
       PutDisplayChar(*at);
@@ -98,7 +101,7 @@ void PutUnits(const uint8_t* bytes, int radix, int format, int count, int kind, 
         PrintFormatted(kDumpFormats[format], static_cast<unsigned long>(value));
       }
     }
-    if (count % 2 == 0 && i == count / 2 - 1) engine::PutChar(' ');
+    if (count % 2 == 0 && i == count / 2 - 1 && i + 1 < shown) engine::PutChar(' ');
   }
   if (unit == 'A') EndDisplayChars();
 }
@@ -109,14 +112,20 @@ uint32_t DumpLine(uint32_t address, int radix, int format, int count, int kind, 
     return address - 1;
   }
   if (format < 0 || format > 8) format = UnitIndex(unit) + radix;
-  const uint32_t length = static_cast<uint32_t>(unit == 'S' || unit == 'L' ? UnitBytes(unit) : count * UnitBytes(unit));
+  const uint32_t size = static_cast<uint32_t>(UnitBytes(unit));
+  if (unit == 'S' || unit == 'L') count = 1;
+  // The units of the line that end at or below FFFFFFFF.
+  const uint64_t room = 0x100000000ull - address;
+  const int shown = static_cast<int>(std::min<uint64_t>(count < 0 ? 0 : count, room / size));
+  if (shown == 0 && count > 0 && kind == kDumpConsole && ConsoleCommandRunning()) engine::CommandError(kMsgBadAddress);
+  const uint32_t length = static_cast<uint32_t>(shown) * size;
   PutAddressColumn(address, kind, newline);
   uint8_t bytes[kMaxDumpChars];
   if (length == 0 || length > sizeof bytes || !ReadLineBytes(bytes, address, length)) {
     engine::PutString("????");
     return address + length;
   }
-  PutUnits(bytes, radix, format, count, kind, unit);
+  PutUnits(bytes, radix, format, count, shown, kind, unit);
   if (kind != kDumpWatch && unit != 'A' && unit != 'S' && unit != 'L') {
     engine::PutChar(' ');
     for (uint32_t i = 0; i < length; ++i) PutDisplayChar(bytes[i]);
@@ -137,6 +146,8 @@ void DumpRange(uint32_t start, bool hasEnd, uint32_t end, int lines) {
   for (int line = 0;; ++line) {
     if (hasEnd ? address < start || address > end : line >= lines) break;
     if (line > 0 && engine::CheckBreakKey()) break;
+    // A dump ends quietly where the bytes left below FFFFFFFF hold no whole unit.
+    if (line > 0 && 0x100000000ull - address < static_cast<uint64_t>(UnitBytes(s.Unit))) break;
     const uint32_t next = DumpLine(address, s.Radix, s.Format, s.Count, kDumpConsole, s.Unit, true);
     if (next == address - 1) break;  // the map error stops the dump where it happened
     const bool failed = TargetMemory.AccessErrorKind != 0 || engine::Eng.ErrorFlag != 0;

@@ -10,6 +10,7 @@
 #include "engine/macro_table.h"
 #include "host/messages.h"
 #include "program/float_text.h"
+#include "target/address_range.h"
 #include "target/console_cformat.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
@@ -38,6 +39,11 @@ const char* HeaderOf(char unit) {
 }
 
 void PutCurrentValue(uint32_t address, char unit) {
+  // A unit that would reach past FFFFFFFF has no value: its last bytes would come from 0.
+  if (!RangeFitsAddressSpace(address, static_cast<uint64_t>(UnitBytes(unit)))) {
+    engine::PutString("????");
+    return;
+  }
   char chars[5];
   switch (unit) {
     case 'W': {
@@ -184,7 +190,14 @@ uint32_t StoreValueList(uint32_t address, int* failure) {
     return address;
   }
   Eng.ErrorFlag = 0;
+  const uint32_t unitBytes = static_cast<uint32_t>(UnitBytes(unit));
+  if (!RangeFitsAddressSpace(address, static_cast<uint64_t>(count) * unitBytes)) {
+    engine::ReportError(kMsgBadAddress);
+    if (failure) *failure = kStorePastAddressSpace;
+    return address;
+  }
   for (int i = 0; i < count; ++i) {
+    TargetMemory.AccessErrorKind = 0;
     switch (unit) {
       case 'W': WriteTargetWordVerified(address, values[i]); break;
       case 'D':
@@ -193,11 +206,14 @@ uint32_t StoreValueList(uint32_t address, int* failure) {
       default: WriteTargetByteVerified(address, values[i]); break;
     }
     if (Eng.ErrorFlag) {
-      engine::ReportError(kMsgVerifyError);
-      if (failure) *failure = kMsgVerifyError;
+      // A write the link lost has been answered with the link's text; the value was not
+      // read back, so there is no difference to report.
+      const bool linkFailed = TargetMemory.AccessErrorKind == kAccessTargetFailed;
+      if (!linkFailed) engine::ReportError(kMsgVerifyError);
+      if (failure) *failure = linkFailed ? kStoreLinkFailed : kMsgVerifyError;
       break;
     }
-    address += static_cast<uint32_t>(UnitBytes(unit));
+    address += unitBytes;
   }
   if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
   return address;

@@ -10,6 +10,7 @@
 #include "engine/macro_table.h"
 #include "host/messages.h"
 #include "program/listing.h"
+#include "target/address_range.h"
 #include "target/console_cformat.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
@@ -90,6 +91,7 @@ void CmdMove() {
   RangeArgs r;
   if (!ParseRange(r, false, RangeTail::Destination)) return;
   if (r.length > 0xFFFFFFFFull) CommandError(kMsgBadAddress);
+  RequireRangeFitsAddressSpace(r.destination, r.length);
   const uint32_t count = static_cast<uint32_t>(r.length);
   if (r.destination > r.start)
     CopyTargetMemory(r.destination + count - 1, r.end, count, 1);
@@ -144,6 +146,7 @@ void CmdSearch() {
 void CmdCompare() {
   RangeArgs r;
   if (!ParseRange(r, false, RangeTail::Destination)) return;
+  RequireRangeFitsAddressSpace(r.destination, r.length);
   PrintMessageId(kMsgCompareStart);
   program::StartListing();
   bool differs = false;

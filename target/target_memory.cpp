@@ -8,7 +8,10 @@
 #include "engine/coroutine.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
+#include "engine/interpreter.h"
 #include "engine/standins.h"
+#include "host/messages.h"
+#include "target/address_range.h"
 #include "target/board_config.h"
 #include "target/target_client.h"
 
@@ -50,9 +53,21 @@ uint32_t ReadValue(uint32_t address, int size) {
   return size == 4 ? 0xFFFFFFFF : (1u << (8 * size)) - 1;
 }
 
+// A block that would pass FFFFFFFF (the board goes on at 0) is never sent: the caller is
+// told with the address message and nothing moves.
+bool BlockFitsAddressSpace(uint32_t address, uint32_t count) {
+  if (RangeFitsAddressSpace(address, count)) return true;
+  engine::ReportError(host::kMsgBadAddress);
+  return false;
+}
+
 // The block read; true when the buffer now holds bytes read from the target.
 bool ReadBlock(void* buffer, uint32_t address, uint16_t count) {
   if (count == 0) return false;
+  if (!BlockFitsAddressSpace(address, count)) {
+    std::memset(buffer, 0xFF, count);
+    return false;
+  }
   bool paused = false;
   if (TargetIsRunning() && !ReadsAtOnce(address, count)) {
     if (!engine::Co.EngineEntered) {
@@ -95,6 +110,7 @@ void WriteValue(uint32_t address, uint32_t value, int size) {
   if (running) Pause();
   if (IsMappedAddress(address)) TargetWriteValue(address, value, size);
   if (running) Resume();
+  if (TargetLinkFailed()) TargetMemory.AccessErrorKind = kAccessTargetFailed;
 }
 
 void WriteVerified(uint32_t address, uint32_t value, int size) {
@@ -104,6 +120,12 @@ void WriteVerified(uint32_t address, uint32_t value, int size) {
     return;
   }
   WriteValue(address, value, size);
+  // A write lost on the link is a failure of its own, already shown with the link's text;
+  // the read-back would only bring the all-ones placeholder.
+  if (TargetLinkFailed()) {
+    engine::Eng.ErrorFlag = 1;
+    return;
+  }
   engine::AfterTargetWriteHook();
   uint32_t back = size == 1 ? ReadTargetByte(address) : size == 2 ? ReadTargetWord(address) : ReadTargetDword(address);
   const uint32_t mask = size == 4 ? 0xFFFFFFFF : (1u << (8 * size)) - 1;
@@ -169,7 +191,7 @@ void WriteTargetDwordVerified(uint32_t address, uint32_t value) { WriteVerified(
 void ReadTargetBlock(void* buffer, uint32_t address, uint16_t count) { ReadBlock(buffer, address, count); }
 
 void WriteTargetBlock(const void* buffer, uint32_t address, uint16_t count) {
-  if (count == 0) return;
+  if (count == 0 || !BlockFitsAddressSpace(address, count)) return;
   const bool running = TargetIsRunning();
   if (running) Pause();
   if (!TargetLoadCancelled()) TargetWriteBlock(buffer, address, count);
@@ -177,6 +199,16 @@ void WriteTargetBlock(const void* buffer, uint32_t address, uint16_t count) {
 }
 
 void CopyTargetMemory(uint32_t destination, uint32_t source, uint32_t count, int direction) {
+  if (count == 0) return;
+  // Both ranges are checked whole before the first piece moves. Backwards, the two addresses
+  // are the last bytes, so the ranges begin count - 1 bytes lower.
+  const uint32_t below = count - 1;
+  const bool fits = direction == 0 ? RangeFitsAddressSpace(destination, count) && RangeFitsAddressSpace(source, count)
+                                   : destination >= below && source >= below;
+  if (!fits) {
+    engine::ReportError(host::kMsgBadAddress);
+    return;
+  }
   uint8_t buffer[kCopyBufferSize];
   while (count > 0) {
     const uint16_t n = static_cast<uint16_t>(std::min(count, kCopyBufferSize));

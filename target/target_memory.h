@@ -57,14 +57,18 @@ void WriteTargetByte(uint32_t address, uint32_t value);
 void WriteTargetWord(uint32_t address, uint32_t value);
 void WriteTargetDword(uint32_t address, uint32_t value);
 // Write, then read back: ErrorFlag 1 when the value did not stick (or lies outside the map).
+// A write the link lost sets ErrorFlag with AccessErrorKind 4 and is not read back.
 void WriteTargetByteVerified(uint32_t address, uint32_t value);
 void WriteTargetWordVerified(uint32_t address, uint32_t value);
 void WriteTargetDwordVerified(uint32_t address, uint32_t value);
 
+// A block that would pass FFFFFFFF is refused with the address message (ErrorFlag, or the
+// pending message outside engine code): nothing is sent, and a read gives all ones.
 void ReadTargetBlock(void* buffer, uint32_t address, uint16_t count);
 void WriteTargetBlock(const void* buffer, uint32_t address, uint16_t count);
 // Moves target memory through a 256-byte buffer. Backwards (direction non-zero), destination
-// and source are the last byte addresses of the two ranges.
+// and source are the last byte addresses of the two ranges. Both ranges are checked whole
+// first: one that would pass either end of the address space moves nothing (address message).
 void CopyTargetMemory(uint32_t destination, uint32_t source, uint32_t count, int direction);
 
 // I/O space. Failed reads give 0.

@@ -87,4 +87,24 @@ TEST_F(AssembleCommand, OddUnmappedOrUnkeptAddressesEndIt) {
   EXPECT_TRUE(Contains(driver_->TextAfter("A FFF00100"), "\n Ｖｅｒｉｆｙエラー\n>")) << driver_->TextAfter("A FFF00100");
 }
 
+// The board goes on at 0 after FFFFFFFF: an instruction or data line whose bytes would pass
+// the top is refused with the address message and ends the command; nothing is written at 0.
+TEST_F(AssembleCommand, NothingIsWrittenPastTheTopOfTheAddressSpace) {
+  Poke(0x0, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
+  struct Case {
+    const char* start;
+    const char* line;
+  } cases[] = {
+      {"A FFFFFFFC", "mov 0x12345678, r6"},  // 8 bytes from FFFFFFFC
+      {"A FFFFFFFE", "jr 0"},
+      {"A FFFFFFFE", "dd 12345678"},
+      {"A FFFFFFFE", "dw 1,2"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = Assemble(c.start, {c.line});
+    EXPECT_TRUE(Contains(out, std::string(c.line) + "\n アドレス指定が誤りです\n>")) << out;
+  }
+  EXPECT_EQ(Peek(0x0, 6), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+}
+
 }  // namespace

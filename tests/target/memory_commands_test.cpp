@@ -167,6 +167,117 @@ TEST_F(MemoryCommands, AValueTheTargetDoesNotKeepIsAVerifyError) {
   EXPECT_EQ(Run(line), "\n Ｖｅｒｉｆｙエラー");
 }
 
+// The board goes on at 0 after FFFFFFFF. A second range or a value list that would pass the
+// top is refused with the address message before anything is read or written; one that ends
+// exactly at FFFFFFFF is taken (the ROM there does not keep values: a verify error).
+TEST_F(MemoryCommands, NothingPassesTheTopOfTheAddressSpace) {
+  Poke(0x0, Counting(16, 0xA0));
+  Poke(0xFE000000, std::vector<uint8_t>(16, 0x55));
+  const std::vector<uint8_t> top = Peek(0xFFFFFFF0, 16);
+  struct Case {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"M FE000000,FE00000F,FFFFFFF8", kBadAddress},
+      {"C FE000000,FE00000F,FFFFFFF8", kBadAddress},
+      {"EW FFFFFFFF,3456", kBadAddress},
+      {"ED FFFFFFFE,12345678", kBadAddress},
+      {"EB FFFFFFFE,1,2,3", kBadAddress},
+      {"EB FFFFFFFE,'ABC'", kBadAddress},
+      {"ES FFFFFFFE,1.0", kBadAddress},
+      {"EL FFFFFFFC,1.0", kBadAddress},
+      {"EW FFFFFFFE,3456", "\n Ｖｅｒｉｆｙエラー"},
+      {"M FFFFFFF8,FFFFFFFF,FE000000", ""},
+      {"C FE000000,FE000007,FFFFFFF8", "\n Ｃｏｍｐａｒｅ 開始\n Ｃｏｍｐａｒｅ ＯＫ"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.output) << c.line;
+  // The interactive form and the memory window's data entry store through the same check.
+  Type("EW FFFFFFFE");
+  for (const char* line : {"/FFFFFFFF", "1234", "."}) Type(line);
+  EXPECT_TRUE(Contains(driver_->TextAfter("EW FFFFFFFE"),
+                       std::string("/FFFFFFFF\nffffffff ????  1234") + kBadAddress + "\nffffffff ????  .\n>"))
+      << driver_->TextAfter("EW FFFFFFFE");
+  MemoryWindowLayout layout;
+  layout.UnitIndex = 2;
+  engine::Hs.EngineRequest.Param[0] = 0xFFFFFFFE;
+  engine::Hs.EngineRequest.Param[1] = 16;
+  engine::Hs.EngineRequest.Param[2] = reinterpret_cast<intptr_t>(&layout);
+  engine::Hs.EngineRequest.Param[3] = 0;
+  EXPECT_EQ(engine::RunEngineCommand("12345678", engine::kGateStoreValues), 1);
+  EXPECT_EQ(engine::Hs.EngineRequest.Param[3], 0);
+
+  EXPECT_EQ(Peek(0x0, 16), Counting(16, 0xA0));
+  EXPECT_EQ(Peek(0xFFFFFFF0, 16), top);
+  EXPECT_EQ(Peek(0xFE000000, 8), std::vector<uint8_t>(top.begin() + 8, top.end()));
+}
+
+// The last line of the address space dumps the units that lie below the top, in the columns
+// of a whole line; a dump that would start with no whole unit left is refused.
+TEST_F(MemoryCommands, TheLastLineOfTheAddressSpaceDumps) {
+  Poke(0xFFFFFFF0, Counting(16, 0x40));
+  struct Case {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"D FFFFFFF0", "\nfffffff0  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  @ABCDEFGHIJKLMNO"},
+      {"D FFFFFFF8,FFFFFFFF", "\nfffffff8  48 49 4a 4b 4c 4d 4e 4f  HIJKLMNO"},
+      {"D FFFFFFF8", "\nfffffff8  48 49 4a 4b 4c 4d 4e 4f  HIJKLMNO"},
+      {"D FFFFFFF1,FFFFFFFF", "\nfffffff1  41 42 43 44 45 46 47 48  49 4a 4b 4c 4d 4e 4f  ABCDEFGHIJKLMNO"},
+      {"D FFFFFFFF,FFFFFFFF", "\nffffffff  4f  O"},
+      {"DW FFFFFFFE,FFFFFFFF", "\nfffffffe  4f4e  NO"},
+      {"DW FFFFFFF1,FFFFFFFF", "\nfffffff1  4241 4443 4645 4847  4a49 4c4b 4e4d  ABCDEFGHIJKLMN"},
+      {"DD FFFFFFFC,FFFFFFFF", "\nfffffffc  4f4e4d4c  LMNO"},
+      {"DS FFFFFFFC", "\nfffffffc  4c 4d 4e 4f      3.461172e+009"},
+      {"DA FFFFFFF8,,20", "\nfffffff8  HIJKLMNO"},
+      {"DW FFFFFFFF", kBadAddress},
+      {"DL FFFFFFFC", kBadAddress},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.output) << c.line;
+  MemoryWindowLayout layout;
+  layout.Start = 0xFFFFFFE8;
+  char text[200];
+  FormatMemoryWindowLine(text, sizeof text, 1, layout, -1);
+  EXPECT_STREQ(text, "fffffff8   48 49 4a 4b 4c 4d 4e 4f  HIJKLMNO");
+}
+
+// E and A with the N-th acknowledgement of the board lost, for every N of the session: a
+// write the link lost, or any write after it, shows the link's text and no verify error, and A
+// echoes no halfwords it could not read back. The first acknowledgement is the connect's (its
+// loss ends the program before any command); the last N lies past the session.
+class StoresOnADeadLink : public boardtest::EngineOnBoard, public ::testing::WithParamInterface<uint32_t> {};
+constexpr uint32_t kPastTheStores = 18;
+
+TEST_P(StoresOnADeadLink, ShowTheLinksTextAlone) {
+  board::BoardOptions options;
+  options.drop_ack = GetParam();
+  StartBoard(options);
+  const char* bin = std::getenv("VXO_BIN");
+  std::filesystem::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG");
+  linktest::UseDevice(board_->path());
+  ResetRunControl();
+  InstallRunControlHooks();
+  EngineDriver::Options o;
+  o.board = true;
+  driver_ = std::make_unique<EngineDriver>(o);
+  ASSERT_TRUE(driver_->Start());
+  for (const char* line : {"EB 2000,12", "EW 2002,FFFF", "A 2100", "nop", ""}) Type(line);
+  const std::string transcript = driver_->TranscriptUtf8();
+
+  std::string lost;
+  for (const std::string& line : board_->LogLines())
+    if (line.find("(ack dropped)") != std::string::npos) lost = line;
+  if (GetParam() == kPastTheStores) {
+    EXPECT_EQ(lost, "");
+  }
+  if (!lost.empty()) {
+    EXPECT_TRUE(Contains(transcript, "通信シーケンスに異常が発生しました\n RESETで再接続します")) << transcript;
+  }
+  EXPECT_FALSE(Contains(transcript, "Ｖｅｒｉｆｙ")) << lost << transcript;
+  EXPECT_FALSE(Contains(transcript, "00002100 ffff")) << lost << transcript;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAcknowledgement, StoresOnADeadLink, ::testing::Range(2u, kPastTheStores + 1));
+
 TEST_F(MemoryCommands, MoveCopiesOverlappingRangesEitherWay) {
   Poke(0x1000, Counting(256));
   Type("M 1000,10FF,1080");

@@ -2,6 +2,8 @@
 // while the target runs, verified writes, block copies and I/O space.
 #include <cstring>
 
+#include "engine/host_services.h"
+#include "host/messages.h"
 #include "tests/target/client_fixture.h"
 
 namespace {
@@ -191,6 +193,49 @@ TEST_F(Memory, CopyBackwardsReadsOverlappingDataBeforeItIsOverwritten) {
   size_t mark = LogMark();
   CopyTargetMemory(0x4000, 0x1000, 0, 0);
   EXPECT_TRUE(LogSince(mark).empty());
+}
+
+// The board goes on at 0 after FFFFFFFF: a block that would pass the top is refused whole,
+// with the address message, and nothing reaches the board.
+TEST_F(Memory, BlocksThatPassTheTopOfTheAddressSpaceAreNeverSent) {
+  Poke(0x0, {0xA0, 0xA1, 0xA2, 0xA3});
+  uint8_t bytes[16] = {};
+  struct Case {
+    const char* what;
+    void (*access)(uint8_t*);
+  } cases[] = {
+      {"read", [](uint8_t* b) { ReadTargetBlock(b, 0xFFFFFFF8, 16); }},
+      {"write", [](uint8_t* b) { WriteTargetBlock(b, 0xFFFFFFF8, 16); }},
+      {"copy forwards to the top", [](uint8_t*) { CopyTargetMemory(0xFFFFFFF8, 0x1000, 16, 0); }},
+      {"copy forwards from the top", [](uint8_t*) { CopyTargetMemory(0x1000, 0xFFFFFFF8, 16, 0); }},
+      {"copy backwards to the bottom", [](uint8_t*) { CopyTargetMemory(0x7, 0x100F, 16, 1); }},
+      {"copy backwards from the bottom", [](uint8_t*) { CopyTargetMemory(0x100F, 0x7, 16, 1); }},
+  };
+  for (const Case& c : cases) {
+    engine::Hs.PendingMessage = 0;
+    engine::Eng.ErrorFlag = 0;
+    std::memset(bytes, 0, sizeof bytes);
+    const size_t mark = LogMark();
+    c.access(bytes);
+    EXPECT_TRUE(LogSince(mark).empty()) << c.what << ": " << LogSince(mark)[0];
+    EXPECT_EQ(engine::Hs.PendingMessage, host::kMsgBadAddress + 1) << c.what;
+    EXPECT_EQ(engine::Eng.ErrorFlag, 1) << c.what;
+  }
+  EXPECT_EQ(bytes[0], 0);
+  ReadTargetBlock(bytes, 0xFFFFFFF8, 16);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 16), std::vector<uint8_t>(16, 0xFF));  // no byte of 0 shown
+  EXPECT_EQ(Peek(0x0, 4), (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3}));
+  engine::Hs.PendingMessage = 0;
+
+  // Blocks that end at FFFFFFFF, or start at 0 going backwards, are whole.
+  Poke(0xFFFFFFF8, {1, 2, 3, 4, 5, 6, 7, 8});
+  ReadTargetBlock(bytes, 0xFFFFFFF8, 8);
+  EXPECT_EQ(bytes[7], 8);
+  CopyTargetMemory(0x2000, 0xFFFFFFF8, 8, 0);
+  CopyTargetMemory(0x300F, 0xF, 16, 1);
+  EXPECT_EQ(Peek(0x2000, 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(Peek(0x3000, 4), (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3}));
+  EXPECT_EQ(engine::Hs.PendingMessage, 0);
 }
 
 TEST_F(Memory, IoSpaceReadsAndWritesByWidth) {
