@@ -33,9 +33,9 @@ int MemoryUnit(uint16_t kind) { return kind == 2 || kind == 4 ? kind : 1; }
 // Runs the target in step mode over the instruction at PC, then takes the step slots out.
 uint32_t StepOnce() {
   VxoPlanStep();
-  VxoRun(kRunModeStep);
+  const uint32_t result = VxoRun(kRunModeStep);
   VxoDropStepSlots();
-  return Error();
+  return result != 0 ? result : Error();
 }
 
 }  // namespace
@@ -274,19 +274,21 @@ uint32_t VxeRun(VxeHandle) {
   VxoLogCall(kLogBegin, "VxeRun()", "address", CachedRegister(kPcSlot));
   if (VxeRefused("VxeRun()")) return VxeRefusalCode();
   uint32_t pc = CachedRegister(kPcSlot);
+  uint32_t result = 0;
   if (!UserSlotAt(pc)) {
-    VxoRun(kRunModeRun);
+    result = VxoRun(kRunModeRun);
   } else {
     // Step off the breakpoint at PC first, then put it back and run on.
     VxoRemoveBreakSlot(pc, kSlotUser);
-    StepOnce();
+    result = StepOnce();
     VxoAddBreakSlot(pc, kSlotUser);
     bool atHardwareBreak = MonitorLink.hardwareBreakKind != 0 &&
                            MonitorLink.hardwareBreakAddress == CachedRegister(kPcSlot);
-    if (Error() == 0 && !atHardwareBreak) VxoRun(kRunModeRun);
+    if (result == 0 && Error() == 0 && !atHardwareBreak) result = VxoRun(kRunModeRun);
   }
-  VxoLogCall(kLogEnd, "VxeRun()", "vxoerr ", Error());
-  return Error();
+  if (result == 0) result = Error();
+  VxoLogCall(kLogEnd, "VxeRun()", "vxoerr ", result);
+  return result;
 }
 
 uint32_t VxeStep(VxeHandle) {
@@ -294,6 +296,7 @@ uint32_t VxeStep(VxeHandle) {
   if (VxeRefused("VxeStep()")) return VxeRefusalCode();
   uint32_t pc = CachedRegister(kPcSlot);
   uint32_t first = 0;
+  uint32_t result = 0;
   MonitorLink.VxoReadCache.enabled = false;
   VxoReadMemoryAny(pc, &first, 2);
   MonitorLink.VxoReadCache.enabled = true;
@@ -305,11 +308,12 @@ uint32_t VxeStep(VxeHandle) {
   } else if (Error() == 0) {
     bool userSlot = UserSlotAt(pc);
     if (userSlot) VxoRemoveBreakSlot(pc, kSlotUser);
-    StepOnce();
+    result = StepOnce();
     if (userSlot) VxoAddBreakSlot(pc, kSlotUser);
   }
-  VxoLogCall(kLogEnd, "VxeStep()", "vxoerr ", Error());
-  return Error();
+  if (result == 0) result = Error();
+  VxoLogCall(kLogEnd, "VxeStep()", "vxoerr ", result);
+  return result;
 }
 
 uint32_t VxeBreak(VxeHandle) {

@@ -279,4 +279,22 @@ TEST_F(BreakPointPlaces, AGoodOneStopsWithTheBreakStop) {
   EXPECT_EQ(BoardBytes(kFunction, static_cast<uint32_t>(program_.size())), program_);
 }
 
+// A break the link holds where memory no longer takes it (set before the memory changed): the
+// run and the step are not started, and the link says why.
+TEST_F(BreakPointPlaces, ARunWhoseBreakDoesNotGoInIsNotStarted) {
+  const std::vector<uint8_t> rom = BoardBytes(0xFFF00000, 2);
+  SetSoftwareBreak(0xFFF00000);
+  ASSERT_EQ(LinkBreaks(), (std::set<uint32_t>{0xFFF00000}));
+  Type("_pc=FE000100");
+  for (const char* go : {"G", "T", "G FE000104"}) {
+    Type(go);
+    ASSERT_TRUE(WaitForReport()) << go;
+    EXPECT_NE(After(go).find("ブレークポイントが設定できません"), std::string::npos) << go << After(go);
+    EXPECT_EQ(Pc(), kFunction) << go;
+    EXPECT_NE(RegisterValue(10), 0x1234u) << go;  // the MOVEA never ran
+  }
+  EXPECT_EQ(BoardBytes(kFunction, static_cast<uint32_t>(program_.size())), program_);
+  EXPECT_EQ(BoardBytes(0xFFF00000, 2), rom);
+}
+
 }  // namespace
