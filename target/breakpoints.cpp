@@ -104,24 +104,6 @@ bool AtInstructionBoundary(uint32_t address) {
   return at == distance;
 }
 
-// Writes the break halfword, reads it back and puts the original back: true when the patch
-// the link makes at the next run will really be in memory. A running target is paused once
-// for all of it, so that it never meets the trial break.
-bool BreakPatchReadsBack(uint32_t address) {
-  const bool running = TargetIsRunning();
-  if (running) MemoryHooks.PauseTarget();
-  const uint16_t original = ReadTargetWord(address);
-  bool landed = false, restored = false;
-  if (!TargetLinkFailed()) {
-    WriteTargetWord(address, kUserBreakHalfword);
-    landed = ReadTargetWord(address) == kUserBreakHalfword;
-    WriteTargetWord(address, original);
-    restored = ReadTargetWord(address) == original;
-  }
-  if (running) MemoryHooks.ResumeTarget();
-  return !TargetLinkFailed() && landed && restored;
-}
-
 // Whether a target breakpoint can work at the address; when not, says why (ErrorFlag set).
 bool BreakAddressUsable(uint32_t address) {
   if ((address & 1) != 0) {
@@ -135,12 +117,6 @@ bool BreakAddressUsable(uint32_t address) {
   }
   if (!AtInstructionBoundary(address)) {
     engine::ReportError(kMsgBreakInsideInstruction);
-    return false;
-  }
-  if (!BreakPatchReadsBack(address)) {
-    // A failed link has shown its own message.
-    if (!TargetLinkFailed()) engine::ReportError(kMsgVerifyError);
-    engine::Eng.ErrorFlag = 1;
     return false;
   }
   return true;
@@ -169,7 +145,11 @@ void SetBreakAt(uint32_t address) {
     engine::Eng.ErrorFlag = 1;
     return;
   }
+  // The link tries the break in memory: one that does not read back is refused.
+  engine::Eng.ErrorFlag = 0;
   SetSoftwareBreak(address);
+  // A failed link has said so on the console; a refusal is said there too.
+  if (engine::Eng.ErrorFlag && !TargetLinkFailed()) engine::ReportError(-1);
 }
 void ClearBreakAt(uint32_t address) { RemoveSoftwareBreak(address); }
 

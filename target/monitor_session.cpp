@@ -285,6 +285,15 @@ uint32_t VxoPatchWord(uint32_t address, uint16_t halfword) {
 
 uint32_t VxoUnpatchWord(uint32_t address, uint16_t halfword) { return VxoPatchWord(address, halfword); }
 
+uint32_t VxoTryUserBreak(int slotIndex) {
+  if (slotIndex < 0 || slotIndex >= kBreakSlotCount) return kErrSetBreakpoint;
+  BreakSlot& s = Slots()[slotIndex];
+  const bool landed = PatchSlot(s, kUserBreakHalfword, true);
+  UnpatchSlot(s);
+  if (Error() != 0) return Error();
+  return landed ? 0u : static_cast<uint32_t>(kErrSetBreakpoint);
+}
+
 uint32_t VxoInsertBreaks() {
   bool userBreakMissing = false;
   for (int i = kBreakSlotCount - 1; i >= 0 && Error() == 0; --i) {

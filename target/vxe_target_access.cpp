@@ -53,8 +53,14 @@ uint32_t VxeSetBreakpoint(VxeHandle, const VxeAddress* request) {
       MonitorLink.hardwareBreakAddress = request->address;
       MonitorLink.hardwareBreakKind = kSlotHardware;
     }
-  } else if (UserSlotAt(request->address) || VxoAddBreakSlot(request->address, kSlotUser) < 0) {
+  } else if (UserSlotAt(request->address)) {
     result = kErrSetBreakpoint;
+  } else if (const int slot = VxoAddBreakSlot(request->address, kSlotUser); slot < 0) {
+    result = kErrSetBreakpoint;
+  } else if ((Status() & 0xFF) == 0 && MonitorLink.initDone) {
+    // A break that memory does not take would never stop the target.
+    result = VxoTryUserBreak(slot);
+    if (result != 0) VxoRemoveBreakSlot(request->address, kSlotUser);
   }
   VxoLogCall(kLogEnd, "VxeSetBreakpoint()", "vxoerr ", result);
   return result;

@@ -218,7 +218,7 @@ TEST_F(BreakPointPlaces, OnesThatCannotWorkAreRefusedAndNeverListed) {
       {"BP FE000109", "アドレス指定が誤りです"},  // was planted at FE000108
       {"BP FE000102", "命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"},  // the MOVEA's operand
       {"BP 80000000", "バス／アドレス／マップエラー"},
-      {"BP FFF00000", "Ｖｅｒｉｆｙエラー"},  // ROM: the patch does not read back
+      {"BP FFF00000", "ブレークポイントが設定できません"},  // ROM: the patch does not read back
       {"G FE000102", "命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"},
   };
   for (const auto& c : cases) {
@@ -243,7 +243,7 @@ TEST_F(BreakPointPlaces, LoadedOnesAreCheckedTheSameWay) {
   const std::string out = After("BL");
   EXPECT_NE(out.find("命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"), std::string::npos) << out;
   EXPECT_NE(out.find("バス／アドレス／マップエラー"), std::string::npos) << out;
-  EXPECT_NE(out.find("Ｖｅｒｉｆｙエラー"), std::string::npos) << out;
+  EXPECT_NE(out.find("ブレークポイントが設定できません"), std::string::npos) << out;
   ASSERT_EQ(BreakPoints.Count, 1);
   EXPECT_EQ(BreakPoints.Records[0].address, kLoop);
   EXPECT_EQ(LinkBreaks(), (std::set<uint32_t>{kLoop}));
@@ -283,7 +283,7 @@ TEST_F(BreakPointPlaces, AGoodOneStopsWithTheBreakStop) {
 // run and the step are not started, and the link says why.
 TEST_F(BreakPointPlaces, ARunWhoseBreakDoesNotGoInIsNotStarted) {
   const std::vector<uint8_t> rom = BoardBytes(0xFFF00000, 2);
-  SetSoftwareBreak(0xFFF00000);
+  MonitorLink.VxoBreakTable[0] = BreakSlot{kSlotUser, 0xFFF00000};
   ASSERT_EQ(LinkBreaks(), (std::set<uint32_t>{0xFFF00000}));
   Type("_pc=FE000100");
   for (const char* go : {"G", "T", "G FE000104"}) {
