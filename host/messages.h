@@ -20,6 +20,7 @@ enum MessageId : int {
   kMsgCannotOpen = 12,          // the file cannot be opened
   kMsgNoSuchSetting = 13,       // there is no such setting
   kMsgBreakPointsFull = 14,     // no breakpoint can be set (15 at most)
+  kMsgBreakInsideInstruction = 15,  // no breakpoint can be set inside an instruction
   kMsgBadCommandFormat = 16,    // the command's format is wrong (the text of 2, for RD and WR)
   kMsgSymbolDefined = 18,       // the symbol was registered
   kMsgStopOrContinue = 25,      // stop: Ctrl-C, go on: any other key

@@ -11,9 +11,14 @@
 #include "engine/interpreter.h"
 #include "host/messages.h"
 #include "program/module_lines.h"
+#include "program/scopes.h"
+#include "program/symbol_queries.h"
 #include "program/symbol_store.h"
+#include "target/address_range.h"
 #include "target/run_control.h"
+#include "target/step_planner.h"
 #include "target/target_client.h"
+#include "target/target_memory.h"
 
 BreakPointTableWords BreakPoints;
 BreakPointHookTable BreakPointHooks;
@@ -47,6 +52,76 @@ void RedrawCodeView() {
   BreakPointHooks.RedrawCodeView();
 }
 
+// How far from a function's start its instructions are decoded to find where they begin;
+// beyond it (a few seconds of reading over a slow serial line) the address is taken as it is.
+constexpr uint32_t kBoundaryScanLimit = 0x1000;
+
+// The start of the function that holds the address, as the back-trace finds it: the nearer
+// of the symbol and the static function entry at or below the address. False when neither
+// is known.
+bool FunctionStartHolding(uint32_t address, uint32_t& start) {
+  bool known = false;
+  if (const uint32_t p = program::FindSymbolByAddress(address)) {
+    if (const program::SymbolEntry* s = program::SortedSymbolRecord(p - 1); s && s->value <= address) {
+      start = s->value;
+      known = true;
+    }
+  }
+  if (const uint32_t i = program::FindNearestStaticFunction(address)) {
+    const program::ScopeEntry* e = program::ScopeRecord(i - 1);
+    const uint32_t value = e ? static_cast<uint32_t>(e->value) : 0;
+    if (e && e->name && value <= address && (!known || address - value < address - start)) {
+      start = value;
+      known = true;
+    }
+  }
+  return known;
+}
+
+// False when the address lies inside an instruction of a function whose start is known: its
+// instructions are decoded from that start (the start of a source line is always one).
+// Memory that cannot be read leaves the question open: the read has reported why.
+bool AtInstructionBoundary(uint32_t address) {
+  int32_t line = 0;
+  if (program::AddressToSourceLine(address, line) != nullptr) return true;
+  uint32_t start = 0;
+  if (!FunctionStartHolding(address, start) || (start & 1) != 0) return true;
+  const uint32_t distance = address - start;
+  if (distance == 0 || distance > kBoundaryScanLimit) return true;
+  // The halfwords from the start up to the one after the address's own.
+  uint8_t bytes[kBoundaryScanLimit + 4];
+  const uint16_t count = static_cast<uint16_t>(distance + 4);
+  if (!RangeIsMapped(start, count)) return true;
+  TargetMemory.AccessErrorKind = 0;
+  ReadTargetBlock(bytes, start, count);
+  if (TargetMemory.AccessErrorKind != 0 || TargetLinkFailed()) return true;
+  uint32_t at = 0;
+  while (at < distance) {
+    const uint16_t first = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+    const uint16_t second = static_cast<uint16_t>(bytes[at + 2] | bytes[at + 3] << 8);
+    at += static_cast<uint32_t>(InstructionLength(first, second));
+  }
+  return at == distance;
+}
+
+// Whether a target breakpoint can work at the address; when not, says why (ErrorFlag set).
+bool BreakAddressUsable(uint32_t address) {
+  if ((address & 1) != 0) {
+    engine::ReportError(kMsgBadAddress);
+    return false;
+  }
+  if (!RangeIsMapped(address, 2)) {
+    engine::PutChar('\n');
+    engine::ReportError(kMsgMapError);
+    return false;
+  }
+  if (!AtInstructionBoundary(address)) {
+    engine::ReportError(kMsgBreakInsideInstruction);
+    return false;
+  }
+  return true;
+}
+
 // Asks the front end to refresh the breakpoint window (inside the engine only).
 void RefreshBreakWindow(int parameter) {
   if (!engine::Co.EngineEntered) return;
@@ -65,12 +140,29 @@ int FindBreakPoint(uint32_t address) {
   return -1;
 }
 
-void SetBreakAt(uint32_t address) { SetSoftwareBreak(address); }
+void SetBreakAt(uint32_t address) {
+  if (!BreakAddressUsable(address)) {
+    engine::Eng.ErrorFlag = 1;
+    return;
+  }
+  // The link tries the break in memory: one that does not read back is refused.
+  engine::Eng.ErrorFlag = 0;
+  SetSoftwareBreak(address);
+  // A failed link has said so on the console; a refusal is said there too.
+  if (engine::Eng.ErrorFlag && !TargetLinkFailed()) engine::ReportError(-1);
+}
 void ClearBreakAt(uint32_t address) { RemoveSoftwareBreak(address); }
 
 void SetAllUserBreaks() {
   for (int i = 0; i < BreakPoints.Count; ++i) {
-    if (BreakPoints.Records[i].state != kBreakDisabled) SetBreakAt(BreakPoints.Records[i].address);
+    BreakPointRecord& r = BreakPoints.Records[i];
+    if (r.state == kBreakDisabled) continue;
+    const uint16_t error = engine::Eng.ErrorFlag;
+    engine::Eng.ErrorFlag = 0;
+    SetBreakAt(r.address);
+    // One that cannot be set now is listed as disabled, never as set.
+    if (engine::Eng.ErrorFlag) r.state = kBreakDisabled;
+    engine::Eng.ErrorFlag = static_cast<uint16_t>(engine::Eng.ErrorFlag | error);
   }
 }
 

@@ -48,8 +48,9 @@ void FreeSlot(BreakSlot& slot) {
 
 // Patches a break halfword in and keeps the original. A break halfword found in memory is
 // never taken for the original: the slot keeps the one it saved before, or, having none,
-// leaves memory as it found it when the break comes out again.
-bool PatchSlot(BreakSlot& slot, uint16_t breakHalfword) {
+// leaves memory as it found it when the break comes out again. With readBack, true only when
+// the break halfword reads back (memory that ignores writes never stops the target).
+bool PatchSlot(BreakSlot& slot, uint16_t breakHalfword, bool readBack = false) {
   if (slot.patched) return true;
   MonitorLink.VxoReadCache.enabled = false;
   const uint32_t old = VxoReadMemoryUnit(slot.address, 2);
@@ -64,7 +65,11 @@ bool PatchSlot(BreakSlot& slot, uint16_t breakHalfword) {
   slot.patched = true;
   VxoWriteMemoryUnit(slot.address, breakHalfword, 2);
   VxoDropReadCacheIfTouched(slot.address, 2);
-  return Error() == 0;
+  if (Error() != 0 || !readBack) return Error() == 0;
+  MonitorLink.VxoReadCache.enabled = false;
+  const uint32_t back = VxoReadMemoryUnit(slot.address, 2);
+  MonitorLink.VxoReadCache.enabled = true;
+  return Error() == 0 && back == breakHalfword;
 }
 
 bool UnpatchSlot(BreakSlot& slot) {
@@ -280,11 +285,21 @@ uint32_t VxoPatchWord(uint32_t address, uint16_t halfword) {
 
 uint32_t VxoUnpatchWord(uint32_t address, uint16_t halfword) { return VxoPatchWord(address, halfword); }
 
+uint32_t VxoTryUserBreak(int slotIndex) {
+  if (slotIndex < 0 || slotIndex >= kBreakSlotCount) return kErrSetBreakpoint;
+  BreakSlot& s = Slots()[slotIndex];
+  const bool landed = PatchSlot(s, kUserBreakHalfword, true);
+  UnpatchSlot(s);
+  if (Error() != 0) return Error();
+  return landed ? 0u : static_cast<uint32_t>(kErrSetBreakpoint);
+}
+
 uint32_t VxoInsertBreaks() {
+  bool userBreakMissing = false;
   for (int i = kBreakSlotCount - 1; i >= 0 && Error() == 0; --i) {
     BreakSlot& s = Slots()[i];
     if (s.kind == kSlotUser) {
-      PatchSlot(s, kUserBreakHalfword);
+      if (!PatchSlot(s, kUserBreakHalfword, true)) userBreakMissing = true;
     } else if (s.kind == kSlotStep) {
       if (VxoFindBreakSlot(s.address, kSlotUser, kFindByBoth) >= 0) {
         FreeSlot(s);
@@ -305,6 +320,11 @@ uint32_t VxoInsertBreaks() {
       CachedRegister(kPcSlot) += 2;
       VxoRegisterChanged(kPcSlot);
     }
+  }
+  if (Error() == 0 && userBreakMissing) {
+    // A run that could not stop where the user asked is not started.
+    VxoRestoreBreaks();
+    return Error() != 0 ? Error() : kErrSetBreakpoint;
   }
   return Error();
 }
@@ -394,7 +414,7 @@ uint32_t VxoPollStop(uint32_t* status) {
 
 uint32_t VxoRun(int mode) {
   if (Error() != 0) return Error();
-  VxoInsertBreaks();
+  if (const uint32_t inserted = VxoInsertBreaks(); inserted != 0) return inserted;
   VxoWriteGeneralRegs();
   VxoWriteSystemRegs();
   VxoSndCommand(kCmdPrepareRun);

@@ -58,6 +58,10 @@ uint32_t VxoRemoveBreakSlot(uint32_t address, uint32_t kind);
 void VxoDropStepSlots();
 uint32_t VxoPatchWord(uint32_t address, uint16_t halfword);
 uint32_t VxoUnpatchWord(uint32_t address, uint16_t halfword);
+// Patches the user break of a slot in, reads it back and takes it out again: 0 when memory
+// took it, kErrSetBreakpoint when not. A patch cut off by a failed link stays noted in the
+// slot, so its original goes back at the next restore or connect.
+uint32_t VxoTryUserBreak(int slotIndex);
 uint32_t VxoInsertBreaks();
 uint32_t VxoRestoreBreaks();
 uint32_t VxoPlanStep();

@@ -263,7 +263,9 @@ void RunTarget(int mode) {
   ++Run.RunCount;
   const uint32_t code = TargetGo(mode == kModeStep ? 1 : 0);
   if (code != 0 && code != kVxeForceBreak) {
-    // The target was not started: there is no run to wait for and no stop to report.
+    // The target was not started: there is no run to wait for and no stop to report. A link
+    // that failed has said so; any other refusal is said on the console too.
+    if (!TargetLinkFailed()) engine::ReportError(-1);
     Run.RunFailed = true;
     Run.BackgroundGo = 0;
     Run.RunState = kRunIdle;

@@ -33,9 +33,9 @@ int MemoryUnit(uint16_t kind) { return kind == 2 || kind == 4 ? kind : 1; }
 // Runs the target in step mode over the instruction at PC, then takes the step slots out.
 uint32_t StepOnce() {
   VxoPlanStep();
-  VxoRun(kRunModeStep);
+  const uint32_t result = VxoRun(kRunModeStep);
   VxoDropStepSlots();
-  return Error();
+  return result != 0 ? result : Error();
 }
 
 }  // namespace
@@ -53,8 +53,14 @@ uint32_t VxeSetBreakpoint(VxeHandle, const VxeAddress* request) {
       MonitorLink.hardwareBreakAddress = request->address;
       MonitorLink.hardwareBreakKind = kSlotHardware;
     }
-  } else if (UserSlotAt(request->address) || VxoAddBreakSlot(request->address, kSlotUser) < 0) {
+  } else if (UserSlotAt(request->address)) {
     result = kErrSetBreakpoint;
+  } else if (const int slot = VxoAddBreakSlot(request->address, kSlotUser); slot < 0) {
+    result = kErrSetBreakpoint;
+  } else if ((Status() & 0xFF) == 0 && MonitorLink.initDone) {
+    // A break that memory does not take would never stop the target.
+    result = VxoTryUserBreak(slot);
+    if (result != 0) VxoRemoveBreakSlot(request->address, kSlotUser);
   }
   VxoLogCall(kLogEnd, "VxeSetBreakpoint()", "vxoerr ", result);
   return result;
@@ -274,19 +280,21 @@ uint32_t VxeRun(VxeHandle) {
   VxoLogCall(kLogBegin, "VxeRun()", "address", CachedRegister(kPcSlot));
   if (VxeRefused("VxeRun()")) return VxeRefusalCode();
   uint32_t pc = CachedRegister(kPcSlot);
+  uint32_t result = 0;
   if (!UserSlotAt(pc)) {
-    VxoRun(kRunModeRun);
+    result = VxoRun(kRunModeRun);
   } else {
     // Step off the breakpoint at PC first, then put it back and run on.
     VxoRemoveBreakSlot(pc, kSlotUser);
-    StepOnce();
+    result = StepOnce();
     VxoAddBreakSlot(pc, kSlotUser);
     bool atHardwareBreak = MonitorLink.hardwareBreakKind != 0 &&
                            MonitorLink.hardwareBreakAddress == CachedRegister(kPcSlot);
-    if (Error() == 0 && !atHardwareBreak) VxoRun(kRunModeRun);
+    if (result == 0 && Error() == 0 && !atHardwareBreak) result = VxoRun(kRunModeRun);
   }
-  VxoLogCall(kLogEnd, "VxeRun()", "vxoerr ", Error());
-  return Error();
+  if (result == 0) result = Error();
+  VxoLogCall(kLogEnd, "VxeRun()", "vxoerr ", result);
+  return result;
 }
 
 uint32_t VxeStep(VxeHandle) {
@@ -294,6 +302,7 @@ uint32_t VxeStep(VxeHandle) {
   if (VxeRefused("VxeStep()")) return VxeRefusalCode();
   uint32_t pc = CachedRegister(kPcSlot);
   uint32_t first = 0;
+  uint32_t result = 0;
   MonitorLink.VxoReadCache.enabled = false;
   VxoReadMemoryAny(pc, &first, 2);
   MonitorLink.VxoReadCache.enabled = true;
@@ -305,11 +314,12 @@ uint32_t VxeStep(VxeHandle) {
   } else if (Error() == 0) {
     bool userSlot = UserSlotAt(pc);
     if (userSlot) VxoRemoveBreakSlot(pc, kSlotUser);
-    StepOnce();
+    result = StepOnce();
     if (userSlot) VxoAddBreakSlot(pc, kSlotUser);
   }
-  VxoLogCall(kLogEnd, "VxeStep()", "vxoerr ", Error());
-  return Error();
+  if (result == 0) result = Error();
+  VxoLogCall(kLogEnd, "VxeStep()", "vxoerr ", result);
+  return result;
 }
 
 uint32_t VxeBreak(VxeHandle) {

@@ -17,11 +17,20 @@
 #include "target/monitor_link_state.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
+#include "tests/board/v830_asm.h"
 #include "tests/target/engine_on_board.h"
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
 namespace {
+
+// The user breakpoints the link holds.
+std::set<uint32_t> LinkBreaks() {
+  std::set<uint32_t> out;
+  for (const BreakSlot& s : MonitorLink.VxoBreakTable)
+    if (s.kind == kSlotUser) out.insert(s.address);
+  return out;
+}
 
 class BreakPointCommands : public boardtest::EngineOnBoard {
  protected:
@@ -29,13 +38,6 @@ class BreakPointCommands : public boardtest::EngineOnBoard {
   static std::vector<uint32_t> Addresses() {
     std::vector<uint32_t> out;
     for (int i = 0; i < BreakPoints.Count; ++i) out.push_back(BreakPoints.Records[i].address);
-    return out;
-  }
-  // The link's user breakpoints, which must match the enabled records.
-  static std::set<uint32_t> LinkBreaks() {
-    std::set<uint32_t> out;
-    for (const BreakSlot& s : MonitorLink.VxoBreakTable)
-      if (s.kind == kSlotUser) out.insert(s.address);
     return out;
   }
   static std::set<uint32_t> EnabledRecords() {
@@ -183,6 +185,116 @@ TEST_F(BreakPointCommands, LoadSurvivesAnySavedText) {
     EXPECT_LE(BreakPoints.Count, kBreakPointLimit);
     EXPECT_EQ(LinkBreaks(), EnabledRecords());
   }
+}
+
+// A function whose start the symbols give: a 32-bit MOVEA, then a loop of 16-bit
+// instructions. A breakpoint is set only where a break can work: on an instruction's first
+// halfword, in mapped memory that takes the patch.
+constexpr uint32_t kFunction = 0xFE000100;  // movea 0x1234,r0,r10
+constexpr uint32_t kLoop = 0xFE000104;      // add 1,r11 ; br kLoop
+
+class BreakPointPlaces : public boardtest::EngineOnBoard {
+ protected:
+  void SetUp() override {
+    StartBoard();
+    v830asm::Program function(kFunction);
+    function.movea(0x1234, 0, 10).addi5(1, 11).b_to(v830asm::kT, kLoop);
+    program_ = function.bytes();
+    PutBoardBytes(kFunction, program_);
+    StartEngine();
+    ASSERT_EQ(program::DefineSymbol("_func", kFunction), 0);
+    ASSERT_EQ(program::DefineSymbol("_next", kFunction + 0x100), 0);  // where _func ends
+    program::SortSymbolsIfDirty();
+  }
+  std::vector<uint8_t> program_;
+};
+
+TEST_F(BreakPointPlaces, OnesThatCannotWorkAreRefusedAndNeverListed) {
+  const std::vector<uint8_t> rom = BoardBytes(0xFFF00000, 2);
+  struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"BP FE000109", "アドレス指定が誤りです"},  // was planted at FE000108
+      {"BP FE000102", "命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"},  // the MOVEA's operand
+      {"BP 80000000", "バス／アドレス／マップエラー"},
+      {"BP FFF00000", "ブレークポイントが設定できません"},  // ROM: the patch does not read back
+      {"G FE000102", "命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"},
+  };
+  for (const auto& c : cases) {
+    Type("_pc=FE000100");
+    Type(c.line);
+    EXPECT_NE(After(c.line).find(c.message), std::string::npos) << c.line << After(c.line);
+    EXPECT_EQ(BreakPoints.Count, 0) << c.line;
+    EXPECT_TRUE(LinkBreaks().empty()) << c.line;
+    EXPECT_EQ(Pc(), kFunction) << c.line;  // nothing ran
+    Type("BP");
+    EXPECT_EQ(After("BP"), "\nNO E/D Address\t      Pass\t\t    Command\n>") << c.line;
+  }
+  EXPECT_EQ(BoardBytes(kFunction, static_cast<uint32_t>(program_.size())), program_);
+  EXPECT_EQ(BoardBytes(0xFFF00000, 2), rom);
+}
+
+// Saved breakpoints (BL, the project file's text) go the same way: a bad one is reported and
+// left out, the good ones are set.
+TEST_F(BreakPointPlaces, LoadedOnesAreCheckedTheSameWay) {
+  engine::StoreBreakPointText("E 0xFE000102,1\r\nE 0x80000000,1\r\nE 0xFE000104,2\r\nE 0xFFF00000,1\r\n");
+  Type("BL");
+  const std::string out = After("BL");
+  EXPECT_NE(out.find("命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"), std::string::npos) << out;
+  EXPECT_NE(out.find("バス／アドレス／マップエラー"), std::string::npos) << out;
+  EXPECT_NE(out.find("ブレークポイントが設定できません"), std::string::npos) << out;
+  ASSERT_EQ(BreakPoints.Count, 1);
+  EXPECT_EQ(BreakPoints.Records[0].address, kLoop);
+  EXPECT_EQ(LinkBreaks(), (std::set<uint32_t>{kLoop}));
+}
+
+// The code changed under a disabled breakpoint: enabling it again finds it inside an
+// instruction, says so and leaves it disabled.
+TEST_F(BreakPointPlaces, AnEnableThatCannotWorkLeavesItDisabled) {
+  Type("BP FE000104");
+  Type("BD 1");
+  v830asm::Program shifted(kFunction);
+  shifted.mov(0, 0).movea(1, 0, 10);  // a MOVEA from FE000102 to FE000105
+  PutBoardBytes(kFunction, shifted.bytes());
+  Type("BE *");
+  EXPECT_NE(After("BE *").find("命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"), std::string::npos) << After("BE *");
+  ASSERT_EQ(BreakPoints.Count, 1);
+  EXPECT_EQ(BreakPoints.Records[0].state, kBreakDisabled);
+  EXPECT_TRUE(LinkBreaks().empty());
+}
+
+TEST_F(BreakPointPlaces, AGoodOneStopsWithTheBreakStop) {
+  Type("BP FE000104");
+  ASSERT_EQ(LinkBreaks(), (std::set<uint32_t>{kLoop}));
+  EXPECT_EQ(BoardBytes(kFunction, static_cast<uint32_t>(program_.size())), program_);  // trial patch undone
+  Type("_pc=FE000100");
+  Type("G");
+  ASSERT_TRUE(WaitForReport());
+  EXPECT_EQ(Pc(), kLoop);
+  EXPECT_EQ(RegisterValue(10), 0x1234u);
+  const std::string out = After("G");
+  EXPECT_NE(out.find("ﾌﾞﾚｰｸ No.= 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("code="), std::string::npos) << out;
+  EXPECT_EQ(BoardBytes(kFunction, static_cast<uint32_t>(program_.size())), program_);
+}
+
+// A break the link holds where memory no longer takes it (set before the memory changed): the
+// run and the step are not started, and the link says why.
+TEST_F(BreakPointPlaces, ARunWhoseBreakDoesNotGoInIsNotStarted) {
+  const std::vector<uint8_t> rom = BoardBytes(0xFFF00000, 2);
+  MonitorLink.VxoBreakTable[0] = BreakSlot{kSlotUser, 0xFFF00000};
+  ASSERT_EQ(LinkBreaks(), (std::set<uint32_t>{0xFFF00000}));
+  Type("_pc=FE000100");
+  for (const char* go : {"G", "T", "G FE000104"}) {
+    Type(go);
+    ASSERT_TRUE(WaitForReport()) << go;
+    EXPECT_NE(After(go).find("ブレークポイントが設定できません"), std::string::npos) << go << After(go);
+    EXPECT_EQ(Pc(), kFunction) << go;
+    EXPECT_NE(RegisterValue(10), 0x1234u) << go;  // the MOVEA never ran
+  }
+  EXPECT_EQ(BoardBytes(kFunction, static_cast<uint32_t>(program_.size())), program_);
+  EXPECT_EQ(BoardBytes(0xFFF00000, 2), rom);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(CodeViewKeys, F9TogglesTheBreakpointOfTheCursorLine) {
   // With fifteen set, a sixteenth is refused with a beep and the message; nothing is marked.
   for (int i = 0; i < 15; ++i) {
     char line[32];
-    std::snprintf(line, sizeof line, "BP %X", Symbol("main") + 2 * static_cast<uint32_t>(i));
+    std::snprintf(line, sizeof line, "BP %X", 0x1000 + 2 * i);  // outside the program's functions
     Type(line);
   }
   ASSERT_EQ(BreakPoints.Count, 15);

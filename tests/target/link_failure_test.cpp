@@ -114,7 +114,7 @@ class Session : public ::testing::Test {
 // written, with no break instruction left. The board holds the program before the session, so
 // its memory must equal it whatever the loss cut short. The last N lies past the session.
 class DroppedAcknowledgement : public Session, public ::testing::WithParamInterface<uint32_t> {};
-constexpr uint32_t kPastTheSession = 28;
+constexpr uint32_t kPastTheSession = 34;
 
 TEST_P(DroppedAcknowledgement, NeverLooksLikeSuccessAndLeavesNoBreakBehind) {
   const std::vector<uint8_t> program = CopyProgram();
