@@ -17,6 +17,7 @@
 #include "target/frame_prologue.h"
 #include "target/register_table.h"
 #include "target/run_control_engine.h"
+#include "target/target_client.h"
 #include "target/target_memory.h"
 
 FrameWalkWords FrameWalk;
@@ -263,7 +264,8 @@ void UnwindSavedRegisters(uint32_t framePc) {
 }
 
 uint32_t FindActiveFrame(uint32_t address) {
-  if (NoBacktrace() || (engine::TargetRunState() & 1)) return 0;
+  // The walk reads the stack: with the link failed there is no frame to find.
+  if (NoBacktrace() || (engine::TargetRunState() & 1) || TargetLinkFailed()) return 0;
   if (!FindFunctionAt(address)) return 0;
   const uint32_t wanted = FrameWalk.FunctionStart;
   InitFrameWalk();

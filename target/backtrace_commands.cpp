@@ -19,6 +19,7 @@
 #include "target/frame_prologue.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
+#include "target/target_client.h"
 #include "target/target_memory.h"
 
 namespace {
@@ -74,7 +75,7 @@ static_assert(kBacktraceLineSize == engine::kLineListColumns, "a back-trace line
 
 int CollectBacktrace() {
   Backtrace.Count = 0;
-  if (NoBacktrace() || (engine::TargetRunState() & 1)) return 0;
+  if (NoBacktrace() || (engine::TargetRunState() & 1) || TargetLinkFailed()) return 0;
   engine::BeginLineList(&Backtrace.Lines[0][0], kBacktraceLineLimit);
   engine::GuardedCall([] {
     InitFrameWalk();
@@ -88,6 +89,8 @@ int CollectBacktrace() {
   // A line left unfinished (a failed step, an abandoned one) is not counted.
   engine::LineList.Column = 0;
   Backtrace.Count = static_cast<uint16_t>(engine::EndLineList());
+  // A walk the link failed under was made of words that were never read: no frame of it.
+  if (TargetLinkFailed()) Backtrace.Count = 0;
   return Backtrace.Count;
 }
 
@@ -128,7 +131,15 @@ void FormatStackLine(char* out, size_t size, int n) {
       add("FFFFFFFF");
       return;
     }
+    const uint16_t savedError = TargetMemory.AccessErrorKind;
+    TargetMemory.AccessErrorKind = 0;
     const uint32_t word = ReadTargetDword(address);
+    const bool unread = TargetMemory.AccessErrorKind != 0;
+    TargetMemory.AccessErrorKind = savedError;
+    if (unread) {
+      add("????????");  // not read: the link has failed or the word lies outside the map
+      return;
+    }
     std::snprintf(part, sizeof part, "%08X", word);
     add(part);
     if (StackWindow.ShowSymbol) {
@@ -146,6 +157,8 @@ void CmdStackTrace() {
   // The walk reads the stack, which a running target changes under it.
   if (::RefuseWhileRunning()) return;
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
+  // The walk reads the stack and the code: with the link failed, its text stands instead.
+  if (RefuseWhileLinkFailed()) return;
   PutChar('\n');
   const int count = CollectBacktrace();
   int rows = Scr.BottomRow > Scr.TopRow ? Scr.BottomRow - Scr.TopRow : 0;

@@ -12,6 +12,7 @@
 #include "host/messages.h"
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
+#include "target/target_client.h"
 
 CodeAddressStackState CodeAddressStack;
 ListingHookTable ListingHooks;
@@ -82,6 +83,8 @@ int PageLines() {
 
 // UX [address | .][,end]: a mixed listing of labels, source lines and instructions.
 void UnassembleMixed() {
+  // The listing is read from the board: with the link failed, its text stands instead.
+  if (RefuseWhileLinkFailed()) return;
   engine::SkipBlanks();
   if (*engine::Eng.ParsePointer == ',') ++engine::Eng.ParsePointer;
   uint32_t start = ParseStartAddress(Listing.CodeAddress);
@@ -117,8 +120,11 @@ void UnassembleMixed() {
       ++lines;
     }
     engine::PutChar('\n');
-    PrintListingLine(false, line, sizeof line);
+    const bool read = PrintListingLine(false, line, sizeof line);
     ++lines;
+    // The link failed under the listing: its text stands above the unread row, and nothing
+    // after it can be read.
+    if (!read && TargetLinkFailed()) break;
     // Stop at the top of the address space instead of wrapping round to 0.
     if (Listing.CodeAddress < address) break;
   }

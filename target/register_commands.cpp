@@ -200,6 +200,23 @@ int RegisterOption(int window, int item, int operation, int reg) {
   }
 }
 
+namespace {
+
+// A register row whose value the failed link could not give: its label and "????????".
+void MarkValueUnread(char* out, size_t size) {
+  char* value = std::strstr(out, "= ");
+  if (!value) return;
+  value += 2;
+  while (*value == ' ') ++value;
+  const size_t at = static_cast<size_t>(value - out);
+  if (at + 8 < size) {
+    std::memcpy(value, "????????", 8);
+    value[8] = 0;
+  }
+}
+
+}  // namespace
+
 int LayoutRegisterRows() {
   int rows = kRowGeneralEnd;
   if (RegisterValues.RowGroups & 1) rows += kSystemRegisterRows;
@@ -212,14 +229,24 @@ bool FormatRegisterRow(int row, char* out, size_t size) {
   if (size == 0) return false;
   out[0] = 0;
   if (row < 0 || row >= LayoutRegisterRows()) return false;
+  // With the link failed the registers cannot be read back: no value stands as if it had been.
+  const bool unread = TargetLinkFailed();
   if (row < kRowGeneralEnd) {
     FormatRegisterText(row, 1, out, size);
+    if (unread) {
+      MarkValueUnread(out, size);
+      return true;
+    }
     const uint32_t value = RegisterValues.Current[row];
     const uint16_t options = RegisterValues.DisplayOptions;
     size_t used = std::strlen(out);
     if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%11ld)", value));
     if ((options & 2) && RegisterHooks.ReadDword.Installed()) {
       const uint32_t word = RegisterHooks.ReadDword(value);
+      if (TargetLinkFailed()) {
+        engine::FormatToBuffer(out + used, size - used, " *[????????]");
+        return true;
+      }
       used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, " *[%08lx]", word));
       if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%ld)", word));
     }
@@ -232,7 +259,10 @@ bool FormatRegisterRow(int row, char* out, size_t size) {
   }
   if (RegisterValues.RowGroups & 1) {
     const int system = row - kRowGeneralEnd - 1;  // the header row first
-    if (system >= 0 && system < kSystemRegisterCount) FormatRegisterText(kFirstSystemRegister + system, 1, out, size);
+    if (system >= 0 && system < kSystemRegisterCount) {
+      FormatRegisterText(kFirstSystemRegister + system, 1, out, size);
+      if (unread) MarkValueUnread(out, size);
+    }
   }
   return true;  // header and the inert groups' rows stay empty
 }

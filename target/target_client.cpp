@@ -35,7 +35,7 @@ bool IsLinkFailure(uint32_t code) {
 // the command was writing to another window or into a capture. Only engine code prints: a
 // failure met by the front end is shown by the next command.
 void PrintLinkFailure() {
-  if (!engine::Co.EngineEntered) return;
+  if (!engine::Co.EngineEntered || TargetClient.HoldLinkNote) return;
   engine::ConsoleOutputWords& out = engine::Out;
   const uint16_t mode = engine::EngineFlags.ScreenMode;
   const uint16_t lineList = out.LineListMode;
@@ -52,8 +52,9 @@ void PrintLinkFailure() {
   if (midLine) engine::PutChar('\n');
   engine::PutString(TargetClient.TargetErrorText);
   engine::PutString(host::Utf8ToCp932(kReconnectNoteUtf8).c_str());
-  // Output that the note interrupts goes on below it, on a line of its own.
-  if (mode != engine::kModeConsole || (midLine && engine::Interp.CommandPhase == 1)) engine::PutChar('\n');
+  // The note ends its line: what the command prints next (the row it was reading for, a
+  // message) goes on below it.
+  if (mode != engine::kModeConsole || engine::Interp.CommandPhase == 1) engine::PutChar('\n');
   if (mode != engine::kModeConsole) {
     engine::SwitchWindowContext(engine::kModeConsole, mode);
     engine::EngineFlags.ScreenMode = mode;
@@ -238,7 +239,9 @@ uint32_t TargetBreakStatus() {
   return status;
 }
 
-int ReinitTarget(int /*flag*/) {
+int ReinitTarget(int flag) {
+  // At start-up a failure is told where the board's lines would stand, below the banner.
+  if (flag == 0 && engine::Co.EngineEntered) TargetClient.HoldLinkNote = true;
   // The reconnect runs on the front end's stack, never on the engine's own.
   uint32_t code = 0;
   engine::RunOnGuiStack([&code] { code = VxeInit(TargetClient.Handle); });
@@ -291,6 +294,7 @@ void DisconnectTarget() {
 }
 
 void ShowMonitorInfo() {
+  TargetClient.HoldLinkNote = false;
   if (TargetClient.Handle == 0) return;  // no board connected
   if (RefuseWhileLinkFailed()) {  // in place of the board's lines, which could not be read
     engine::PutChar('\n');

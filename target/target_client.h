@@ -21,6 +21,9 @@ struct TargetClientWords {
   // in the current command.
   bool LinkFailureShown = false;
   bool LinkFailureShownInCommand = false;
+  // From the start-up's first connect to the banner: a failure met meanwhile is shown once,
+  // in place of the board's lines.
+  bool HoldLinkNote = false;
 };
 extern TargetClientWords TargetClient;
 

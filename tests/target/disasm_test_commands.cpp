@@ -111,9 +111,9 @@ TEST_F(DisasmCommands, MixedListingPageAndErrors) {
   int lines = 0;
   for (char c : page) lines += c == '\n';
   EXPECT_EQ(lines, 24 + 1) << page;
-  EXPECT_TRUE(Contains(page, "00001010 FFFF        ???")) << page;
+  EXPECT_TRUE(Contains(page, "00001010 ????        ???")) << page;
   // Reaching an unmapped address stops the listing with the map error.
-  EXPECT_TRUE(Contains(out, "000FFFFE FFFF        ???\nバス／アドレス／マップエラー")) << out;
+  EXPECT_TRUE(Contains(out, "000FFFFE ????        ???\nバス／アドレス／マップエラー")) << out;
   EXPECT_TRUE(Contains(out, ">UX 1000,FFF\n アドレス指定が誤りです")) << out;
 }
 

@@ -54,19 +54,20 @@ TEST_F(DisasmListing, ColumnsAndAdvance) {
 }
 
 TEST_F(DisasmListing, ReadErrors) {
-  // Nothing readable: "???" and one halfword.
+  // Nothing readable: "????" for the code, "???" and one halfword.
   Listing.CodeAddress = 0x800;
-  EXPECT_EQ(NextLine(), "00000800 FFFF        ???");
+  EXPECT_EQ(NextLine(), "00000800 ????        ???");
   EXPECT_EQ(Listing.CodeAddress, 0x802u);
 
-  // The last readable halfword: a 16-bit instruction lists, a 32-bit one cannot.
+  // The last readable halfword: a 16-bit instruction lists, a 32-bit one cannot; its length
+  // is known, its second half is not.
   gCode = {0x9A00};
   Listing.CodeAddress = kBase;
   EXPECT_EQ(NextLine(), "00001000 9A00        NOP");
   gCode = {0xA064};
   Listing.CodeAddress = kBase;
-  EXPECT_EQ(NextLine(), "00001000 A064        ???");
-  EXPECT_EQ(Listing.CodeAddress, 0x1002u);
+  EXPECT_EQ(NextLine(), "00001000 A064????    ???");
+  EXPECT_EQ(Listing.CodeAddress, 0x1004u);
 
   // Without a memory hook nothing can be read.
   DisasmHooks.ReadCodeHalfword = nullptr;

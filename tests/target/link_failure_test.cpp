@@ -3,7 +3,9 @@
 // the top of the address space and a program that would run past it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "target/backtrace.h"
 #include "target/breakpoints.h"
 #include "target/monitor_link_state.h"
 #include "target/register_table.h"
@@ -51,14 +54,16 @@ class Session : public ::testing::Test {
     fs::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG");
   }
   // The engine on the board, as the front end starts it; false when the connect failed.
-  bool StartEngine() {
+  bool StartEngine(const std::string& engineOptions = "") {
     linktest::UseDevice(board_->path());
     ResetRunControl();
     ResetBreakPointTable();
     ResetRegisterTable();
+    ResetBacktrace();
     InstallRunControlHooks();
     EngineDriver::Options o;
     o.board = true;
+    o.engineOptions = engineOptions;
     driver_ = std::make_unique<EngineDriver>(o);
     started_ = driver_->Start();
     return started_;
@@ -173,6 +178,122 @@ TEST_P(DroppedAcknowledgement, NeverLooksLikeSuccessAndLeavesNoBreakBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAcknowledgement, DroppedAcknowledgement, ::testing::Range(1u, kPastTheSession + 1));
+
+// Connect, L, UX, D, R and K with the N-th acknowledgement lost: every row shows what the
+// board holds, or the unreadable form; never a value that was not read. The link's text ends
+// its line and stands once before the first prompt. The last N lies past the session.
+class DroppedAcknowledgementInRows : public Session, public ::testing::WithParamInterface<uint32_t> {};
+constexpr uint32_t kPastTheRows = 50;
+constexpr uint32_t kDumpAt = 0xFE000100;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::smatch> Rows(const std::string& text, const std::regex& row) {
+  std::vector<std::smatch> rows;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+    rows.push_back(*it);
+  return rows;
+}
+
+TEST_P(DroppedAcknowledgementInRows, NoRowShowsAValueThatWasNotRead) {
+  const std::vector<uint8_t> program = CopyProgram();
+  ASSERT_FALSE(program.empty());
+  board::BoardOptions options;
+  options.drop_ack = GetParam();
+  StartBoard(options);
+  board_->Inspect([&](board::Board& b) {
+    b.LoadImage(kProgramBase, program.data(), program.size());
+    for (uint32_t i = 0; i < 16; ++i) b.memory().Write8(kDumpAt + i, static_cast<uint8_t>(0xA0 + i));
+  });
+  if (StartEngine("-XG")) {
+    Type("L boardprog.elf");
+    Type("UX FE000000,FE00003F");
+    Type("D FE000100");
+    Type("R");
+    Type("K");
+  }
+  EndSession();
+  const bool dropped = BoardLogHas("(ack dropped)");
+  auto halfword = [&](uint32_t at) {
+    const std::vector<uint8_t> bytes = BoardBytes(at, 2);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X", bytes[1], bytes[0]);
+    return std::string(text);
+  };
+
+  // Listing rows: address, the code columns, the text.
+  const std::regex listing(R"((?:^|\n)([0-9A-F]{8}) ([0-9A-F?]{4})([0-9A-F? ]{4})    ([^\n]*))");
+  size_t listed = 0;
+  for (const std::smatch& m : Rows(transcript_, listing)) {
+    const uint32_t at = static_cast<uint32_t>(std::stoul(m[1], nullptr, 16));
+    const std::string first = m[2], second = m[3], text = m[4];
+    if (first != "????") {
+      EXPECT_EQ(first, halfword(at)) << m[0] << "\n" << transcript_;
+    }
+    if (second != "    " && second != "????") {
+      EXPECT_EQ(second, halfword(at + 2)) << m[0] << "\n" << transcript_;
+    }
+    if (text == "???") {
+      EXPECT_TRUE(first == "????" || second == "????") << m[0] << "\n" << transcript_;
+    }
+    ++listed;
+  }
+  // Dump rows: the bytes the board holds, or "????".
+  const std::regex dump(R"((?:^|\n)([0-9a-f]{8})  ((?:[0-9a-f]{2} ){8} (?:[0-9a-f]{2} ){8}))");
+  for (const std::smatch& m : Rows(transcript_, dump)) {
+    const uint32_t at = static_cast<uint32_t>(std::stoul(m[1], nullptr, 16));
+    std::string expected;
+    const std::vector<uint8_t> bytes = BoardBytes(at, 16);
+    for (int i = 0; i < 16; ++i) {
+      char text[4];
+      std::snprintf(text, sizeof text, "%02x ", bytes[i]);
+      expected += text;
+      if (i == 7) expected += ' ';
+    }
+    EXPECT_EQ(m[2].str(), expected) << transcript_;
+  }
+  // R: the registers, or the link's text in their place; never both.
+  if (const size_t at = transcript_.find(">R\n"); at != std::string::npos) {
+    const std::string r = transcript_.substr(at, transcript_.find(">K\n") - at);
+    if (r.find(kReconnectNote) != std::string::npos) {
+      EXPECT_EQ(r.find("PC:"), std::string::npos) << transcript_;
+    }
+  }
+  // K: no frame once the link has failed, in the command or before it.
+  if (const size_t at = transcript_.rfind(">K\n"); at != std::string::npos) {
+    const std::string k = transcript_.substr(at);
+    if (k.find(kReconnectNote) != std::string::npos) {
+      EXPECT_EQ(k.find("_start()"), std::string::npos) << transcript_;
+    }
+  }
+
+  // The link's text ends its line, and is told once before the first prompt.
+  for (size_t at = transcript_.find(kReconnectNote); at != std::string::npos;
+       at = transcript_.find(kReconnectNote, at + 1)) {
+    const size_t end = at + std::strlen(kReconnectNote);
+    EXPECT_TRUE(end == transcript_.size() || transcript_[end] == '\n') << transcript_;
+  }
+  EXPECT_LE(Count(transcript_.substr(0, transcript_.find("\n>")), kReconnectNote), 1u) << transcript_;
+
+  if (GetParam() == kPastTheRows) {
+    // Past the session nothing is lost, and every row was read: the listing, the dump with
+    // the bytes put there, R and the frame of K.
+    EXPECT_FALSE(dropped);
+    EXPECT_GT(listed, 16u) << transcript_;
+    EXPECT_NE(transcript_.find("\nFE00003E "), std::string::npos) << transcript_;
+    EXPECT_NE(transcript_.find("fe000100  a0 a1 a2 a3"), std::string::npos) << transcript_;
+    EXPECT_NE(transcript_.find("    PC:"), std::string::npos) << transcript_;
+    EXPECT_NE(transcript_.find("_start()"), std::string::npos) << transcript_;
+  } else if (dropped && started_) {
+    EXPECT_NE(transcript_.find(kLinkFailureText), std::string::npos) << transcript_;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAcknowledgement, DroppedAcknowledgementInRows, ::testing::Range(1u, kPastTheRows + 1));
 
 // A loop that runs until the test plants a break instruction in it from the board's side,
 // with a breakpoint at FE000110 that it never reaches.
