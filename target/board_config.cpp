@@ -174,6 +174,11 @@ void ShowConfigError(int n, const char* added) {
   engine::ErrorBox(0, text.c_str());
 }
 
+void ShowNoSettingsNote() {
+  const ConfigMessage& m = kNoSettingsMessage;
+  engine::PutString(Eng.JapaneseFlag ? host::Utf8ToCp932(m.japanese).c_str() : m.english);
+}
+
 void ParseConfigLine(int key, char* valueText) {
   char* value = SkipConfigBlanks(valueText);
   char* cut = value;
@@ -255,10 +260,9 @@ void ReadTargetConfig(int flag) {
     }
   }
   engine::SysCloseFile(reader.file);
-  if (!anyKey) {
-    const ConfigMessage& m = kNoSettingsMessage;
-    engine::PutString(Eng.JapaneseFlag ? host::Utf8ToCp932(m.japanese).c_str() : m.english);
-  }
+  BoardConfig.HoldsNoSettings = !anyKey;
+  // At start-up the console is not there yet: the start-up tells after its banner.
+  if (!anyKey && flag != 0) ShowNoSettingsNote();
   Eng.ErrorFlag = errorBefore != 0 ? errorBefore : (anyBad ? 1 : 0);
   VxeSetEnv(TargetClient.Handle, &env);
   BoardConfig.ReadingAtStartup = false;

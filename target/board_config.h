@@ -26,6 +26,7 @@ struct BoardConfigWords {
   uint32_t StartPc = 0, StartSp = 0;
   bool ReadingAtStartup = false;
   bool MapFull = false;  // the last MAP line was refused because kMemoryMapRanges were there
+  bool HoldsNoSettings = false;  // the file last read had no key line
 };
 extern BoardConfigWords BoardConfig;
 
@@ -62,10 +63,13 @@ enum : int { kConfigBadLine = 0, kConfigMissing = 1, kConfigBadBoardId = 18, kCo
 void ResetBoardConfig();
 // Reads the file: flag 0 at start-up (any failure ends the program), 1 otherwise. After a
 // bad line ErrorFlag is left set. A file with no key line (empty, or only comments) is
-// accepted with the defaults, and the console says that it holds no settings.
+// accepted with the defaults, and the console says that it holds no settings (at start-up,
+// once the console is there: HoldsNoSettings tells).
 void ReadTargetConfig(int flag);
 // One key line: the value text after the key. Sets ErrorFlag when the line is bad.
 void ParseConfigLine(int key, char* valueText);
+// Prints on the console that the file holds no settings (the defaults apply).
+void ShowNoSettingsNote();
 // Shows message n of the configuration file, followed by added (the bad line) when given.
 void ShowConfigError(int n, const char* added = nullptr);
 

@@ -229,4 +229,22 @@ TEST_F(TargetTest, InitAndMapInASessionOnTheBoard) {
   EXPECT_TRUE(driver.Quit());
 }
 
+// An empty file at start-up: the program starts, and the note follows the banner.
+TEST_F(TargetTest, AnEmptyFileAtStartUpIsToldAfterTheBanner) {
+  linktest::InProcessBoard board;
+  setenv("VXO_COM1", board.path().c_str(), 1);
+  WriteConfig("");
+  EngineDriver::Options options;
+  options.board = true;
+  options.engineOptions = "-COM1:1152";
+  EngineDriver driver(options);
+  ASSERT_TRUE(driver.Start());
+  ASSERT_TRUE(driver.TypeLine("MAP"));
+  const std::string out = driver.TranscriptUtf8();
+  EXPECT_NE(out.find("(simulated)\n\n\n環境ファイル(VXODEBUG.CFG)に設定がありません\n>\n>MAP\nMAP: [ 0] 00000000 - FFFFFFFF\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(driver.Quit());
+}
+
 }  // namespace
