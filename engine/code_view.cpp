@@ -51,13 +51,7 @@ uint32_t CodeViewFirstAddress() {
                                                                         : Listing.CodeAddress;
 }
 
-int CompareFileNames(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int x = std::toupper(static_cast<unsigned char>(*a)), y = std::toupper(static_cast<unsigned char>(*b));
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
-  }
-}
+int CompareFileNames(const char* a, const char* b) { return host::CompareNamesIgnoringCase(a, b); }
 
 void SetViewMode(int mode) {
   CodeViewWords& v = CodeView;

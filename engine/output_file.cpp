@@ -1,6 +1,9 @@
 #include "engine/output_file.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string>
 
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
@@ -10,6 +13,7 @@
 #include "engine/standins.h"
 #include "host/codepage.h"
 #include "host/messages.h"
+#include "host/paths.h"
 #include "program/source_files.h"
 
 using enum host::MessageId;
@@ -20,24 +24,83 @@ OutputFileBuffer OutBuffer;
 
 namespace {
 
+// Bytes a replacing copy keeps in its buffer when the buffer fills: a backspace (the paging
+// prompt erases its 35 characters) takes back bytes that have not been written yet.
+constexpr uint16_t kHeldBack = 512;
+
+bool Replacing() { return Out.OutputFile == kReplacingOutputFile; }
+
+// Writes the first n buffered bytes and moves the rest to the front; false when the file took
+// less.
+bool WriteFirst(uint16_t n) {
+  bool ok = true;
+  if (n > 0) {
+    ok = Replacing() ? OutBuffer.Replacing.Write(OutBuffer.Bytes, n) : SysWriteFile(Out.OutputFile, OutBuffer.Bytes, n) == n;
+    std::memmove(OutBuffer.Bytes, OutBuffer.Bytes + n, OutBuffer.Count - n);
+    OutBuffer.Count = static_cast<uint16_t>(OutBuffer.Count - n);
+  }
+  return ok;
+}
+
 // Writes what the buffer holds; false when the file took less.
 bool WritePending() {
-  const uint16_t n = OutBuffer.Count;
+  const bool ok = WriteFirst(OutBuffer.Count);
   OutBuffer.Count = 0;
-  return n == 0 || SysWriteFile(Out.OutputFile, OutBuffer.Bytes, n) == n;
+  return ok;
+}
+
+// Closes the file without ending it: a replacing copy is dropped, the old file kept.
+void DropOutputFile() {
+  if (Replacing()) OutBuffer.Replacing.Abandon();
+  else if (Out.OutputFile) SysCloseFile(Out.OutputFile);
+  Out.OutputFile = 0;
+  Out.OutputLeadPending = 0;
+  OutBuffer.Count = 0;
 }
 
 [[noreturn]] void OutputFileFull() {
-  SysCloseFile(Out.OutputFile);
-  Out.OutputFile = 0;
-  Out.OutputLeadPending = 0;
+  DropOutputFile();
   CommandError(kMsgDiskFull);
 }
 
 void WriteBytes(const char* bytes, uint16_t n) {
-  if (OutBuffer.Count + n > sizeof OutBuffer.Bytes && !WritePending()) OutputFileFull();
+  if (OutBuffer.Count + n > sizeof OutBuffer.Bytes) {
+    const uint16_t written = Replacing() ? static_cast<uint16_t>(OutBuffer.Count - kHeldBack) : OutBuffer.Count;
+    if (!WriteFirst(written)) OutputFileFull();
+  }
   std::memcpy(OutBuffer.Bytes + OutBuffer.Count, bytes, n);
   OutBuffer.Count = static_cast<uint16_t>(OutBuffer.Count + n);
+}
+
+// Ends the file: the bytes held, then the Ctrl-Z when asked, then the close (for a
+// replacing copy, the rename over the old file). False when any of it failed.
+bool FinishOutputFile(bool ctrlZ) {
+  bool ok = WritePending();
+  if (Replacing()) {
+    ok = ok && (!ctrlZ || OutBuffer.Replacing.Write("\x1A", 1)) && OutBuffer.Replacing.Commit();
+    OutBuffer.Replacing.Abandon();
+  } else {
+    if (ctrlZ) SysWriteFile(Out.OutputFile, "\x1A", 1);
+    SysCloseFile(Out.OutputFile);
+  }
+  Out.OutputFile = 0;
+  Out.OutputLeadPending = 0;
+  OutBuffer.Count = 0;
+  return ok;
+}
+
+// A name that exists and is neither a file nor a folder (a device such as /dev/null): written
+// in place, since a rename would put a file where the device was.
+bool IsDevice(const char* name) {
+  const std::string path = host::ResolvePath(name);
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool IsFolder(const char* name) {
+  const std::string path = host::ResolvePath(name);
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The file name after the command word: blanks skipped, the name ends at the line's end.
@@ -66,26 +129,29 @@ void WriteOutputChar(int ch) {
     return;
   }
   if (ch == 8) {
+    // A replacing copy keeps its last bytes in the buffer, so it never needs the seek.
     if (OutBuffer.Count > 0) --OutBuffer.Count;
-    else SysSeekFile(Out.OutputFile, -1, 1);
+    else if (!Replacing()) SysSeekFile(Out.OutputFile, -1, 1);
     return;
   }
   if (ch == '\n') {
     WriteBytes("\r\n", 2);
     return;
   }
-  if (ch < ' ') return;
+  // The console shows a tab as a tab (listings put one after the mnemonic): the file too.
+  if (ch < ' ' && ch != '\t') return;
   char byte = static_cast<char>(ch);
   if (host::IsLeadByte(static_cast<uint8_t>(ch))) Out.OutputLeadPending = 1;
   WriteBytes(&byte, 1);
 }
 
 void FlushOutputFile() {
-  if (Out.OutputFile && !WritePending()) OutputFileFull();
+  // A replacing copy cannot be seen before its close: nothing to show early.
+  if (Out.OutputFile && !Replacing() && !WritePending()) OutputFileFull();
 }
 
 void FlushOutputFileQuietly() {
-  if (Out.OutputFile) WritePending();
+  if (Out.OutputFile && !FinishOutputFile(false)) DropOutputFile();
   OutBuffer.Count = 0;
 }
 
@@ -94,13 +160,8 @@ void CloseOutputFile() {
     OutBuffer.Count = 0;
     return;
   }
-  const bool written = WritePending();
-  SysWriteFile(Out.OutputFile, "\x1A", 1);
-  SysCloseFile(Out.OutputFile);
-  Out.OutputFile = 0;
-  Out.OutputLeadPending = 0;
   // The close may come from an error on its way out: the lost bytes are reported, not raised.
-  if (!written) ReportError(kMsgDiskFull);
+  if (!FinishOutputFile(true)) ReportError(kMsgDiskFull);
 }
 
 void CloseCommandFile() {
@@ -111,6 +172,14 @@ void CloseCommandFile() {
 
 void OpenOutputFile(const char* name, bool append) {
   CloseOutputFile();
+  OutBuffer.Count = 0;
+  Out.OutputLeadPending = 0;
+  if (!append && !IsDevice(name)) {
+    // A read-only file stays as it is (the rename would replace it); so does a folder.
+    if (IsFolder(name) || host::IsReadOnlyFile(name) || !OutBuffer.Replacing.Open(name)) CommandError(kMsgCannotCreate);
+    Out.OutputFile = kReplacingOutputFile;
+    return;
+  }
   intptr_t handle = -1;
   if (append) {
     handle = SysOpenFile(name, 2);

@@ -15,6 +15,7 @@
 #include "engine/state_file.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
+#include "target/board_config.h"
 #include "target/target_client.h"
 #include "program/symbol_store.h"
 
@@ -100,6 +101,10 @@ void EngineMain() {
   Out.ConsoleOutputOn = 1;
   PostStatusLegend();
   PrintBanner();
+  if (BoardConfig.HoldsNoSettings) {
+    ShowNoSettingsNote();
+    PutChar('\n');
+  }
   SetViewMode(kViewModeDisassembly);
   RedrawCodeView(0);
   Out.ConsoleOutputOn = 0;

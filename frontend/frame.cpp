@@ -285,6 +285,7 @@ void OV_Frame::EvPaint() {
     CreateHBPdat();
     if (WindowTable.Command) WindowTable.Command->SetFocus();
     if (auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow])) code->StartHeartbeat();
+    TellAboutNewProjectFile();
   }
   Validate();
   if (hs.StartupExitState & 1) PostMessage(WM_CLOSE);

@@ -52,6 +52,9 @@ struct FrontWords {
   std::string SavedOptText;
   std::string SavedPrjBlock;
   bool PrjBlockKept = false;
+  // No project file at start-up: the program runs with the default layout and writes a new
+  // file at the end.
+  bool NewProjectFile = false;
   char ProjectDirectory[256] = {};
   // Shared row buffers of the line-view windows (text and attributes of one row).
   char RowText[kWorkBufferSize] = {};

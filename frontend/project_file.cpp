@@ -1,9 +1,14 @@
 // The project file. Sections start at the first occurrence of their key and end at the next
-// key of a later section (in the fixed order) that occurs; a missing file at start-up ends the
-// program at its first paint. The whole file is read, whatever its length.
+// key of a later section (in the fixed order) that occurs. A missing file is a new project:
+// the program starts with the default layout and writes the file at the end; a file that
+// exists but cannot be read ends the program at its first paint. The whole file is read,
+// whatever its length.
 #include "frontend/project_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,9 +19,12 @@
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
 #include "frontend/ov_window.h"
+#include "frontend/status_bar.h"
 #include "frontend/toolbar.h"
 #include "frontend/window_helpers.h"
+#include "host/codepage.h"
 #include "host/files.h"
+#include "host/paths.h"
 #include "host/messages.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -120,8 +128,23 @@ void Reapply() {
   }
 }
 
+// A name with no file behind it, in any letter case: a project not yet written.
+bool ProjectFileMissing() {
+  const std::string path = host::ResolvePath(kProjectFileName);
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 bool ReadProject(std::string& text) {
-  if (host::ReadWholeFile(kProjectFileName, text)) return true;
+  if (host::ReadWholeFile(kProjectFileName, text)) {
+    Front.NewProjectFile = false;
+    return true;
+  }
+  if (ProjectFileMissing()) {
+    Front.NewProjectFile = true;
+    text.clear();
+    return true;
+  }
   FileBox("Can't Open %s");
   engine::Hs.StartupExitState = 1;
   return false;
@@ -212,7 +235,9 @@ bool SaveProjectSection(int n, bool quiet) {
     return false;
   };
   std::string text;
-  if (host::IsReadOnlyFile(kProjectFileName) || !host::ReadWholeFile(kProjectFileName, text)) return fail();
+  if (host::IsReadOnlyFile(kProjectFileName)) return fail();
+  // A new project starts from nothing; the first section saved makes the file.
+  if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
   while (!text.empty() && text.back() == 26) text.pop_back();
   SectionBounds b;
   size_t before, after;
@@ -222,8 +247,16 @@ bool SaveProjectSection(int n, bool quiet) {
   } else if (n == kSectionSys) {
     before = after = 0;
   } else {
+    // A missing section goes in front of %END; without %END (an empty or damaged file) it
+    // goes at the end, and the save of %END, which comes last, ends the file properly.
     size_t end = FindKey(text, kKeys[kSectionEnd], 0);
-    if (end == std::string::npos) return fail();
+    if (end == std::string::npos) {
+      end = text.size();
+      if (end > 0 && text[end - 1] != '\n') {
+        text += "\r\n";
+        end = text.size();
+      }
+    }
     before = after = end;
   }
   std::string content;
@@ -255,7 +288,16 @@ bool SaveProjectSection(int n, bool quiet) {
   out += text.substr(after);
   out += '\x1a';
   if (!host::WriteFileReplacing(kProjectFileName, out)) return fail();
+  Front.NewProjectFile = false;
   return true;
+}
+
+void TellAboutNewProjectFile() {
+  if (!Front.NewProjectFile) return;
+  const std::string text = engine::Eng.JapaneseFlag
+                               ? host::Utf8ToCp932("VXODEBUG.OPJがありません：終了時に新しく作ります")
+                               : std::string("No VXODEBUG.OPJ: a new one is written at the end");
+  ShowStatusText(2, text.c_str());
 }
 
 void SaveDesktopLayout(ui::TWindow& frame) {

@@ -44,6 +44,9 @@ bool SaveProjectSection(int n, bool quiet = false);
 // the target connection is closed.
 void SaveDesktopLayout(ui::TWindow& frame);
 void ReloadLayout(int argument);
+// With no project file at start-up: says once, on the status line, that a new one will be
+// written at the end.
+void TellAboutNewProjectFile();
 // Records the frame's state and scales the window rectangles to the client's new size.
 void ResizeLayoutToClient(ui::TMDIClient& client);
 

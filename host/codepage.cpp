@@ -83,6 +83,54 @@ std::string Lenient(const char* to, const char* from, std::string_view in) {
 std::string Utf8ToCp932(std::string_view utf8) { return Lenient("CP932", "UTF-8", utf8); }
 std::string Cp932ToUtf8(std::string_view cp932) { return Lenient("UTF-8", "CP932", cp932); }
 
+namespace {
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void UpperCaseName(char* name) {
+  for (char* p = name; *p; ++p) {
+    if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+      ++p;
+      continue;
+    }
+    *p = UpperLetter(*p);
+  }
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (UpperLetter(a[i]) != UpperLetter(b[i])) return false;
+  }
+  return true;
+}
+
+int CompareNamesIgnoringCase(const char* a, const char* b) {
+  bool trail = false;  // the bytes at a and b are the second bytes of a double-byte pair
+  for (;; ++a, ++b) {
+    const unsigned char x = static_cast<unsigned char>(trail ? *a : UpperLetter(*a));
+    const unsigned char y = static_cast<unsigned char>(trail ? *b : UpperLetter(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+    trail = !trail && IsLeadByte(x);
+  }
+}
+
+std::string NameAsCp932(std::string_view name) {
+  bool ascii = true;
+  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  std::string converted;
+  if (!ascii && Utf8ToCp932Exact(name, converted)) return converted;
+  return std::string(name);
+}
+
 bool Utf8ToCp932Exact(std::string_view utf8, std::string& out) { return Convert("CP932", "UTF-8", utf8, out, true); }
 bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out) { return Convert("UTF-8", "CP932", cp932, out, true); }
 

@@ -1,7 +1,6 @@
 #include "host/paths.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -19,13 +18,23 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// Equal but for the case of the letters a to z. The names are UTF-8, where every byte of a
+// character beyond ASCII is 0x80 or above: no such byte is folded (strcasecmp would fold
+// them by the locale's tables).
+bool SameUtf8NameIgnoringCase(const char* a, const char* b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (; *a && *b; ++a, ++b)
+    if (fold(*a) != fold(*b)) return false;
+  return *a == *b;
+}
+
 // Finds an entry of folder whose name equals part without regard to ASCII case.
 bool FindCaseless(const std::string& folder, const std::string& part, std::string& found) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return false;
   bool hit = false;
   while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, part.c_str()) == 0) {
+    if (SameUtf8NameIgnoringCase(entry->d_name, part.c_str())) {
       found = entry->d_name;
       hit = true;
       break;

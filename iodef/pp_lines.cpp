@@ -45,19 +45,27 @@ void PutBytes(const char* bytes, size_t count) {
   }
 }
 
-// The name pattern of the output file (CP932) in TMP, else TEMP, else the working folder;
-// false when the folder's name does not convert.
+// The name pattern of the output file (CP932) in the temporary folder: TMPDIR, else TMP,
+// else TEMP, else /tmp; never the work folder, where a file left by a killed program would
+// stay among the user's files. False when the folder's name does not convert.
 bool OutputPattern(std::string& pattern) {
-  const char* folder = std::getenv("TMP");
-  if (folder == nullptr || *folder == 0) folder = std::getenv("TEMP");
-  pattern.clear();
-  if (folder != nullptr && *folder != 0) {
-    if (!host::NameFromSystem(folder, pattern)) return false;
-    const char last = pattern.back();
-    if (last != ':' && last != '\\' && last != '/') pattern += '/';
+  const char* folder = nullptr;
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
+    folder = std::getenv(variable);
+    if (folder != nullptr && *folder != 0) break;
   }
+  if (folder == nullptr || *folder == 0) folder = "/tmp";
+  if (!host::NameFromSystem(folder, pattern)) return false;
+  const char last = pattern.back();
+  if (last != ':' && last != '\\' && last != '/') pattern += '/';
   pattern += kOutputPattern;
   return true;
+}
+
+// The last output file goes with the process however it ends (exit after an error box, or
+// the end of the quit path after a signal), not only when the I/O window closes.
+void RemoveOutputAtExit() {
+  if (!Pp.OutputPath.empty()) host::DeleteExactFile(Pp.OutputPath);
 }
 
 }  // namespace
@@ -67,6 +75,10 @@ intptr_t PpOpen(const char* fileName) {
   Pp.SymbolCount = 0;
   Pp.NameUsed = 0;
   std::string pattern;
+  if (!Pp.ExitCleanupSet) {
+    std::atexit(RemoveOutputAtExit);
+    Pp.ExitCleanupSet = true;
+  }
   Pp.OutputFile = OutputPattern(pattern) ? host::CreateUniqueFile(pattern, Pp.OutputPath) : -1;
   if (Pp.OutputFile < 0) {
     Pp.OutputFile = -1;

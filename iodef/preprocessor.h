@@ -29,6 +29,7 @@ struct PpWords {
   intptr_t InputFile = -1;
   intptr_t OutputFile = -1;
   std::string OutputPath;  // the file PpOpen made, "" when none
+  bool ExitCleanupSet = false;  // the output file is removed when the process ends
   uint8_t InputBuffer[kPpInputSize] = {};
   uint32_t InputCursor = 0, InputUnread = 0;
   bool InputEnded = false;
@@ -52,8 +53,9 @@ struct PpWords {
 };
 extern PpWords Pp;
 
-// Empties the symbols, creates the output file in the folder named by TMP (else TEMP, else
-// the working folder) and opens ProgramDirectory + fileName. The output's handle, or -1.
+// Empties the symbols, creates the output file in the temporary folder (TMPDIR, else TMP,
+// else TEMP, else /tmp) and opens ProgramDirectory + fileName. The output's handle, or -1.
+// The output file is removed by PpCloseOutput, and at the latest when the process exits.
 intptr_t PpOpen(const char* fileName);
 // Defines a symbol from "NAME VALUE-TEXT" as #define does. False when the tables are full.
 bool PpDefine(const char* text);

@@ -7,6 +7,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
+#include "host/codepage.h"
 #include "host/messages.h"
 #include "program/module_lines.h"
 #include "program/program_hooks.h"
@@ -46,7 +47,12 @@ void AppendText(char* out, size_t& used, const char* text) {
 
 // The module name BeginModule enters: the file's base name, or with directories kept the
 // directory, a separator and the file name, upper case.
-void BuildModuleName(const char* fileName, const char* directory, char* out) {
+// Names in the debug information may be UTF-8: they are kept in CP932 like all text.
+void BuildModuleName(const char* fileNameAsRead, const char* directoryAsRead, char* out) {
+  const std::string fileText = host::NameAsCp932(fileNameAsRead);
+  const std::string directoryText = directoryAsRead ? host::NameAsCp932(directoryAsRead) : std::string();
+  const char* fileName = fileText.c_str();
+  const char* directory = directoryAsRead ? directoryText.c_str() : nullptr;
   size_t used = 0;
   out[0] = 0;
   if (KeepSourceDirectories() && directory && *directory) {
@@ -63,17 +69,10 @@ void BuildModuleName(const char* fileName, const char* directory, char* out) {
   } else {
     AppendText(out, used, BaseName(fileName));
   }
-  for (size_t i = 0; i < used; ++i) {
-    uint8_t c = static_cast<uint8_t>(out[i]);
-    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
-  }
+  host::UpperCaseName(out);
 }
 
-bool SameExtension(const char* stored, const char* ext) {
-  for (; *stored && *ext; ++stored, ++ext)
-    if (std::toupper(static_cast<unsigned char>(*stored)) != std::toupper(static_cast<unsigned char>(*ext))) return false;
-  return *stored == 0 && *ext == 0;
-}
+bool SameExtension(const char* stored, const char* ext) { return host::SameNameIgnoringCase(stored, ext); }
 
 // Last entry of a module whose address <= address, as index + 1 (0 when none).
 uint32_t LastEntryAtOrBefore(ModuleEntry& m, uint32_t address) {

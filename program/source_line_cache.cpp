@@ -2,6 +2,7 @@
 // consecutive line numbers that grows at either end.
 #include <cstring>
 
+#include "host/codepage.h"
 #include "program/source_files.h"
 
 namespace program {
@@ -21,15 +22,7 @@ void Fill(uint16_t slot, const char* text, uint32_t length) {
   if (length) std::memcpy(line.text, text, length);
 }
 
-bool SameFile(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
+bool SameFile(const char* a, const char* b) { return host::SameNameIgnoringCase(a, b); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "host/codepage.h"
 #include "program/module_lines.h"
 #include "program/source_files.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (Upper(static_cast<unsigned char>(*a)) != Upper(static_cast<unsigned char>(*b))) return false;
-  }
-  return *a == *b;
-}
+bool SameNameIgnoringCase(const char* a, const char* b) { return host::SameNameIgnoringCase(a, b); }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -17,15 +17,7 @@ namespace program {
 
 namespace {
 
-bool SameFileName(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    int x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
+bool SameFileName(const char* a, const char* b) { return host::SameNameIgnoringCase(a, b); }
 
 // The module's offset index: IndexWords little-endian words reserved in the text store.
 uint8_t* IndexBytes() {

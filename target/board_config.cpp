@@ -36,7 +36,15 @@ const ConfigMessage kConfigMessages[] = {
      "\nWrong configuration file(VXODEBUG.CFG) format\nVXODEBUG.CFG:"},
     {kConfigMissing, "\n環境ファイル(VXODEBUG.CFG)が見つかりません", "\nNot found Configuration file(VXODEBUG.CFG)"},
     {kConfigBadBoardId, "\nハードウェアの識別が異常です", "\nInvalid Hardware ID"},
+    {kConfigTooManyRanges, "\n環境ファイル(VXODEBUG.CFG)のMAPは20行までです\nVXODEBUG.CFG:",
+     "\nConfiguration file(VXODEBUG.CFG) holds at most 20 MAP lines\nVXODEBUG.CFG:"},
 };
+
+static_assert(kMemoryMapRanges == 20, "the message above names the limit");
+
+// Printed on the console when the file holds no key line: the defaults apply.
+const ConfigMessage kNoSettingsMessage = {0, "\n環境ファイル(VXODEBUG.CFG)に設定がありません",
+                                          "\nConfiguration file(VXODEBUG.CFG) holds no settings"};
 
 bool KnownBoardId(uint16_t id) { return id == 16 || id == 19 || id == 28 || id == 29; }
 
@@ -122,6 +130,7 @@ void ClearMap() {
 
 void AppendRange(uint32_t low, uint32_t high) {
   int& count = BoardConfig.MapWordCount;
+  BoardConfig.MapFull = high >= low && count >= kMemoryMapWords;
   if (high < low || count >= kMemoryMapWords) {
     Eng.ErrorFlag = 1;
     return;
@@ -163,6 +172,11 @@ void ShowConfigError(int n, const char* added) {
   if (added != nullptr) text += added;
   if (BoardConfig.ReadingAtStartup) engine::Hs.StartupExitState |= 1;
   engine::ErrorBox(0, text.c_str());
+}
+
+void ShowNoSettingsNote() {
+  const ConfigMessage& m = kNoSettingsMessage;
+  engine::PutString(Eng.JapaneseFlag ? host::Utf8ToCp932(m.japanese).c_str() : m.english);
 }
 
 void ParseConfigLine(int key, char* valueText) {
@@ -226,6 +240,7 @@ void ReadTargetConfig(int flag) {
   // but the reading ends with ErrorFlag set when any line was bad.
   const uint16_t errorBefore = Eng.ErrorFlag;
   bool anyBad = false;
+  bool anyKey = false;
   char line[kLineLimit + 1];
   bool tooLong = false;
   while (reader.ReadLine(line, tooLong)) {
@@ -235,14 +250,19 @@ void ReadTargetConfig(int flag) {
     char* after = nullptr;
     int key = FindKey(text, &after);
     Eng.ErrorFlag = 0;
+    BoardConfig.MapFull = false;
+    anyKey = true;
     if (key >= 0 && !tooLong) ParseConfigLine(key, after);
     if (key < 0 || tooLong || Eng.ErrorFlag) {
       anyBad = true;
-      ShowConfigError(kConfigBadLine, line);
+      ShowConfigError(BoardConfig.MapFull ? kConfigTooManyRanges : kConfigBadLine, line);
       if (flag == 0) EndProgramAtStartup();
     }
   }
   engine::SysCloseFile(reader.file);
+  BoardConfig.HoldsNoSettings = !anyKey;
+  // At start-up the console is not there yet: the start-up tells after its banner.
+  if (!anyKey && flag != 0) ShowNoSettingsNote();
   Eng.ErrorFlag = errorBefore != 0 ? errorBefore : (anyBad ? 1 : 0);
   VxeSetEnv(TargetClient.Handle, &env);
   BoardConfig.ReadingAtStartup = false;

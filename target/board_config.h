@@ -25,6 +25,8 @@ struct BoardConfigWords {
   // What the last INIT sequence put into the PC and the stack pointer r3.
   uint32_t StartPc = 0, StartSp = 0;
   bool ReadingAtStartup = false;
+  bool MapFull = false;  // the last MAP line was refused because kMemoryMapRanges were there
+  bool HoldsNoSettings = false;  // the file last read had no key line
 };
 extern BoardConfigWords BoardConfig;
 
@@ -53,16 +55,21 @@ extern const char* const kBoardConfigFileName;  // "VXODEBUG.CFG"
 // Key indexes of the file, in the order they are tried.
 enum ConfigKey : int { kKeyMap, kKeyInitPc, kKeyInitSp, kKeyBasePio, kKeyFlashMem, kConfigKeyCount };
 
-// Message numbers of ShowConfigError.
-enum : int { kConfigBadLine = 0, kConfigMissing = 1, kConfigBadBoardId = 18 };
+// Message numbers of ShowConfigError; kConfigTooManyRanges is a bad line that is bad only
+// because the map is full.
+enum : int { kConfigBadLine = 0, kConfigMissing = 1, kConfigBadBoardId = 18, kConfigTooManyRanges = 19 };
 
 // The map back to the one range 0 to 0xFFFFFFFF, and no initial values.
 void ResetBoardConfig();
 // Reads the file: flag 0 at start-up (any failure ends the program), 1 otherwise. After a
-// bad line ErrorFlag is left set.
+// bad line ErrorFlag is left set. A file with no key line (empty, or only comments) is
+// accepted with the defaults, and the console says that it holds no settings (at start-up,
+// once the console is there: HoldsNoSettings tells).
 void ReadTargetConfig(int flag);
 // One key line: the value text after the key. Sets ErrorFlag when the line is bad.
 void ParseConfigLine(int key, char* valueText);
+// Prints on the console that the file holds no settings (the defaults apply).
+void ShowNoSettingsNote();
 // Shows message n of the configuration file, followed by added (the bad line) when given.
 void ShowConfigError(int n, const char* added = nullptr);
 

@@ -1,5 +1,10 @@
 // Console output copied to files with ">" and ">>", command files read with "<", and init.mcr.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
 
 #include "tests/engine/lang_session.h"
 
@@ -29,21 +34,61 @@ TEST(Redirection, OutputFileHasCrLfLinesAndOneFinalCtrlZ) {
   EXPECT_EQ(both.find('\x1A'), both.size() - 1);
 }
 
-TEST(Redirection, OutputFileHoldsEachCommandsLinesByTheNextPrompt) {
+// A ">" copy is written beside the old file and takes its place when it is closed: until
+// then the old file is whole.
+TEST(Redirection, OutputFileReplacesTheOldFileWhenClosed) {
   ScratchDir dir;
+  dir.Write("o.txt", "old contents");
   EngineDriver driver(EngineDriver::Options{});
   ASSERT_TRUE(driver.Start());
   for (const char* line : {"> o.txt", "PF 'first'"}) ASSERT_TRUE(driver.TypeLine(line));
-  // Still open: what the command printed is in the file, not held back.
-  const std::string open = dir.Read("o.txt");
-  EXPECT_NE(open.find("first\r\n"), std::string::npos);
-  EXPECT_EQ(open.find('\x1A'), std::string::npos);
+  EXPECT_EQ(dir.Read("o.txt"), "old contents");
   for (const char* line : {"PF 'second'", ">"}) ASSERT_TRUE(driver.TypeLine(line));
   ASSERT_TRUE(driver.Quit());
   const std::string closed = dir.Read("o.txt");
-  EXPECT_EQ(closed.substr(0, open.size()), open);
-  EXPECT_NE(closed.find("second\r\n", open.size()), std::string::npos);
+  EXPECT_NE(closed.find("first\r\n"), std::string::npos) << closed;
+  EXPECT_NE(closed.find("second\r\n"), std::string::npos) << closed;
+  EXPECT_EQ(closed.find("old"), std::string::npos) << closed;
   EXPECT_EQ(closed.find('\x1A'), closed.size() - 1);
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) entries += e.path().filename().string().rfind("o.txt", 0) == 0;
+  EXPECT_EQ(entries, 1u);  // no temporary file left beside it
+}
+
+// A copy that cannot be written whole (here the file size limit, as a full disk would) says so
+// and leaves the old file as it was; so does a copy into a read-only file or a folder.
+TEST(Redirection, AFailedCopyKeepsTheOldFile) {
+  ScratchDir dir;
+  dir.Write("keep.txt", "old contents");
+  dir.Write("locked.txt", "locked");
+  std::filesystem::permissions("locked.txt", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory("folder");
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  EngineDriver driver(EngineDriver::Options{});
+  ASSERT_TRUE(driver.Start());
+  ASSERT_TRUE(driver.TypeLine("> keep.txt"));
+  const std::string line = "PF '" + std::string(200, 'x') + "'";
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(driver.TypeLine(line));
+  struct rlimit small = saved;
+  small.rlim_cur = 2048;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ASSERT_TRUE(driver.TypeLine(">"));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (const char* l : {"> locked.txt", "> folder"}) ASSERT_TRUE(driver.TypeLine(l));
+  ASSERT_TRUE(driver.Quit());
+  const std::string out = driver.TranscriptUtf8();
+  EXPECT_NE(out.find(">>\n ディスクがいっぱいです"), std::string::npos) << out;
+  EXPECT_NE(out.find(">> locked.txt\n ファイルがクリエートできません"), std::string::npos) << out;
+  EXPECT_NE(out.find(">> folder\n ファイルがクリエートできません"), std::string::npos) << out;
+  EXPECT_EQ(dir.Read("keep.txt"), "old contents");
+  EXPECT_EQ(dir.Read("locked.txt"), "locked");
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  for (const char* own : {"VXODEBUG.DAT", "Memo.OV"}) names.erase(own);  // the engine's own files
+  EXPECT_EQ(names, (std::set<std::string>{"keep.txt", "locked.txt", "folder"}));  // no temporary file
 }
 
 TEST(Redirection, AFullDiskEndsTheCopyWithItsMessage) {

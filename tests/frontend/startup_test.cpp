@@ -1,6 +1,8 @@
 #include "tests/frontend/program_fixture.h"
 
 #include "engine/coroutine.h"
+#include "frontend/project_file.h"
+#include "frontend/status_bar.h"
 
 namespace frontend {
 namespace {
@@ -19,17 +21,62 @@ TEST_F(ProgramFixture, ASecondInstanceIsRefused) {
   EXPECT_TRUE(boxes[0].stop);
 }
 
-TEST_F(ProgramFixture, WithoutAProjectFileNothingStartsAndNothingIsWritten) {
+// A new user's first start: no project file. The program starts with its windows, says once
+// on the status line that a new project file will be written, and writes it at the end
+// without an error box. An empty or damaged file is rewritten whole, with no false box.
+class NewProject : public AppFixture {
+ protected:
+  // Starts on the board, closes as the user does; the boxes seen on the way.
+  void StartAndClose() {
+    std::filesystem::copy_file(Bin() + "/VXODEBUG.CFG", dir / "VXODEBUG.CFG");
+    StartBoard();
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    for (int n : {kCommandWindowNumber, kCodeWindow, kWatchWindow, kRegisterWindow})
+      EXPECT_NE(WindowTable.Windows[n], nullptr) << n;
+    statusText = StatusBarState.Bar ? host::Cp932ToUtf8(StatusBarState.Bar->Message->GetText()) : "";
+    CloseApp();
+  }
+  // The sections of the written file in order, each at the start of a line.
+  static std::vector<std::string> Keys(const std::string& text) {
+    std::vector<std::string> keys;
+    for (const char* key : {"%SYS", "%USR1", "%BRK", "%OPT", "%DIR", "%PRJ", "%END"})
+      if (FindKey(text, key, 0) != std::string::npos) keys.push_back(key);
+    return keys;
+  }
+  // A file that is there but holds no sections.
+  void ExpectRewrittenWhole(const std::string& old) {
+    std::ofstream(dir / "VXODEBUG.OPJ", std::ios::binary) << old;
+    ASSERT_NO_FATAL_FAILURE(StartAndClose());
+    EXPECT_EQ(statusText.find("VXODEBUG.OPJ"), std::string::npos) << statusText;
+    for (const SeenBox& b : boxes) EXPECT_EQ(b.caption, "Exit ORVALE") << BoxTexts();
+    const std::string written = ReadFile(dir / "VXODEBUG.OPJ");
+    EXPECT_EQ(Keys(written), (std::vector<std::string>{"%SYS", "%BRK", "%OPT", "%DIR", "%PRJ", "%END"})) << written;
+  }
+  std::string statusText;
+};
+
+TEST_F(NewProject, WithoutAProjectFileTheProgramStartsAndWritesOne) {
+  ASSERT_NO_FATAL_FAILURE(StartAndClose());
+  EXPECT_EQ(statusText, "VXODEBUG.OPJがありません：終了時に新しく作ります");
+  for (const SeenBox& b : boxes) EXPECT_EQ(b.caption, "Exit ORVALE") << BoxTexts();
+  const std::string written = ReadFile(dir / "VXODEBUG.OPJ");
+  EXPECT_EQ(Keys(written), (std::vector<std::string>{"%SYS", "%BRK", "%OPT", "%DIR", "%PRJ", "%END"})) << written;
+  EXPECT_NE(written.find("Command Window=["), std::string::npos) << written;
+  EXPECT_EQ(written.back(), '\x1A');
+}
+
+TEST_F(NewProject, AnEmptyProjectFileIsWrittenWholeWithoutABox) { ExpectRewrittenWhole(""); }
+TEST_F(NewProject, ADamagedProjectFileIsWrittenWholeWithoutABox) { ExpectRewrittenWhole("garbage\r\nmore garbage"); }
+
+// A project file that is there but cannot be read still ends the program at its start.
+TEST_F(ProgramFixture, AnUnreadableProjectFileEndsTheStart) {
+  std::filesystem::create_directory(dir / "VXODEBUG.OPJ");
   TMDIApp app(1, kArgv);
   AnswerBoxes();
   EXPECT_EQ(RunProgram(app, 1, kArgv), 0);
   ASSERT_FALSE(boxes.empty());
-  for (const SeenBox& b : boxes) {
-    EXPECT_EQ(b.caption, "ORVALE ERROR");
-    EXPECT_EQ(b.text, "Can't Open VXODEBUG.OPJ");
-  }
+  for (const SeenBox& b : boxes) EXPECT_EQ(b.text, "Can't Open VXODEBUG.OPJ");
   EXPECT_FALSE(engine::Co.Started);
-  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(ProgramFixture, ASilentBoardEndsTheProgramWithoutSavingTheProject) {

@@ -72,6 +72,7 @@ class IodefTest : public ::testing::Test {
     ResetIodefWords();
     tmp_ = folder_.path() + "/tmp";
     fs::create_directory(tmp_);
+    unsetenv("TMPDIR");
     setenv("TMP", tmp_.c_str(), 1);
     unsetenv("TEMP");
   }

@@ -1,6 +1,7 @@
 // The preprocessor: its output line for every input line, alike for CR LF, LF and CR line
 // ends; its expressions, also against gcc -E; its symbol limit; and the private output file.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -285,17 +286,24 @@ TEST_F(Preprocessor, OutputIsAPrivateNewFileDeletedAtClose) {
   EXPECT_EQ(FilesStartingWith(tmp_, "ifdef$."), std::vector<std::string>{"ifdef$.$$$"});
   EXPECT_EQ(ReadAll("target"), "keep");
 
-  // TEMP when TMP is not set, the working folder when neither is; a trailing separator is
-  // not doubled.
+  // TMPDIR before TMP, TEMP when neither is set, /tmp when none is: never the working folder.
+  // A trailing separator is not doubled.
+  fs::create_directory("tmpdir");
+  setenv("TMPDIR", (folder_.path() + "/tmpdir").c_str(), 1);
+  ASSERT_GE(iodef::PpOpen("T.IO"), 0);
+  EXPECT_EQ(Pp.OutputPath.rfind(folder_.path() + "/tmpdir/ifdef$.", 0), 0u) << Pp.OutputPath;
+  unsetenv("TMPDIR");
   unsetenv("TMP");
   fs::create_directory("temp");
   setenv("TEMP", (folder_.path() + "/temp/").c_str(), 1);
-  ASSERT_GE(iodef::PpOpen("T.IO"), 0);
+  ASSERT_GE(iodef::PpOpen("T.IO"), 0);  // closes and deletes the previous output first
+  EXPECT_TRUE(FilesStartingWith("tmpdir", "ifdef$.").empty());
   EXPECT_EQ(Pp.OutputPath.rfind(folder_.path() + "/temp/ifdef$.", 0), 0u) << Pp.OutputPath;
   unsetenv("TEMP");
-  ASSERT_GE(iodef::PpOpen("T.IO"), 0);  // closes and deletes the previous output first
+  ASSERT_GE(iodef::PpOpen("T.IO"), 0);
   EXPECT_TRUE(FilesStartingWith("temp", "ifdef$.").empty());
-  EXPECT_EQ(Pp.OutputPath.rfind("ifdef$.", 0), 0u) << Pp.OutputPath;
+  EXPECT_EQ(Pp.OutputPath.rfind("/tmp/ifdef$.", 0), 0u) << Pp.OutputPath;
+  EXPECT_TRUE(FilesStartingWith(".", "ifdef$.").empty());
   iodef::PpCloseOutput();
   EXPECT_TRUE(FilesStartingWith(".", "ifdef$.").empty());
 
@@ -314,6 +322,23 @@ TEST_F(Preprocessor, OutputIsAPrivateNewFileDeletedAtClose) {
   EXPECT_TRUE(FilesStartingWith(".", "ifdef$.").empty());
   setenv("TMP", (folder_.path() + "/no/such/folder").c_str(), 1);
   EXPECT_EQ(iodef::PpOpen("T.IO"), -1);
+}
+
+// A process that ends with its output file still open (an error box that ends the program,
+// or the quit path after a signal) takes the file with it.
+TEST_F(Preprocessor, OutputFileGoesWhenTheProcessExits) {
+  WriteFile("T.IO", "x\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool made = iodef::PpOpen("T.IO") >= 0 && FilesStartingWith(tmp_, "ifdef$.").size() == 1;
+    std::exit(made ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(FilesStartingWith(tmp_, "ifdef$.").empty());
 }
 
 }  // namespace

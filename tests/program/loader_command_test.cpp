@@ -72,6 +72,16 @@ class LoadCommand : public clienttest::TargetTest {
     }
     return out;
   }
+  void ExpectJapaneseSourceLines(const std::string& encoding) {
+    const std::string program = "named_" + encoding + ".elf";
+    fs::copy_file(FixturePath("boardprog_" + encoding + ".elf"), program, fs::copy_options::overwrite_existing);
+    fs::copy_file(FixturePath("boardprog_" + encoding + ".c"), "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.c");
+    const std::string loaded = Command("L " + program);
+    EXPECT_EQ(loaded.find("変換できません"), std::string::npos) << loaded;
+    const std::string listed = Command("UX FE000000,FE000014");
+    EXPECT_NE(listed.find("テスト.C:0003:        li      counter, r1\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("テスト.C:0009:        jr      loop\n"), std::string::npos) << listed;
+  }
   static inline uint32_t pc_ = 0;
   std::unique_ptr<linktest::InProcessBoard> board_;
   std::unique_ptr<EngineDriver> driver_;
@@ -243,5 +253,11 @@ TEST_F(LoadCommand, SourceFoundInTheSecondOvsrcDirectory) {
       << program::SourceFiles.OpenFiles[0].Path;
   program::CloseSourceFiles();
 }
+
+// A source named in Japanese in the line table, in CP932 (whose second bytes include the
+// letters 'e' and 'g', which must not be upper-cased) or in UTF-8: the listing shows its
+// lines from the file beside the program, which the system names in UTF-8.
+TEST_F(LoadCommand, Cp932SourceNameFindsItsFile) { ExpectJapaneseSourceLines("cp932"); }
+TEST_F(LoadCommand, Utf8SourceNameFindsItsFile) { ExpectJapaneseSourceLines("utf8"); }
 
 }  // namespace

@@ -80,11 +80,16 @@ TEST_F(BoardConfigFile, BadLinesAreReportedOneByOne) {
     EXPECT_EQ(BoardConfig.InitPc.value, 0x20u);
     EXPECT_EQ(engine::Eng.ErrorFlag, 1);
   }
-  // A 21st range is refused.
+  // A 21st range is refused with a message that names the limit.
   std::string text;
   for (int i = 0; i < 21; ++i) text += "MAP " + std::to_string(i) + "000," + std::to_string(i) + "0FF\r\n";
-  EXPECT_EQ(Read(text), (std::vector<std::string>{"MAP 20000,200FF"}));
+  WriteConfig(text);
+  boxes_.boxes.clear();
+  ReadTargetConfig(1);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(host::Cp932ToUtf8(boxes_.boxes[0].text), "環境ファイル(VXODEBUG.CFG)のMAPは20行までです\nVXODEBUG.CFG:MAP 20000,200FF");
   EXPECT_EQ(BoardConfig.MapWordCount, kMemoryMapWords);
+  EXPECT_EQ(engine::Eng.ErrorFlag, 1);
   // English texts when the engine's options chose them.
   engine::Eng.JapaneseFlag = 0;
   WriteConfig("FOO\r\n");
@@ -200,12 +205,45 @@ TEST_F(TargetTest, InitAndMapInASessionOnTheBoard) {
   ASSERT_TRUE(driver.TypeLine("INIT"));
   EXPECT_EQ(breakpointsCleared, 1);
 
+  // A file with no key line (empty, or only comments) is taken, and the console says that it
+  // holds no settings; the map is the whole address space again.
+  const std::string noSettings = "環境ファイル(VXODEBUG.CFG)に設定がありません";
+  EXPECT_EQ(driver.TranscriptUtf8().find(noSettings), std::string::npos);
+  for (const char* text : {"", "; only a comment\r\n\r\n"}) {
+    WriteConfig(text);
+    ASSERT_TRUE(driver.TypeLine("INIT"));
+    ASSERT_TRUE(driver.TypeLine("MAP"));
+    EXPECT_NE(driver.TranscriptUtf8().rfind(">INIT\n" + noSettings + "\n>MAP\nMAP: [ 0] 00000000 - FFFFFFFF\n"),
+              std::string::npos)
+        << driver.TranscriptUtf8();
+  }
+  EXPECT_EQ(breakpointsCleared, 3);
+  EXPECT_TRUE(driver.Boxes().find(noSettings) == std::string::npos);
+
   // A bare '&' prompts with '#' for monitor commands until a line begins with '&'.
   ASSERT_TRUE(driver.TypeLine("&"));
   ASSERT_TRUE(driver.TypeLine("LOGON"));
   ASSERT_TRUE(driver.TypeLine("&"));
   EXPECT_EQ(MonitorLink.log.logSwitch, 1);
   EXPECT_NE(driver.TranscriptUtf8().find(">&#LOGON\n#&\n"), std::string::npos) << driver.TranscriptUtf8();
+  EXPECT_TRUE(driver.Quit());
+}
+
+// An empty file at start-up: the program starts, and the note follows the banner.
+TEST_F(TargetTest, AnEmptyFileAtStartUpIsToldAfterTheBanner) {
+  linktest::InProcessBoard board;
+  setenv("VXO_COM1", board.path().c_str(), 1);
+  WriteConfig("");
+  EngineDriver::Options options;
+  options.board = true;
+  options.engineOptions = "-COM1:1152";
+  EngineDriver driver(options);
+  ASSERT_TRUE(driver.Start());
+  ASSERT_TRUE(driver.TypeLine("MAP"));
+  const std::string out = driver.TranscriptUtf8();
+  EXPECT_NE(out.find("(simulated)\n\n\n環境ファイル(VXODEBUG.CFG)に設定がありません\n>\n>MAP\nMAP: [ 0] 00000000 - FFFFFFFF\n"),
+            std::string::npos)
+      << out;
   EXPECT_TRUE(driver.Quit());
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,30 @@ TEST_F(DisasmCommands, MixedListingWithLabelsAndSource) {
       << out;
   // The next listing goes on after the last instruction.
   EXPECT_EQ(Listing.CodeAddress, 0x100Au);
+}
+
+// A listing copied to a file with ">" holds what the console showed, tabs included; only the
+// line ends differ (CR LF in the file, which ends with one Ctrl-Z).
+TEST_F(DisasmCommands, OutputFileCopyEqualsTheConsole) {
+  std::string out = Run({"> list.txt", "UX 1000,1006", ">"});
+  const size_t from = out.find(">UX 1000,1006\n");
+  const size_t to = out.find(">>", from);
+  ASSERT_NE(from, std::string::npos) << out;
+  ASSERT_NE(to, std::string::npos) << out;
+  const std::string shown = out.substr(from, to - from);
+  ASSERT_NE(shown.find("MOVEA\t-A,r4,r3"), std::string::npos) << shown;
+
+  std::ifstream in("list.txt", std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file.back(), '\x1A');
+  file.pop_back();
+  std::string copied;
+  for (size_t i = 0; i < file.size(); ++i)
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) copied += file[i];
+  const size_t at = copied.find(">UX 1000,1006\n");
+  ASSERT_NE(at, std::string::npos) << copied;
+  EXPECT_EQ(copied.substr(at, copied.rfind(">>") - at), shown);
 }
 
 TEST_F(DisasmCommands, MixedListingPageAndErrors) {
