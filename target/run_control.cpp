@@ -151,7 +151,10 @@ int CheckTargetStopped() {
     RunHooks.NotifyToolStatus(104);
   }
   Run.TargetStarted = false;
-  const int cause = StopCauseOf(status);
+  int cause = StopCauseOf(status);
+  // After a link reset no stop byte came: the sync of the reconnect stopped the target, as
+  // the unanswered break asked.
+  if (Run.LinkReset && (cause == 0 || cause == kCauseIdle)) cause = kCauseForcedBreak;
   Run.StopCause = cause;
   if (cause != 0 && IsSilentCause(cause)) {
     Run.BreakAddressMask = 0xFFFFFFFF;
@@ -428,6 +431,11 @@ void PollRunWhileWaiting() {
 
 bool RunStoppedMeanwhile() { return Run.RunState == kRunStopSeen; }
 
+bool TargetStopPending() {
+  return (Run.RunState == kRunRunning && (Run.EscSeen || Run.BreakSent || Run.StopRequested)) ||
+         Run.RunState == kRunStopSeen;
+}
+
 void RequestRunBreak(uint32_t value) { Run.EscSeen = value; }
 
 bool StopRunningTarget() { return StopTarget() == 0; }
@@ -448,6 +456,8 @@ int ResetAndRunTarget(int flag) {
 
 void FinishTargetStop() {
   if (Run.RunState == kRunStopSeen) {
+    // An Esc typed to stop the run has done its work: it does not also end the next listing.
+    Out.BreakRequest = 0;
     // A run that ended without a stop has no location to show: its failure is on the console.
     if (!Run.RunFailed) {
       if (!Run.StopReported && !Run.LinkReset) CheckBreakPointHit();

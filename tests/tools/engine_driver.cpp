@@ -228,6 +228,8 @@ bool EngineDriver::RunUntil(Until until) {
     // A key file that plays back paces its lines while the engine waits.
     const bool pacing = waiting && engine::PlaybackActive();
     if ((until == Until::Prompt || until == Until::PromptOrRun) && pacing) waiting = false;
+    // A line typed after Esc waits for the stop's report, as a user waits to see it.
+    if (until == Until::Prompt && engine::TargetStopPending()) waiting = false;
     if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
     if (!started) {
       start = host::Tick();

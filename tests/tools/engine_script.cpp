@@ -127,6 +127,8 @@ class InputLines {
       }
       buffer_.erase(0, start_);
       start_ = 0;
+      // What was printed shows before the script waits for more.
+      std::fflush(stdout);
       char chunk[65536];
       const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
       if (n > 0) {
