@@ -55,6 +55,7 @@ TEST_F(QuitWhileRunning, TheCloseQuestionSaysTheProgramIsStoppedAndClosingStopsI
 TEST_F(QuitWhileRunning, AQuitSignalClosesWithoutTheQuestionAndStopsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(StartRunning());
   const size_t shown = boxes.size();
+  std::filesystem::remove(dir / "VXODEBUG.DAT");  // the load wrote it
   CatchQuitSignals();
   raise(SIGTERM);
   const bool closed = ui::testing::RunUntil([this] { return Closed(); }, 20000);
