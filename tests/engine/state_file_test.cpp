@@ -1,6 +1,8 @@
 // The state file VXODEBUG.DAT: its layout, damaged and short files, the 4096-byte limit of its
 // texts, writes that fail, and the state carried over a reset of the symbol store.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// While it lives, no file can grow past a few bytes, as on a full disk (for every user).
+struct FullDisk {
+  rlimit old{};
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+};
 using engine::History;
 
 std::string ReadFile(const char* name) {
@@ -202,11 +220,14 @@ TEST_F(StateFile, AFullStoreSkipsTheRestOfTheKeyTextsAndTheDefinesStayDefines) {
 TEST_F(StateFile, AWriteThatFailsKeepsTheOldFile) {
   const std::string old = SavedState();
   engine::HistoryAdd("newer");
-  // The temporary file cannot be made.
-  fs::create_directory("VXODEBUG.DAT.tmp~");
-  engine::SaveStateFile();
+  auto entries = [] { return std::distance(fs::directory_iterator("."), fs::directory_iterator()); };
+  const auto before = entries();
+  {
+    FullDisk full;
+    engine::SaveStateFile();
+  }
   EXPECT_EQ(ReadFile("VXODEBUG.DAT"), old);
-  fs::remove("VXODEBUG.DAT.tmp~");
+  EXPECT_EQ(entries(), before) << "a temporary file is left";
   // A file that may not be written is left as it is.
   if (geteuid() != 0) {
     chmod("VXODEBUG.DAT", 0444);
@@ -220,8 +241,10 @@ TEST_F(StateFile, AStoreResetKeepsTheStateInMemory) {
   engine::HistoryAdd("before the reset");
   ASSERT_TRUE(engine::SetFunctionKeyText(4, "T 4"));
   program::DefineTable.Defines[0] = program::StoreName("LONGER_NAME 42");
-  fs::create_directory("VXODEBUG.DAT.tmp~");  // the file cannot be written
-  program::ReloadSymbolTables();
+  {
+    FullDisk full;  // the file cannot be written
+    program::ReloadSymbolTables();
+  }
   EXPECT_FALSE(fs::exists("VXODEBUG.DAT"));
   EXPECT_EQ(Newest(), "before the reset");
   EXPECT_EQ(KeyText(4), "T 4");
