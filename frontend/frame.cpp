@@ -16,6 +16,7 @@
 #include "engine/text_screen.h"
 #include "frontend/cmd_window.h"
 #include "frontend/code_window.h"
+#include "frontend/frame_signals.h"
 #include "frontend/front_state.h"
 #include "frontend/history_window.h"
 #include "frontend/tool_interface.h"
@@ -28,6 +29,7 @@
 #include "frontend/window_helpers.h"
 #include "host/codepage.h"
 #include "host/messages.h"
+#include "target/run_control_engine.h"
 
 namespace frontend {
 
@@ -38,6 +40,14 @@ FrameHooks FrameHook;
 namespace {
 
 unsigned CommonDialogHelpMessage = RegisterWindowMessage("commdlg_help");
+
+// The close question, and the one asked while the target runs (it is stopped first).
+constexpr unsigned kCloseQuestion = 1023;
+constexpr unsigned kCloseQuestionWhileRunning = 1024;
+
+// How often the frame looks for a quit signal.
+constexpr unsigned kQuitSignalTimer = 2;
+constexpr unsigned kQuitSignalPollMs = 100;
 
 void SetRunSetup(int flag) {
   FrameHook.SetRunSetupOnExit(flag);
@@ -83,6 +93,7 @@ const TResponseEntry OV_Frame::kResponses[] = {
     OnMessage<WM_PAINT, &OV_Frame::EvPaint>(),
     OnMessage<WM_INITMENUPOPUP, &OV_Frame::EvInitMenuPopup>(),
     OnMessage<WM_DESTROY, &OV_Frame::EvDestroy>(),
+    OnMessage<WM_TIMER, &OV_Frame::EvTimer>(),
     OnRegisteredMessage<&CommonDialogHelpMessage, &OV_Frame::EvCommonDialogHelp>(),
     OnCommand<411, &OV_Frame::CmGo>(),
     OnEnabler<411, &OV_Frame::CeRunnable>(),
@@ -176,6 +187,13 @@ void OV_Frame::SetupWindow() {
   if (engine::Hs.StartupExitState == 0) StartEngine();
   WindowTable.Frame = this;
   NMDIFrame::SetupWindow();
+  SetTimer(kQuitSignalTimer, kQuitSignalPollMs);
+}
+
+void OV_Frame::EvTimer(unsigned id) {
+  if (id != kQuitSignalTimer || closingOnSignal_ || QuitSignal() == 0) return;
+  closingOnSignal_ = true;
+  PostMessage(WM_CLOSE);
 }
 
 // ---- first paint
@@ -318,12 +336,17 @@ LRESULT OV_Frame::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
 bool OV_Frame::CanClose() {
   engine::HostServiceWords& hs = engine::Hs;
   if (Front.FrameReady && hs.StartupExitState == 0) {
+    const bool running = engine::TargetStillRuns();
     engine::Interp.CommandPhase = 0xFF;
-    std::string text = GetResourceString(1023);
-    if (MessageBox(this, text.c_str(), "Exit ORVALE", MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL) != IDOK) {
-      engine::Interp.CommandPhase = 0;
-      return false;
+    // A quit signal is the answer: the program ends as after OK.
+    if (!closingOnSignal_) {
+      std::string text = GetResourceString(running ? kCloseQuestionWhileRunning : kCloseQuestion);
+      if (MessageBox(this, text.c_str(), "Exit ORVALE", MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL) != IDOK) {
+        engine::Interp.CommandPhase = 0;
+        return false;
+      }
     }
+    // Stops a running target (the replaced instructions go back) and closes the link.
     SaveDesktopLayout(*this);
   }
   engine::OnCloseHook();
@@ -331,6 +354,7 @@ bool OV_Frame::CanClose() {
 }
 
 void OV_Frame::EvDestroy() {
+  KillTimer(kQuitSignalTimer);
   UnloadToolInterface();
   engine::HostServiceWords& hs = engine::Hs;
   DeleteHBPdat();

@@ -26,6 +26,7 @@ class OV_Frame : public NMDIFrame {
   void EvPaint();
   void EvInitMenuPopup(ui::HMENU popup, unsigned index, bool sysMenu);
   void EvDestroy();
+  void EvTimer(unsigned id);
   ui::LRESULT EvCommonDialogHelp(ui::WPARAM wParam, ui::LPARAM lParam);
 
   // Run commands of the menu: go, trace, step and force break reach the engine as keys.
@@ -39,6 +40,8 @@ class OV_Frame : public NMDIFrame {
  private:
   void StartEngine();
   void CreateDebugWindows();
+
+  bool closingOnSignal_ = false;  // a quit signal came: the frame closes without its question
 
   static const ui::TResponseEntry kResponses[];
 };

@@ -33,6 +33,10 @@ using enum host::MessageId;
 using enum host::StatusLineId;
 constexpr uint32_t kUnansweredLimit = 9;  // the link is reset once more cycles than this went unanswered
 constexpr uint32_t kRestartWindowMs = 100;
+// Quitting: how long the break may go unanswered before the link is synchronised again, and
+// the pause between two looks for the stop.
+constexpr uint32_t kQuitStopWaitMs = 1000;
+constexpr uint32_t kQuitPollMs = 5;
 
 bool InSourceStep() { return Run.StepLoopState == 1 || Run.StepLoopState == 2; }
 
@@ -147,7 +151,10 @@ int CheckTargetStopped() {
     RunHooks.NotifyToolStatus(104);
   }
   Run.TargetStarted = false;
-  const int cause = StopCauseOf(status);
+  int cause = StopCauseOf(status);
+  // After a link reset no stop byte came: the sync of the reconnect stopped the target, as
+  // the unanswered break asked.
+  if (Run.LinkReset && (cause == 0 || cause == kCauseIdle)) cause = kCauseForcedBreak;
   Run.StopCause = cause;
   if (cause != 0 && IsSilentCause(cause)) {
     Run.BreakAddressMask = 0xFFFFFFFF;
@@ -336,7 +343,40 @@ void ResumeTarget() {
   Run.RunState = Run.RunFailed ? kRunStopSeen : kRunRunning;
 }
 
-void ShutdownTarget() { DisconnectTarget(); }
+void StopTargetForQuit() {
+  if (!Run.TargetStarted) return;
+  // The stop is wanted by the one who quits: the poll looks for it (a stop wanted from outside
+  // keeps the poll away while the front end asks its question), and no system call is served.
+  Run.RunKind = kKindStopRequested;
+  Run.StopRequested = true;
+  engine::Interp.CommandPhase = kPhaseStopping;
+  if (!CheckTargetStopped()) {
+    TargetBreak();
+    const uint32_t start = host::Tick();
+    while (!CheckTargetStopped() && !TargetLinkFailed()) {
+      if (host::Tick() - start >= kQuitStopWaitMs) {
+        // The break went unanswered: the sync of a reconnect stops the target, and the
+        // reconnect writes the replaced instructions back. One that fails leaves the link
+        // failed, and closing it names what stayed in memory.
+        ResyncTarget();
+        break;
+      }
+      host::SleepMs(kQuitPollMs);
+    }
+  }
+  Run.TargetStarted = false;
+  Run.StopRequested = false;
+  Run.RunKind = kKindIdle;
+  Run.RunState = kRunIdle;
+  Run.BackgroundGo = 0;
+  engine::Interp.CommandPhase = 0;
+  EndTargetRun(false);
+}
+
+void ShutdownTarget() {
+  StopTargetForQuit();
+  DisconnectTarget();
+}
 
 int CheckBreakPointHit() {
   const uint32_t pc = RegisterValue(kRegisterPc);
@@ -393,6 +433,11 @@ void PollRunWhileWaiting() {
 
 bool RunStoppedMeanwhile() { return Run.RunState == kRunStopSeen; }
 
+bool TargetStopPending() {
+  return (Run.RunState == kRunRunning && (Run.EscSeen || Run.BreakSent || Run.StopRequested)) ||
+         Run.RunState == kRunStopSeen;
+}
+
 void RequestRunBreak(uint32_t value) { Run.EscSeen = value; }
 
 bool StopRunningTarget() { return StopTarget() == 0; }
@@ -413,6 +458,8 @@ int ResetAndRunTarget(int flag) {
 
 void FinishTargetStop() {
   if (Run.RunState == kRunStopSeen) {
+    // An Esc typed to stop the run has done its work: it does not also end the next listing.
+    Out.BreakRequest = 0;
     // A run that ended without a stop has no location to show: its failure is on the console.
     if (!Run.RunFailed) {
       if (!Run.StopReported && !Run.LinkReset) CheckBreakPointHit();

@@ -106,6 +106,11 @@ void EndTargetRun(bool breakSent);
 void PauseTarget();
 void ResumeTarget();
 int PollExternalStop();
+// Quitting while the target runs: stops it as Esc does (a break; when that goes unanswered, a
+// resynchronised link), so that every instruction a break replaced is back in memory; no
+// stop is reported. Works inside and outside the engine.
+void StopTargetForQuit();
+// Closes the link at exit, after stopping a running target.
 void ShutdownTarget();
 
 // Breakpoint passes: 1 when a record matched the PC and the run is to go on.

@@ -17,6 +17,8 @@ void PollBackgroundRun();
 void PollRunWhileWaiting();
 // True when the run loop has seen a stop whose report is pending.
 bool RunStoppedMeanwhile();
+// True from a stop request (Esc, a break sent) until the stop has been reported.
+bool TargetStopPending();
 // Reports a stop that the run loop has seen.
 void FinishTargetStop();
 // Esc while the target runs: the run loop stops the target at its next check.

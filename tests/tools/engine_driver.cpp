@@ -25,10 +25,16 @@
 
 namespace {
 
-// Console bytes as the console received them (CP932), for the transcript.
+// Console bytes as the console received them (CP932), for the transcript, or the host's own
+// sink for them.
 std::string* transcriptSink = nullptr;
+std::function<void(int)>* streamSink = nullptr;
 
 void OnTranscript(int ch) {
+  if (streamSink) {
+    (*streamSink)(ch);
+    return;
+  }
   if (!transcriptSink) return;
   if (ch == 8) {
     if (!transcriptSink->empty()) transcriptSink->pop_back();
@@ -45,6 +51,7 @@ EngineDriver::EngineDriver(const Options& options) : options_(options) {
   TargetClient.RunsWithoutBoard = !options.board;
   transcript.clear();
   transcriptSink = &transcript;
+  streamSink = options_.transcriptSink ? &options_.transcriptSink : nullptr;
   engine::ConsoleTranscriptHook = OnTranscript;
   host::SetMessageBoxHandler([this](const host::BoxRequest& box) {
     std::string line = "box [" + host::Cp932ToUtf8(box.caption) + "] " + host::Cp932ToUtf8(box.text) + "\n";
@@ -63,6 +70,7 @@ EngineDriver::EngineDriver(const Options& options) : options_(options) {
 EngineDriver::~EngineDriver() {
   engine::ConsoleTranscriptHook = nullptr;
   transcriptSink = nullptr;
+  streamSink = nullptr;
   host::SetMessageBoxHandler(nullptr);
   host::SetBeepHandler(nullptr);
   if (quitSeen_) engine::FreeEngine();
@@ -111,8 +119,11 @@ void EngineDriver::ServeRequest() {
   r.Code = 0;
   requests_.emplace_back(code, r.Param[0]);
   if (code == engine::kReqQuit) {
-    quitSeen_ = true;
-    if (options_.events) std::fputs("request 100 quit\n", stderr);
+    // The engine's last request, once it has saved its state; before that, a command's wish
+    // to end the session.
+    if (engine::Hs.EngineStatus == engine::kStatusQuit) quitSeen_ = true;
+    else quitAsked_ = true;
+    if (options_.events) std::fprintf(stderr, "request 100 %s\n", quitSeen_ ? "quit" : "exit");
     return;
   }
   if (code == engine::kReqHistoryList) {
@@ -198,17 +209,27 @@ void EngineDriver::Step() {
 
 bool EngineDriver::RunUntilWaiting(bool polls) { return RunUntil(polls ? Until::InputOrPoll : Until::Prompt); }
 
+bool EngineDriver::RunUntilPromptOrRun() { return RunUntil(Until::PromptOrRun); }
+
 bool EngineDriver::RunUntil(Until until) {
   // The clock starts with the first resume: an engine that already waits costs no look at it.
   uint32_t start = 0;
   bool started = false;
   for (;;) {
     if (quitSeen_) return true;
+    if (quitAsked_ && !quitting_) return Quit();
+    if (!quitting_ && options_.interrupt && *options_.interrupt) {
+      interrupted_ = true;
+      return false;
+    }
     uint16_t st = engine::Hs.EngineStatus;
     bool waiting = until == Until::InputOrPoll ? (st & 1) != 0 : ((st & 1) && !(st & 8));
+    if (until == Until::PromptOrRun && (st & 1) && (engine::TargetRunState() & 1)) waiting = true;
     // A key file that plays back paces its lines while the engine waits.
     const bool pacing = waiting && engine::PlaybackActive();
-    if (until == Until::Prompt && pacing) waiting = false;
+    if ((until == Until::Prompt || until == Until::PromptOrRun) && pacing) waiting = false;
+    // A line typed after Esc waits for the stop's report, as a user waits to see it.
+    if (until == Until::Prompt && engine::TargetStopPending()) waiting = false;
     if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
     if (!started) {
       start = host::Tick();
@@ -291,12 +312,25 @@ bool EngineDriver::SendEvent(uint16_t code, uint16_t p1, uint16_t p2) {
 void EngineDriver::RunFor(uint32_t ms) {
   uint32_t start = host::Tick();
   while (!quitSeen_ && host::Tick() - start < ms) {
+    if (quitAsked_ && !quitting_) {
+      Quit();
+      return;
+    }
+    if (options_.interrupt && *options_.interrupt) {
+      interrupted_ = true;
+      return;
+    }
     Step();
     usleep(1000);
   }
 }
 
 bool EngineDriver::Quit() {
+  quitAsked_ = false;
+  if (!quitting_) {
+    quitting_ = true;
+    if (options_.endSession) options_.endSession();
+  }
   for (int i = 0; i < 100 && !quitSeen_; ++i) {
     if (!RunUntilWaiting(true)) return false;
     if (quitSeen_) break;

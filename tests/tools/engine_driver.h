@@ -1,6 +1,7 @@
 #pragma once
 // Drives the engine coroutine the way the front end does: resumes it, serves its requests
 // and status reports, and hands it typed characters, keys and events.
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,15 @@ class EngineDriver {
     bool board = false;
     // How long a wait for the engine may take before the driver gives up.
     uint32_t timeoutMs = 60000;
+    // When set, the console's bytes (CP932 with its attribute escapes) go here as they are
+    // printed, and the driver keeps no transcript of its own.
+    std::function<void(int ch)> transcriptSink;
+    // When set and non-zero (a signal's number), every wait but the quit's gives up.
+    const volatile sig_atomic_t* interrupt = nullptr;
+    // The host's part of ending a session, run before the engine is told to quit (the front
+    // end stops a running target and closes the link there). A command that asks to quit
+    // (EXIT) ends the session at once: this, then the quit event.
+    std::function<void()> endSession;
   };
 
   explicit EngineDriver(const Options& options);
@@ -44,10 +54,16 @@ class EngineDriver {
   bool SendEvent(uint16_t code, uint16_t p1 = 0, uint16_t p2 = 0);
   // Lets the engine run for ms milliseconds.
   void RunFor(uint32_t ms);
-  // Sends the quit event until the engine asks to quit. True when it did.
+  // Sends the quit event until the engine has saved its state and ended. True when it did.
   bool Quit();
+  // Resumes until the engine waits at its prompt, or while a target run goes on (quitting
+  // stops it). False on time-out or interruption.
+  bool RunUntilPromptOrRun();
 
+  // The engine has ended (its state saved).
   bool QuitSeen() const { return quitSeen_; }
+  // A wait gave up because the interrupt word was set.
+  bool Interrupted() const { return interrupted_; }
   // Start() failed because the board could not be reached (the box has been shown).
   bool ConnectFailed() const { return connectFailed_; }
   // Console output so far as UTF-8, without attribute codes.
@@ -79,7 +95,7 @@ class EngineDriver {
   int Beeps() const { return beeps_; }
 
  private:
-  enum class Until { Prompt, Input, InputOrPoll };
+  enum class Until { Prompt, Input, InputOrPoll, PromptOrRun };
   bool RunUntil(Until until);
   void Step();
   void ServeRequest();
@@ -90,6 +106,9 @@ class EngineDriver {
 
   Options options_;
   bool quitSeen_ = false;
+  bool quitAsked_ = false;
+  bool interrupted_ = false;
+  bool quitting_ = false;  // Quit has begun: the session's end has run, no interruption counts
   bool connectFailed_ = false;
   std::string boxes_;
   std::vector<std::string> listEntries_;

@@ -4,12 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,8 +18,11 @@
 #include "engine/install_hooks.h"
 #include "engine/key_files.h"
 #include "program/install_hooks.h"
+#include "frontend/version_block.h"
+#include "host/codepage.h"
 #include "target/board_config.h"
 #include "target/install_hooks.h"
+#include "target/run_control.h"
 #include "target/target_client.h"
 #include "tests/tools/engine_driver.h"
 #include "tests/tools/script_bus.h"
@@ -96,9 +99,107 @@ struct ScriptBoard {
 };
 ScriptBoard scriptBoard;
 
-// The driver whose transcript is printed however the script ends.
+// The driver whose transcript (or screen) is printed however the script ends.
 EngineDriver* scriptDriver = nullptr;
 bool scriptScreen = false;
+// The signal (SIGTERM, SIGINT, SIGHUP) that asked the script to end, 0 while none did. The
+// handler only sets it; the waits look at it and the script then ends as EXIT ends it.
+volatile sig_atomic_t quitSignal = 0;
+
+// Standard input line by line, read straight from the descriptor so that a signal ends a read
+// that waits (the C++ streams read again after one).
+class InputLines {
+ public:
+  // False at the end of the input, or once a quit signal came.
+  bool Next(std::string& line) {
+    for (;;) {
+      const size_t end = buffer_.find('\n', start_);
+      if (end != std::string::npos) {
+        line.assign(buffer_, start_, end - start_);
+        start_ = end + 1;
+        return true;
+      }
+      if (ended_) {
+        if (start_ >= buffer_.size()) return false;
+        line.assign(buffer_, start_, std::string::npos);
+        start_ = buffer_.size();
+        return true;
+      }
+      buffer_.erase(0, start_);
+      start_ = 0;
+      // What was printed shows before the script waits for more.
+      std::fflush(stdout);
+      char chunk[65536];
+      const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n > 0) {
+        buffer_.append(chunk, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ended_ = true;
+      }
+      if (quitSignal) return false;
+    }
+  }
+
+ private:
+  std::string buffer_;
+  size_t start_ = 0;
+  bool ended_ = false;
+};
+
+// A board is attached: ending the script stops a running target and closes the link.
+bool scriptLink = false;
+
+
+void OnQuitSignal(int signal) { quitSignal = signal; }
+
+void CatchQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a read of standard input that waits ends at once
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// The console's bytes printed line by line as they come, as UTF-8 without attribute codes;
+// only the line being printed is kept.
+struct TranscriptPrinter {
+  std::string line;  // CP932
+  bool escape = false;  // the byte after 0xFF is an attribute
+  bool ended = true;    // what was written so far ends with a line end
+
+  void Put(int ch) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    if (escape) {
+      escape = false;
+      return;
+    }
+    if (c == 0xFF) {
+      escape = true;
+      return;
+    }
+    if (c == 0xFE || c == '\r') return;
+    if (c == 8) {
+      if (!line.empty()) line.pop_back();
+      return;
+    }
+    line += static_cast<char>(c);
+    if (c == '\n') Write();
+  }
+  void Write() {
+    if (line.empty()) return;
+    const std::string text = host::Cp932ToUtf8(line);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    ended = line.back() == '\n';
+    line.clear();
+  }
+  // The line begun, and a line end after it.
+  void Finish() {
+    Write();
+    if (!ended) std::fputc('\n', stdout);
+    ended = true;
+  }
+};
+TranscriptPrinter transcriptPrinter;
 
 void StopScriptBoard() {
   if (scriptBoard.pid > 0) {
@@ -113,6 +214,7 @@ void StopScriptBoard() {
   }
 }
 
+// The rest of the transcript (its lines went out as they came), or the screen.
 void PrintTranscript() {
   if (!scriptDriver) return;
   if (scriptScreen) {
@@ -120,11 +222,17 @@ void PrintTranscript() {
     std::fputs("== console\n", stdout);
     std::fputs(scriptDriver->ConsoleScreenUtf8().c_str(), stdout);
   } else {
-    std::string text = scriptDriver->TranscriptUtf8();
-    std::fputs(text.c_str(), stdout);
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    transcriptPrinter.Finish();
   }
   std::fflush(stdout);
+}
+
+// The host's part of ending the session, before the engine quits: a running target is stopped
+// (every instruction a break replaced goes back) and the link closed.
+void EndScriptSession() {
+  if (!scriptLink) return;
+  scriptLink = false;
+  ShutdownTarget();
 }
 
 // The engine ends the program from its own stack when the board's configuration fails at
@@ -210,6 +318,7 @@ bool JoinScriptBoard(ScriptOptions& options) {
 }
 
 int GiveUp(const char* what, uint32_t timeoutMs) {
+  EndScriptSession();
   PrintTranscript();
   std::fprintf(stderr, "engine-script: gave up after %u s (--timeout) waiting for %s%s\n", timeoutMs / 1000, what,
                engine::PlaybackActive() ? " while the key file still played back" : "");
@@ -219,9 +328,7 @@ int GiveUp(const char* what, uint32_t timeoutMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Standard input is read through the C++ stream alone, which may then fill its buffer in
-  // blocks; output goes through C stdio only.
-  std::ios::sync_with_stdio(false);
+  CatchQuitSignals();
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
@@ -256,11 +363,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engine-script: cannot enter %s\n", options.workdir.c_str());
     return 64;
   }
+  // The link log's header names the program as the debugger's does.
+  frontend::ReadVersionBlock();
+  options.engine.interrupt = &quitSignal;
+  options.engine.endSession = EndScriptSession;
+  // The screen is printed in place of the transcript: the console's bytes are not kept.
+  options.engine.transcriptSink = [screen = options.screen](int ch) {
+    if (!screen) transcriptPrinter.Put(ch);
+  };
   EngineDriver driver(options.engine);
   scriptDriver = &driver;
   scriptScreen = options.screen;
   const uint32_t timeoutMs = options.engine.timeoutMs;
-  if (!driver.Start()) {
+  const bool started = driver.Start();
+  scriptLink = options.engine.board && !driver.ConnectFailed();
+  if (!started && !driver.Interrupted()) {
     if (driver.ConnectFailed()) {
       PrintTranscript();
       std::fprintf(stderr, "engine-script: the board did not answer\n");
@@ -269,8 +386,9 @@ int main(int argc, char** argv) {
     return GiveUp("the engine to start", timeoutMs);
   }
 
+  InputLines input;
   std::string line;
-  while (!driver.QuitSeen() && std::getline(std::cin, line)) {
+  while (started && !driver.QuitSeen() && !quitSignal && input.Next(line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("#!key ", 0) == 0) {
       ScriptKey k;
@@ -278,25 +396,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "engine-script: unknown key %s\n", line.substr(6).c_str());
         continue;
       }
-      if (!driver.SendKey(k.character, k.key, k.modifiers)) return GiveUp("the engine to take a key", timeoutMs);
+      if (!driver.SendKey(k.character, k.key, k.modifiers) && !driver.Interrupted())
+        return GiveUp("the engine to take a key", timeoutMs);
     } else if (line.rfind("#!event ", 0) == 0) {
       std::istringstream words(line.substr(8));
       std::string code, p1 = "0", p2 = "0";
       words >> code >> p1 >> p2;
       if (!driver.SendEvent(static_cast<uint16_t>(std::strtoul(code.c_str(), nullptr, 0)),
                             static_cast<uint16_t>(std::strtoul(p1.c_str(), nullptr, 0)),
-                            static_cast<uint16_t>(std::strtoul(p2.c_str(), nullptr, 0))))
+                            static_cast<uint16_t>(std::strtoul(p2.c_str(), nullptr, 0))) &&
+          !driver.Interrupted())
         return GiveUp("the engine to take an event", timeoutMs);
     } else if (line.rfind("#!sleep ", 0) == 0) {
       driver.RunFor(static_cast<uint32_t>(std::strtoul(line.c_str() + 8, nullptr, 10)));
-    } else if (!driver.TypeLine(line)) {
+    } else if (!driver.TypeLine(line) && !driver.Interrupted()) {
       return GiveUp("the prompt", timeoutMs);
     }
   }
-  // The last command runs to its end: the engine waits for the next one.
-  if (!driver.RunUntilWaiting(false)) return GiveUp("the prompt after the last line", timeoutMs);
+  // The last command runs to its end (the engine waits for the next one), unless it runs the
+  // target: ending the session stops that.
+  if (!quitSignal && !driver.QuitSeen() && !driver.RunUntilPromptOrRun() && !driver.Interrupted())
+    return GiveUp("the prompt after the last line", timeoutMs);
+  // As EXIT ends it: the target stopped, the link closed, the engine's state saved.
   if (!driver.Quit()) return GiveUp("the engine to quit", timeoutMs);
-  if (options.engine.board) DisconnectTarget();
   PrintTranscript();
-  return 0;
+  return quitSignal ? 128 + quitSignal : 0;
 }

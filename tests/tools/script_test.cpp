@@ -1,6 +1,9 @@
 // engine-script as a user runs it: the transcript of a script whose last command still runs,
-// the time-out, a key file that paces slowly, and two sessions that meet one running board.
+// the time-out, a key file that paces slowly, two sessions that meet one running board, ending
+// a session while the target runs, and what a session leaves for the next one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +40,10 @@ class Script : public ::testing::Test {
     dir_ = mkdtemp(pattern);
   }
   void TearDown() override {
-    if (board_ > 0) {
-      kill(board_, SIGTERM);
-      waitpid(board_, nullptr, 0);
+    for (pid_t board : {board_, hangBoard_}) {
+      if (board <= 0) continue;
+      kill(board, SIGTERM);
+      waitpid(board, nullptr, 0);
     }
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
@@ -61,14 +65,17 @@ class Script : public ::testing::Test {
     r.err = ReadFile(dir_ / "err.txt");
     return r;
   }
-  // Starts vxoboard on a pseudo-terminal of its own; returns the terminal's path.
-  std::string StartBoard() {
-    const std::string link = (dir_ / "board.link").string();
-    board_ = fork();
-    if (board_ == 0) {
+  // Starts vxoboard on a pseudo-terminal of its own (with --hang when asked); returns the
+  // terminal's path.
+  std::string StartBoard(bool hang = false) {
+    const std::string link = (dir_ / (hang ? "hang.link" : "board.link")).string();
+    pid_t& pid = hang ? hangBoard_ : board_;
+    pid = fork();
+    if (pid == 0) {
       if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
       const std::string program = Bin() + "/vxoboard";
-      execl(program.c_str(), program.c_str(), "--link", link.c_str(), static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), "--link", link.c_str(), hang ? "--hang" : static_cast<char*>(nullptr),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int i = 0; i < 500; ++i) {
@@ -79,9 +86,84 @@ class Script : public ::testing::Test {
     return "";
   }
 
+  // engine-script in the background, its standard input and output on pipes: lines go in
+  // while it runs, and what it has printed so far can be waited for.
+  struct Background {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+    std::string printed;
+
+    void Send(const std::string& lines) const {
+      ASSERT_EQ(write(in, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    }
+    // True once the output holds the text; false after ms milliseconds or at its end.
+    bool WaitFor(const std::string& text, int ms) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (printed.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{out, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char chunk[4096];
+        const ssize_t n = read(out, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        printed.append(chunk, static_cast<size_t>(n));
+      }
+      return true;
+    }
+    // Ends the input, reads the rest and returns the exit status (-1 when it did not exit).
+    int Finish() {
+      if (in >= 0) close(in);
+      in = -1;
+      WaitFor(std::string(1, '\0'), 60000);  // to the end of the output
+      close(out);
+      int raw = 0;
+      waitpid(pid, &raw, 0);
+      return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+  };
+  Background Start(const std::string& arguments) {
+    int input[2], output[2];
+    Background b;
+    if (pipe(input) != 0 || pipe(output) != 0) return b;
+    const std::string command = "exec " + Bin() + "/engine-script " + arguments + " 2> " + (dir_ / "err.txt").string();
+    b.pid = fork();
+    if (b.pid == 0) {
+      dup2(input[0], STDIN_FILENO);
+      dup2(output[1], STDOUT_FILENO);
+      for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    b.in = input[1];
+    b.out = output[0];
+    return b;
+  }
+
+  // A work folder of its own with the board's configuration, for --workdir.
+  std::string WorkFolder(const std::string& name) {
+    fs::create_directories(dir_ / name);
+    fs::copy_file(Bin() + "/VXODEBUG.CFG", dir_ / name / "VXODEBUG.CFG", fs::copy_options::overwrite_existing);
+    return (dir_ / name).string();
+  }
+  // What the instruction at main reads as in a new session on the board.
+  std::string MainInstruction(const std::string& port) {
+    const Result r = Run("--port " + port, "UX FE00000C,FE00000D\n");
+    const size_t at = r.out.find("\nFE00000C ");
+    return at == std::string::npos ? "<no row> " + r.out : r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+  }
+
   fs::path dir_;
   pid_t board_ = -1;
+  pid_t hangBoard_ = -1;
 };
+
+// The program runs in its loop with a breakpoint planted at main, which it never reaches.
+std::string RunningProgram() {
+  return "L " + (fs::path(VXO_FIXTURE_DIR) / "boardprog.elf").string() + "\nBP main\nG =FE000014\n";
+}
+constexpr const char* kMainOriginal = "FE00000C A54A0001    ADDI\t1,r10,r10";
 
 TEST_F(Script, WaitsForTheLastCommandOrGivesUpWithTheTranscript) {
   std::ofstream(dir_ / "slow.key", std::ios::binary) << "*TM_MAX 4294967296\r\nVER\r\n";
@@ -134,6 +216,88 @@ TEST_F(Script, TwoSessionsMeetOneBoardAndJapaneseNamesLoad) {
   // A name that is no CP932 text is named, and no other file is opened.
   Result bad = Run("--port " + port, "L \x82.elf\n");
   EXPECT_NE(bad.out.find("ファイル名を変換できません"), std::string::npos) << bad.out;
+}
+
+// Every way a session ends while the target runs stops the target first: the instruction the
+// breakpoint replaced is back for the next session, also when the board ignores the break.
+TEST_F(Script, EndingASessionWhileTheTargetRunsPutsTheReplacedInstructionBack) {
+  const std::string port = StartBoard();
+  const std::string hangPort = StartBoard(true);
+  ASSERT_FALSE(port.empty());
+  ASSERT_FALSE(hangPort.empty());
+  struct Case {
+    const char* name;
+    bool hang;
+    const char* ending;  // the script's last lines
+  };
+  for (const Case& c : {Case{"EXIT", false, "#!sleep 200\nEXIT\n"}, Case{"Q", false, "Q\n"},
+                        Case{"end of input", false, ""}, Case{"EXIT, break ignored", true, "EXIT\n"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string& board = c.hang ? hangPort : port;
+    const Result r = Run("--port " + board, RunningProgram() + c.ending);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n>G =FE000014\n"), std::string::npos) << r.out;
+    EXPECT_EQ(MainInstruction(board), kMainOriginal);
+  }
+
+  // A quit signal ends it the same way; the transcript printed so far came out while the
+  // script ran, the rest at its end, and the status tells the signal.
+  Background script = Start("--port " + port);
+  script.Send(RunningProgram());
+  ASSERT_TRUE(script.WaitFor("\n>G =FE000014\n", 30000)) << script.printed;
+  kill(script.pid, SIGTERM);
+  EXPECT_EQ(script.Finish(), 128 + SIGTERM) << ReadFile(dir_ / "err.txt");
+  EXPECT_EQ(script.printed.substr(script.printed.size() - 2), ">\n") << script.printed;
+  EXPECT_EQ(MainInstruction(port), kMainOriginal);
+}
+
+// A board gone while the target runs: nothing can be put back, and the box says where a break
+// instruction stays.
+TEST_F(Script, ABoardGoneWhileTheTargetRunsIsNamedWithTheAddressLeftPatched) {
+  const std::string port = StartBoard();
+  ASSERT_FALSE(port.empty());
+  Background script = Start("--port " + port);
+  script.Send(RunningProgram());
+  ASSERT_TRUE(script.WaitFor("\n>G =FE000014\n", 30000)) << script.printed;
+  kill(board_, SIGTERM);
+  waitpid(board_, nullptr, 0);
+  board_ = -1;
+  script.Send("EXIT\n");
+  EXPECT_EQ(script.Finish(), 0);
+  const std::string err = ReadFile(dir_ / "err.txt");
+  EXPECT_NE(err.find("box [ORVALE ERROR] ブレーク命令が残っています:\nFE00000C"), std::string::npos) << err;
+}
+
+// EXIT keeps the session's history for the next session (Shift-Up recalls it), and the link
+// log names the program and its version as the debugger's does.
+TEST_F(Script, ASessionEndedWithExitLeavesItsHistoryAndTheLogNamesTheVersion) {
+  const std::string port = StartBoard();
+  ASSERT_FALSE(port.empty());
+  const std::string work = WorkFolder("work");
+  const Result first = Run("--port " + port + " --workdir " + work, "VER\nEXIT\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ReadFile(fs::path(work) / "VxoMon.log").substr(0, 27), "# ORVALE-V831-PC  Ver 1.00\n");
+
+  const Result second = Run("--workdir " + work, "#!key Shift-Up\n#!key Shift-Up\n#!key Enter\n");
+  EXPECT_NE(second.out.find("\n>VER\nORVALE-V831 Source Level Debugger"), std::string::npos) << second.out;
+}
+
+// Esc stops a running target: the stop is reported with its cause before the next line runs,
+// also when the board ignores the break (the link's sync stops it), and the Esc does not cut
+// the next listing short.
+TEST_F(Script, AfterEscTheStopIsReportedWithItsCauseAndTheNextListingIsWhole) {
+  const std::string port = StartBoard();
+  const std::string hangPort = StartBoard(true);
+  ASSERT_FALSE(port.empty());
+  ASSERT_FALSE(hangPort.empty());
+  for (const std::string& board : {port, hangPort}) {
+    SCOPED_TRACE(board == port ? "break answered" : "break ignored");
+    const Result r = Run("--port " + board, RunningProgram() + "#!sleep 100\n#!key Esc\nUX FE00000C,FE00000D\nBP main,0\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t stop = r.out.find("\n強制ブレーク\n>UX FE00000C,FE00000D\n");
+    ASSERT_NE(stop, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(kMainOriginal) + "\n>BP main,0", stop), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace
