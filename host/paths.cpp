@@ -11,21 +11,20 @@ namespace host {
 
 NameErrorWords NameErrors;
 
-namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// Equal but for the case of the letters a to z. The names are UTF-8, where every byte of a
-// character beyond ASCII is 0x80 or above: no such byte is folded (strcasecmp would fold
-// them by the locale's tables).
+// The names are UTF-8, where every byte of a character beyond ASCII is 0x80 or above: no
+// such byte is folded (strcasecmp would fold them by the locale's tables).
 bool SameUtf8NameIgnoringCase(const char* a, const char* b) {
   auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (; *a && *b; ++a, ++b)
     if (fold(*a) != fold(*b)) return false;
   return *a == *b;
+}
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 // Finds an entry of folder whose name equals part without regard to ASCII case.
@@ -46,18 +45,25 @@ bool FindCaseless(const std::string& folder, const std::string& part, std::strin
 
 }  // namespace
 
-std::string ResolvePath(std::string_view name) {
+bool SystemSpelling(std::string_view name, std::string& path) {
   NameErrors.badName.clear();
-  std::string path;
+  path.clear();
   if (!Cp932ToUtf8Exact(name, path)) {
     NameErrors.badName.assign(name);
-    return std::string();
+    path.clear();
+    return false;
   }
   // In UTF-8 a '\\' byte is always the separator, never the second byte of a character.
   for (char& c : path)
     if (c == '\\') c = '/';
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
     path.erase(0, 2);
+  return true;
+}
+
+std::string ResolvePath(std::string_view name) {
+  std::string path;
+  if (!SystemSpelling(name, path)) return std::string();
   if (path.empty() || Exists(path)) return path;
 
   // Walk the parts, correcting the case of each that does not exist as spelt. When the folder

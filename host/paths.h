@@ -20,9 +20,16 @@ extern NameErrorWords NameErrors;
 // Empty when the name is empty or does not convert (NameErrors.badName then holds it).
 std::string ResolvePath(std::string_view name);
 
+// The name in UTF-8 with '/' separators and without its drive letter, the letter case as
+// given; false when it does not convert (NameErrors.badName then holds it).
+bool SystemSpelling(std::string_view name, std::string& path);
+
 // A name read from the system (UTF-8) as the program spells it (CP932); false when it does
 // not convert (NameErrors.badName then holds it).
 bool NameFromSystem(std::string_view utf8, std::string& cp932);
+
+// Two UTF-8 names equal but for the case of the letters a to z.
+bool SameUtf8NameIgnoringCase(const char* a, const char* b);
 
 // The folder part of a path, up to and including the last separator ("" when none).
 std::string DirectoryOf(std::string_view path);

@@ -2,13 +2,14 @@
 #include "target/host_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "host/paths.h"
+#include "host/beneath.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
@@ -76,10 +77,15 @@ uint32_t Remember(int fd) {
 uint32_t OpenHostFile(uint32_t nameAddress, int flags, bool toEnd) {
   if (HostFiles.OpenCount >= kHostFileLimit || FreeSlot() < 0) return kHostCallFailed;
   if (!CopyName(nameAddress)) return kHostCallFailed;
-  const std::string path = host::ResolvePath(reinterpret_cast<const char*>(HostFiles.Buffer));
-  if (path.empty()) return kHostCallFailed;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // Opening a FIFO or a device could wait for a peer, so the open does not wait; anything
+  // but a regular file is then refused.
+  const int fd = host::OpenBeneath(reinterpret_cast<const char*>(HostFiles.Buffer), flags | O_NONBLOCK, 0666);
   if (fd < 0) return kHostCallFailed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return kHostCallFailed;
+  }
   if (toEnd && ::lseek(fd, 0, SEEK_END) < 0) {
     ::close(fd);
     return kHostCallFailed;

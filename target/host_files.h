@@ -1,7 +1,8 @@
 #pragma once
 // Host files of the target's system calls 3 to 8: create, open, close, read, write and seek
 // on files of the host, with the target's buffers moved through the monitor link in pieces of
-// 4096 bytes. A target reaches only the files it opened itself, at most 16 at a time.
+// 4096 bytes. A target reaches only the files it opened itself, at most 16 at a time, and
+// only regular files beneath the work folder (the current directory).
 #include <cstdint>
 
 constexpr int kHostFileLimit = 16;

@@ -1,10 +1,12 @@
 // Target system calls on the board in this process: syscall.elf uses the host console and a
 // host file through tarvik_syscall; SYSC shows, refuses and switches the entry; the host
-// file calls keep to the files the target opened.
+// file calls keep to the files the target opened, to regular files and to the work folder.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -235,6 +237,60 @@ TEST_F(SystemCalls, OnlyTheTargetsOwnHandlesAndReadableNamesAndBuffersAreServed)
   EXPECT_EQ(Call(kCallRead, {r, 0xF0000000, 3}), kFailed);
   EXPECT_EQ(Call(kCallClose, {r}), 1u);
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A folder beside the work folder holds a file; the program names it absolutely, through
+// "..", and through links in the work folder, to read, create and overwrite: every call fails
+// and the folder stays as it was. A FIFO or a folder in the work folder fails at once.
+TEST_F(SystemCalls, FilesOutsideTheWorkFolderAndFilesNotRegularAreRefused) {
+  namespace fs = std::filesystem;
+  const std::set<std::string> before = OpenDescriptors();
+  const fs::path work = fs::current_path();
+  std::string pattern = work.string() + "-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path outside = pattern;
+  const std::string up = "../" + outside.filename().string();
+  const fs::path besideWork = work.parent_path() / (work.filename().string() + "-x");
+  std::ofstream(outside / "secret.txt") << "secret";
+  fs::create_directory_symlink(up, "out");
+  fs::create_symlink(up + "/secret.txt", "secret-link");
+  fs::create_directory_symlink(outside, "abs-out");
+  fs::create_directories("Sub");
+  std::ofstream("Sub/Inner.txt") << "inner";
+  fs::create_directory_symlink("Sub", "in");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+
+  const std::vector<std::string> leaving = {
+      "/etc/passwd", (outside / "secret.txt").string(), (outside / "new.txt").string(), up + "/secret.txt",
+      "..\\" + outside.filename().string() + "\\new.txt", "../" + besideWork.filename().string(), "out/secret.txt",
+      "out/new.txt", "secret-link", "abs-out/secret.txt"};
+  const std::vector<std::string> notRegular = {"pipe", "Sub", "in", "."};
+  for (const auto* names : {&leaving, &notRegular}) {
+    for (const std::string& name : *names) {
+      EXPECT_EQ(Call(kCallCreate, {Name(name), 0}), kFailed) << name;
+      for (uint32_t flags : {0x0000u, 0x0001u, 0x0009u, 0x0302u, 0x0501u})
+        EXPECT_EQ(Call(kCallOpen, {Name(name), flags, 0}), kFailed) << name << " flags " << flags;
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(outside)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(FileText((outside / "secret.txt").string()), "secret");
+  EXPECT_FALSE(fs::exists(besideWork));
+  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_EQ(HostFiles.OpenCount, 0);
+  EXPECT_EQ(OpenDescriptors(), before);
+
+  // Inside, through a link and in any letter case, files still open.
+  const uint32_t h = Call(kCallOpen, {Name("IN\\inner.TXT"), 0, 0});
+  ASSERT_NE(h, kFailed);
+  EXPECT_EQ(Call(kCallRead, {h, kScratch + 0x300, 100}), 5u);
+  EXPECT_EQ(BoardBytes(kScratch + 0x300, 5), std::vector<uint8_t>({'i', 'n', 'n', 'e', 'r'}));
+  EXPECT_EQ(Call(kCallClose, {h}), 1u);
+
+  std::error_code ignored;
+  fs::remove_all(outside, ignored);
+  fs::remove(besideWork, ignored);
 }
 
 }  // namespace
