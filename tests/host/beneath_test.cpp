@@ -92,7 +92,7 @@ TEST_P(Beneath, NamesInsideOpenAsWritten) {
 TEST_P(Beneath, NamesLeavingTheFolderAreRefusedBeforeAnythingIsOpened) {
   const std::string secret = top_ + "/outside/secret.txt";
   const std::vector<std::string> names = {
-      secret, "/etc/passwd", "../outside/secret.txt", "..\\outside\\secret.txt", "C:..\\outside\\secret.txt",
+      secret, "../outside/secret.txt", "..\\outside\\secret.txt", "C:..\\outside\\secret.txt",
       "Sub/../../outside/secret.txt", "out/secret.txt", "OUT/secret.txt", "abs/Inner.txt", "round/Inner.txt",
       "dangling", "in/../../outside/secret.txt", "..", top_ + "/outside/new.txt", "../outside/new.txt",
       "out/new.txt", "../work-new.txt"};
@@ -105,6 +105,9 @@ TEST_P(Beneath, NamesLeavingTheFolderAreRefusedBeforeAnythingIsOpened) {
       EXPECT_EQ(errno, expected) << name << " flags " << flags;
     }
   }
+  // A file of the system is named only to be read: a faulty build must not harm it.
+  EXPECT_EQ(host::OpenBeneath("/etc/passwd", O_RDONLY, 0), -1);
+  EXPECT_EQ(errno, EXDEV);
   EXPECT_EQ(Outside(), std::vector<std::string>{"secret.txt"});
   EXPECT_EQ(fs::file_size(secret), 6u);
   EXPECT_FALSE(fs::exists(top_ + "/work-new.txt"));

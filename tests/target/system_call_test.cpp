@@ -261,7 +261,7 @@ TEST_F(SystemCalls, FilesOutsideTheWorkFolderAndFilesNotRegularAreRefused) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
 
   const std::vector<std::string> leaving = {
-      "/etc/passwd", (outside / "secret.txt").string(), (outside / "new.txt").string(), up + "/secret.txt",
+      (outside / "secret.txt").string(), (outside / "new.txt").string(), up + "/secret.txt",
       "..\\" + outside.filename().string() + "\\new.txt", "../" + besideWork.filename().string(), "out/secret.txt",
       "out/new.txt", "secret-link", "abs-out/secret.txt"};
   const std::vector<std::string> notRegular = {"pipe", "Sub", "in", "."};
@@ -272,6 +272,8 @@ TEST_F(SystemCalls, FilesOutsideTheWorkFolderAndFilesNotRegularAreRefused) {
         EXPECT_EQ(Call(kCallOpen, {Name(name), flags, 0}), kFailed) << name << " flags " << flags;
     }
   }
+  // A file of the system is named only to be read: a faulty build must not harm it.
+  EXPECT_EQ(Call(kCallOpen, {Name("/etc/passwd"), 0, 0}), kFailed);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(outside)) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"secret.txt"});
