@@ -14,30 +14,13 @@
 #include "host/codepage.h"
 #include "host/files.h"
 #include "host/paths.h"
+#include "host/program_folder.h"
 #include "iodef/iodef_interface.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "ui/ui.h"
 
 namespace frontend {
-
-namespace {
-
-std::string DirectoryOfProgram(const char* path) {
-  std::string p = path ? path : "";
-  size_t cut = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (host::IsLeadByte(c)) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':') cut = i + 1;
-  }
-  return p.substr(0, cut);
-}
-
-}  // namespace
 
 int OwlMain(int argc, char** argv) {
   engine::InstallEngineHooks();
@@ -51,7 +34,7 @@ int OwlMain(int argc, char** argv) {
 int RunProgram(TMDIApp& app, int argc, char** argv) {
   ui::InstallHostDialogs();
   if (DemoRequested()) AnswerBoxesForDemo();
-  Front.ProgramDirectory = DirectoryOfProgram(argc > 0 ? argv[0] : nullptr);
+  Front.ProgramDirectory = host::ProgramFolder(argc > 0 ? argv[0] : nullptr);
   // The I/O definition reader takes names as CP932 text.
   if (!host::NameFromSystem(Front.ProgramDirectory, iodef::IoDef.ProgramDirectory))
     iodef::IoDef.ProgramDirectory = Front.ProgramDirectory;

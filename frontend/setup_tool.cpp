@@ -27,7 +27,10 @@ bool StartSetupTool(bool editionSwitch) {
   std::error_code ec;
   std::filesystem::path here = std::filesystem::current_path(ec);
   std::string project = (here / "VXODEBUG.OPJ").string();
-  std::string directory = Front.ProgramDirectory.empty() ? std::string(".") : Front.ProgramDirectory;
+  // The tool lies beside the program; with no known program folder there is none to start
+  // (the work folder is not a stand-in for it).
+  if (Front.ProgramDirectory.empty()) return false;
+  const std::string& directory = Front.ProgramDirectory;
   std::string tool = (std::filesystem::path(directory) / kSetupToolName).string();
   struct stat st {};
   if (::stat(tool.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(tool.c_str(), X_OK) != 0) return false;

@@ -11,7 +11,8 @@ constexpr const char* kSetupToolName = "VXOSETUP.EXE";
 // (the current directory's VXODEBUG.OPJ). No shell ever sees it.
 std::vector<std::string> SetupToolArguments(bool editionSwitch, const std::string& projectPath);
 
-// Starts the tool from the program's directory, working there. False when it could not start.
+// Starts the tool from the program's directory, working there. False when it could not start,
+// and when the program's directory is not known.
 bool StartSetupTool(bool editionSwitch);
 
 // As the frame goes: starts the tool when the run-setup flag asks for it; a failure is reported.

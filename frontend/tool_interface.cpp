@@ -1,9 +1,11 @@
 #include "frontend/tool_interface.h"
 
 #include <dlfcn.h>
-#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/host_services.h"
 #include "frontend/front_state.h"
 #include "frontend/heartbeat.h"
+#include "host/program_folder.h"
 #include "program/module_lines.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
@@ -267,53 +270,81 @@ ZelCallbacks MakeTable() {
 const ZelCallbacks kTable = MakeTable();
 static_assert(sizeof(ZelCallbacks) == ZEL_CALLBACK_COUNT * sizeof(void*));
 
-// The directory of a loaded library, or "".
-std::string LoadedDirectory(void* handle) {
-  link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return "";
-  std::error_code ec;
-  const auto path = std::filesystem::canonical(map->l_name, ec);
-  return ec ? "" : path.parent_path().string();
+// The folders the dynamic loader searches by default, in the order it reads them.
+std::vector<std::string> SystemLibraryFolders() {
+#if defined(__x86_64__)
+  const std::string multiarch = "x86_64-linux-gnu";
+#elif defined(__aarch64__)
+  const std::string multiarch = "aarch64-linux-gnu";
+#elif defined(__i386__)
+  const std::string multiarch = "i386-linux-gnu";
+#else
+  const std::string multiarch;
+#endif
+  std::vector<std::string> folders{"/usr/local/lib"};
+  if (!multiarch.empty()) {
+    for (const char* base : {"/usr/local/lib/", "/lib/", "/usr/lib/"}) folders.push_back(base + multiarch);
+  }
+  for (const char* folder : {"/lib64", "/usr/lib64", "/lib", "/usr/lib"}) folders.emplace_back(folder);
+  return folders;
 }
 
-std::string CanonicalDirectory(const std::string& dir) {
+// The canonical form of a path, or "" when it does not resolve.
+std::string Canonical(const std::string& path) {
   std::error_code ec;
-  const auto path = std::filesystem::canonical(dir, ec);
-  return ec ? "" : path.string();
+  const auto canonical = std::filesystem::canonical(path, ec);
+  return ec ? "" : canonical.string();
 }
 
-// The directory of the running program, or "".
-std::string ProgramDirectory() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? "" : CanonicalDirectory(exe.parent_path().string());
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The program's directory first, then dlopen's own search by the bare name; a library that
-// this search found in the work directory is not taken.
+// Opens the first candidate the loader accepts; null when none does.
 void* OpenLibrary() {
-  const std::string programDir = ProgramDirectory();
-  if (!programDir.empty()) {
-    const std::string path = programDir + "/" + kLibraryName;
-    if (::access(path.c_str(), F_OK) == 0) {
-      if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-    }
+  for (const std::string& path : ToolLibraryCandidates(host::ExecutableFolder(), secure_getenv("LD_LIBRARY_PATH"))) {
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
   }
-  void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
-  const std::string dir = LoadedDirectory(handle);
-  const std::string work = CanonicalDirectory(".");
-  if (dir.empty() || work.empty() || dir == work) {
-    dlclose(handle);
-    return nullptr;
-  }
-  return handle;
+  return nullptr;
 }
 
 }  // namespace
 
 const ZelCallbacks& ToolCallbackTable() { return kTable; }
 const char* ToolLibraryName() { return kLibraryName; }
+
+std::vector<std::string> ToolLibraryCandidates(const std::string& programFolder, const char* libraryPath) {
+  std::vector<std::string> found;
+  if (!programFolder.empty()) {
+    const std::string beside = programFolder + "/" + kLibraryName;
+    if (IsRegularFile(beside)) found.push_back(beside);
+  }
+  // Outside the program's folder a library is taken only by a full path that lies outside the
+  // work folder, links followed: an empty, "." or other relative entry names the work folder
+  // (or a folder beneath it that the user did not mean as a library folder).
+  const std::string work = Canonical(".");
+  if (work.empty()) return found;
+  std::vector<std::string> folders;
+  const std::string entries = libraryPath ? libraryPath : "";
+  size_t from = 0;
+  while (from <= entries.size()) {
+    const size_t end = std::min(entries.find_first_of(":;", from), entries.size());
+    const std::string entry = entries.substr(from, end - from);
+    if (!entry.empty() && entry[0] == '/') folders.push_back(entry);
+    from = end + 1;
+  }
+  for (std::string& folder : SystemLibraryFolders()) folders.push_back(std::move(folder));
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/" + kLibraryName;
+    if (!IsRegularFile(path)) continue;
+    const std::string canonical = Canonical(path);
+    if (canonical.empty() || Canonical(folder) == work || std::filesystem::path(canonical).parent_path() == work)
+      continue;
+    found.push_back(canonical);
+  }
+  return found;
+}
 
 void ResetToolEntries() {
   ToolInterface.Init = StubInit;

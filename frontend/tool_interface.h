@@ -2,6 +2,8 @@
 // The bridge to the optional outside tool library libzeldbg.so: loading it, the table of
 // callbacks it reads and drives the target through, and the status notices it receives.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "frontend/zeldbg.h"
 
@@ -33,7 +35,15 @@ void NotifyToolStatus(uint16_t code);
 // heartbeats, else 0.
 int PostToolRequest();
 
-// Where the library is looked for first: the program's directory (test seam).
+// The library's file name (test seam).
 const char* ToolLibraryName();
+
+// The paths the library is opened from, tried in this order: beside the program (in
+// programFolder), then in each absolute folder of libraryPath (LD_LIBRARY_PATH's text, ':' or
+// ';' between folders), then in the system library folders (/usr/local/lib, the multiarch
+// folders, /lib64, /usr/lib64, /lib, /usr/lib). Empty and relative entries are passed over, as
+// is a folder that is the work folder and a file whose links lead into it: a library lying only
+// in the work folder is never opened. Only existing regular files are listed.
+std::vector<std::string> ToolLibraryCandidates(const std::string& programFolder, const char* libraryPath);
 
 }  // namespace frontend

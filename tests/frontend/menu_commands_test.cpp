@@ -156,6 +156,11 @@ TEST(SetupTool, ArgumentsAreAVectorAndAMissingToolIsNoStart) {
   }
   EXPECT_NE(lines.find("tooldir\n/V831X\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("VXODEBUG.OPJ"), std::string::npos);
+  // With no known program folder, a tool in the work folder is not started in its place.
+  std::filesystem::copy_file("tooldir/VXOSETUP.EXE", "VXOSETUP.EXE", std::filesystem::copy_options::overwrite_existing);
+  Front.ProgramDirectory.clear();
+  EXPECT_FALSE(StartSetupTool(true));
+  std::filesystem::remove("VXOSETUP.EXE");
 }
 
 TEST(FontChooser, OffersTheFacesThatPassTheTwoCellCheck) {

@@ -3,6 +3,7 @@
 #include "engine/coroutine.h"
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
+#include "iodef/iodef_interface.h"
 
 namespace frontend {
 namespace {
@@ -91,6 +92,19 @@ TEST_F(ProgramFixture, ASilentBoardEndsTheProgramWithoutSavingTheProject) {
   EXPECT_NE(boxes[0].text.find("\nExit ORVALE"), std::string::npos) << boxes[0].text;
   EXPECT_FALSE(engine::Co.Started) << BoxTexts();
   EXPECT_EQ(ReadFile(dir / "VXODEBUG.OPJ"), before);
+}
+
+// Started through PATH (a bare name in argv[0]), the program still finds its own folder, not the
+// work folder, for the files that lie beside it.
+TEST_F(ProgramFixture, AStartThroughPathTakesTheProgramsFolder) {
+  char d[] = "-D\"open";
+  char* argv[] = {kProgramName, d, nullptr};
+  TMDIApp app(2, argv);
+  AnswerBoxes();
+  EXPECT_EQ(RunProgram(app, 2, argv), -1);
+  const std::string folder = std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+  EXPECT_EQ(Front.ProgramDirectory, folder);
+  EXPECT_EQ(iodef::IoDef.ProgramDirectory, folder);
 }
 
 TEST_F(ProgramFixture, AnUnclosedQuoteIsAnOptionError) {

@@ -1,6 +1,7 @@
 // The tool-interface bridge: the callbacks a tool library calls while the engine waits (on the
 // board, with a program loaded), and loading the library: a stub libzeldbg.so found through
-// LD_LIBRARY_PATH, one without ZelGetImpLvl, one refusing ZelInit, one only in the work folder.
+// LD_LIBRARY_PATH, one without ZelGetImpLvl, one refusing ZelInit, one only in the work folder,
+// and where the library is looked for.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,79 @@ TEST(ToolLibrary, IncompleteRefusingOrOnlyInTheWorkFolderIsNotAttached) {
     EXPECT_EQ(RunChild(c.path, c.initResult, log, c.workDir), c.expected) << c.name;
   }
   std::filesystem::remove(log);
+}
+
+// Loading alone, in a child started by the test below in the work folder it prepared, with the
+// loader's LD_LIBRARY_PATH set: the result must be VXO_TOOL_LOAD_EXPECT.
+TEST(ToolLoadChild, LoadAndUnload) {
+  const char* expected = std::getenv("VXO_TOOL_LOAD_EXPECT");
+  if (!expected) GTEST_SKIP() << "the child of ToolLibrary's tests";
+  EXPECT_EQ(LoadToolInterface(0, 0), std::atoi(expected));
+  UnloadToolInterface();
+}
+
+// A stub whose constructor leaves a marker: one reachable only through the work folder (an
+// entry "." or an empty one, the work folder by its full name, a link into it) is never
+// loaded, so its code never runs; one in an absolute library folder elsewhere is attached.
+TEST(ToolLibrary, OneOnlyInTheWorkFolderNeverRunsOneElsewhereIsAttached) {
+  char pattern[] = "/tmp/zelload-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  const std::filesystem::path work = root / "work", lib = root / "lib", linked = root / "linked";
+  const std::filesystem::path marker = root / "marker";
+  for (const auto& d : {work, lib, linked, work / "sub"}) std::filesystem::create_directory(d);
+  const std::string stub = std::string(STUB_DIR) + "/full/libzeldbg.so";
+  std::filesystem::copy_file(stub, work / "libzeldbg.so");
+  std::filesystem::copy_file(stub, work / "sub" / "libzeldbg.so");
+  std::filesystem::copy_file(stub, lib / "libzeldbg.so");
+  std::filesystem::create_symlink(work / "libzeldbg.so", linked / "libzeldbg.so");
+  struct Case {
+    std::string libraryPath;
+    bool loads;
+  } cases[] = {
+      {".", false},
+      {"/nonexistent:", false},
+      {":/nonexistent", false},
+      {"sub", false},
+      {work.string(), false},
+      {linked.string(), false},
+      {lib.string(), true},
+      {".:" + lib.string(), true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(marker);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(work.c_str()) != 0) _exit(126);
+      setenv("LD_LIBRARY_PATH", c.libraryPath.c_str(), 1);
+      setenv("ZELSTUB_MARKER", marker.c_str(), 1);
+      setenv("VXO_TOOL_LOAD_EXPECT", c.loads ? "0" : "-1", 1);
+      execl("/proc/self/exe", "vxodebug", "--gtest_filter=ToolLoadChild.LoadAndUnload", nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.libraryPath;
+    EXPECT_EQ(std::filesystem::exists(marker), c.loads) << c.libraryPath;
+  }
+  std::filesystem::remove_all(root);
+}
+
+// Beside the program comes first; links are followed to the file that is opened.
+TEST(ToolLibrary, BesideTheProgramComesFirst) {
+  char pattern[] = "/tmp/zelfind-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  for (const char* d : {"program", "lib", "other"}) std::filesystem::create_directory(root / d);
+  std::ofstream(root / "program" / "libzeldbg.so") << "x";
+  std::ofstream(root / "other" / "libzeldbg.so") << "x";
+  std::filesystem::create_symlink(root / "other" / "libzeldbg.so", root / "lib" / "libzeldbg.so");
+  const std::string program = (root / "program").string();
+  const std::vector<std::string> found = ToolLibraryCandidates(program, (root / "lib").c_str());
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0], program + "/libzeldbg.so");
+  EXPECT_EQ(found[1], std::filesystem::canonical(root / "other" / "libzeldbg.so").string());
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

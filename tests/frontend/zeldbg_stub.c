@@ -1,7 +1,8 @@
 /* A tool library for the tests: logs every entry call and status notice, one line each, to the
  * file named by ZELSTUB_LOG, and keeps the callback table for the test to call back through.
  * ZELSTUB_INIT_RESULT sets ZelInit's result. Built without ZelGetImpLvl when
- * ZELSTUB_NO_LEVEL is defined. */
+ * ZELSTUB_NO_LEVEL is defined. Loading it creates the file named by ZELSTUB_MARKER: its code
+ * has run. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -17,6 +18,13 @@ static void Log(const char* format, long value) {
   fprintf(f, format, value);
   fputc('\n', f);
   fclose(f);
+}
+
+__attribute__((constructor)) static void MarkLoaded(void) {
+  const char* path = getenv("ZELSTUB_MARKER");
+  if (path == NULL) return;
+  FILE* f = fopen(path, "w");
+  if (f != NULL) fclose(f);
 }
 
 int32_t ZelInit(intptr_t instance, int32_t reserved, const ZelCallbacks* callbacks) {
