@@ -2,6 +2,7 @@
 #include <cctype>
 #include <string>
 
+#include "commdrv/serial_device.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/startup.h"
@@ -134,6 +135,14 @@ void ShowExitBox(const char* text) {
   host::ShowMessageBox(box);
 }
 
+// The line under the error text of a failed start-up open: on a serial channel, which device
+// was tried and, when the port itself would not open (code 1), why.
+std::string OpenFailureDetail(int code) {
+  const int comDev = MonitorLink.comDev;
+  if (comDev < 1 || comDev >= kChannelIsa) return "";
+  return code == 1 ? commdrv::DescribeSerialOpenFailure(comDev) : commdrv::SerialDeviceLabel(comDev);
+}
+
 }  // namespace
 
 int ParseConnectionOptions(const char* optionText) {
@@ -165,7 +174,9 @@ int ConnectTarget() {
   if (TargetClient.Handle == 0) {
     char text[100] = {};
     VxeGetErrorString(0, param.errorCode, text, sizeof text);
-    ShowExitBox(text);
+    std::string shown = text;
+    if (const std::string detail = OpenFailureDetail(param.errorCode); !detail.empty()) shown += "\n" + detail;
+    ShowExitBox(shown.c_str());
     return 1;
   }
   uint32_t code = VxeInit(TargetClient.Handle);
