@@ -6,6 +6,7 @@
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/startup.h"
+#include "host/codepage.h"
 #include "host/dialogs.h"
 #include "target/monitor_link_state.h"
 #include "target/target_client.h"
@@ -135,12 +136,18 @@ void ShowExitBox(const char* text) {
   host::ShowMessageBox(box);
 }
 
-// The line under the error text of a failed start-up open: on a serial channel, which device
-// was tried and, when the port itself would not open (code 1), why.
+constexpr int kPortOpenFailed = 1;
+constexpr int kNoMonitorAnswered = 14;
+
+// The line under the error text of a failed start-up open on a serial channel: when the port
+// would not open, the device and why; when no monitor answered on it, the device tried. The
+// device's name is the system's (UTF-8); the box's text is CP932.
 std::string OpenFailureDetail(int code) {
   const int comDev = MonitorLink.comDev;
   if (comDev < 1 || comDev >= kChannelIsa) return "";
-  return code == 1 ? commdrv::DescribeSerialOpenFailure(comDev) : commdrv::SerialDeviceLabel(comDev);
+  if (code == kPortOpenFailed) return commdrv::DescribeSerialOpenFailure(comDev);
+  if (code == kNoMonitorAnswered) return commdrv::SerialDeviceLabel(comDev);
+  return "";
 }
 
 }  // namespace
@@ -175,7 +182,8 @@ int ConnectTarget() {
     char text[100] = {};
     VxeGetErrorString(0, param.errorCode, text, sizeof text);
     std::string shown = text;
-    if (const std::string detail = OpenFailureDetail(param.errorCode); !detail.empty()) shown += "\n" + detail;
+    const std::string detail = OpenFailureDetail(param.errorCode);
+    if (!detail.empty()) shown += "\n" + host::Utf8ToCp932(detail);
     ShowExitBox(shown.c_str());
     return 1;
   }

@@ -106,7 +106,7 @@ TEST_F(Connect, ASilentBoardEndsStartUpWithTheExitBox) {
 TEST_F(Connect, APortThatWillNotOpenIsNamedWithTheCause) {
   linktest::InProcessBoard board;
   const std::string here = std::filesystem::current_path().string();
-  std::ofstream("plain.txt") << "x";
+  std::ofstream("ポート.txt") << "x";
   std::filesystem::create_directory("folder");
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   const int holder = open(board.path().c_str(), O_RDWR | O_NOCTTY);
@@ -116,7 +116,7 @@ TEST_F(Connect, APortThatWillNotOpenIsNamedWithTheCause) {
     std::string device;
     const char* why;
   } cases[] = {
-      {here + "/plain.txt", "is a regular file, not a serial port"},
+      {here + "/ポート.txt", "is a regular file, not a serial port"},
       {here + "/folder", "is a directory, not a serial port"},
       {here + "/fifo", "is a FIFO, not a serial port"},
       {here + "/missing", "does not exist"},
