@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "commdrv/channel_wait.h"
+#include "commdrv/serial_device.h"
 #include "commdrv/vxodrv.h"
 #include "host/tick.h"
 
@@ -65,18 +64,12 @@ void CloseDescriptor(int fd) {
 
 }  // namespace
 
-std::string SerialDeviceName(int port) {
-  char variable[32];
-  std::snprintf(variable, sizeof variable, "VXO_COM%d", port);
-  if (const char* named = std::getenv(variable); named != nullptr && *named != '\0') return named;
-  char device[32];
-  std::snprintf(device, sizeof device, "/dev/ttyS%d", port - 1);
-  return device;
-}
-
 int SerialOpen(int port, int speedHundreds) {
   SerialClose();
   std::string device = SerialDeviceName(port);
+  // Only a character device is opened: a FIFO's open would wait for a writer.
+  int unfitError = 0;
+  if (SerialDeviceUnfit(device, unfitError) != nullptr) return kDrvSerialOpenFailed;
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kDrvSerialOpenFailed;
   // Exclusive use: a port that another program holds is refused.

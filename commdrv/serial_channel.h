@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "commdrv/serial_device.h"
+
 namespace commdrv {
 
 constexpr int kSerialReceiveBufferSize = 4096;
@@ -21,8 +23,6 @@ extern SerialChannelState Serial;
 constexpr uint32_t kSerialPollMs = 51;            // one read waits 1 ms per byte + 50 ms
 constexpr uint32_t kSerialWriteConstantMs = 1000;  // write time-out: constant part
 constexpr uint32_t kSerialWritePerByteMs = 50;     // and per byte still to be written
-
-std::string SerialDeviceName(int port);
 
 // Each returns the last-error code of the operation (0 on success).
 int SerialOpen(int port, int speedHundreds);

@@ -2,9 +2,11 @@
 #include <cctype>
 #include <string>
 
+#include "commdrv/serial_device.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/startup.h"
+#include "host/codepage.h"
 #include "host/dialogs.h"
 #include "target/monitor_link_state.h"
 #include "target/target_client.h"
@@ -134,6 +136,20 @@ void ShowExitBox(const char* text) {
   host::ShowMessageBox(box);
 }
 
+constexpr int kPortOpenFailed = 1;
+constexpr int kNoMonitorAnswered = 14;
+
+// The line under the error text of a failed start-up open on a serial channel: when the port
+// would not open, the device and why; when no monitor answered on it, the device tried. The
+// device's name is the system's (UTF-8); the box's text is CP932.
+std::string OpenFailureDetail(int code) {
+  const int comDev = MonitorLink.comDev;
+  if (comDev < 1 || comDev >= kChannelIsa) return "";
+  if (code == kPortOpenFailed) return commdrv::DescribeSerialOpenFailure(comDev);
+  if (code == kNoMonitorAnswered) return commdrv::SerialDeviceLabel(comDev);
+  return "";
+}
+
 }  // namespace
 
 int ParseConnectionOptions(const char* optionText) {
@@ -165,7 +181,10 @@ int ConnectTarget() {
   if (TargetClient.Handle == 0) {
     char text[100] = {};
     VxeGetErrorString(0, param.errorCode, text, sizeof text);
-    ShowExitBox(text);
+    std::string shown = text;
+    const std::string detail = OpenFailureDetail(param.errorCode);
+    if (!detail.empty()) shown += "\n" + host::Utf8ToCp932(detail);
+    ShowExitBox(shown.c_str());
     return 1;
   }
   uint32_t code = VxeInit(TargetClient.Handle);

@@ -135,7 +135,13 @@ TEST(LinkDriver, DefaultDeviceNames) {
   EXPECT_EQ(commdrv::SerialDeviceName(2), "/dev/ttyS1");
   setenv("VXO_COM2", "/tmp/x", 1);
   EXPECT_EQ(commdrv::SerialDeviceName(2), "/tmp/x");
+  EXPECT_EQ(commdrv::SerialDeviceLabel(2), "COM2: /tmp/x (VXO_COM2)");
+  // Set but empty: the default device, and the label says why it was taken.
+  setenv("VXO_COM2", "", 1);
+  EXPECT_EQ(commdrv::SerialDeviceName(2), "/dev/ttyS1");
+  EXPECT_EQ(commdrv::SerialDeviceLabel(2), "COM2: /dev/ttyS1 (VXO_COM2 is empty)");
   unsetenv("VXO_COM2");
+  EXPECT_EQ(commdrv::SerialDeviceLabel(2), "COM2: /dev/ttyS1");
 }
 
 TEST(LinkDriver, ReceiveTimeOutMeasuredAcrossTickWrap) {

@@ -1,6 +1,12 @@
 // The target-access client: connection options, connecting at start-up, error display,
 // pattern fills and monitor lines.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/console_output.h"
@@ -88,11 +94,47 @@ TEST_F(Connect, ASilentBoardEndsStartUpWithTheExitBox) {
   const host::BoxRequest& box = boxes_.boxes[0];
   EXPECT_EQ(box.caption, "ORVALE ERROR");
   EXPECT_EQ(box.icon, host::BoxIcon::Stop);
-  EXPECT_EQ(host::Cp932ToUtf8(box.text), "モニタプログラムに接続できません\nExit ORVALE");
+  EXPECT_EQ(host::Cp932ToUtf8(box.text), "モニタプログラムに接続できません\nCOM1: " + board.path() + " (VXO_COM1)\nExit ORVALE");
   // The program ends here without closing the link: its log is already complete.
   const std::string log = linktest::ReadFile("VxoMon.log");
   EXPECT_NE(log.find("SND(T-C) AA"), std::string::npos) << log;
   EXPECT_NE(log.find("} END   VxeOpen() vxoerr - 0000000E"), std::string::npos) << log;
+}
+
+// A port that will not open is named with what stands in the way; a FIFO is refused without
+// being opened (its open would wait for a writer).
+TEST_F(Connect, APortThatWillNotOpenIsNamedWithTheCause) {
+  linktest::InProcessBoard board;
+  const std::string here = std::filesystem::current_path().string();
+  std::ofstream("ポート.txt") << "x";
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  const int holder = open(board.path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  struct Case {
+    std::string device;
+    const char* why;
+  } cases[] = {
+      {here + "/ポート.txt", "is a regular file, not a serial port"},
+      {here + "/folder", "is a directory, not a serial port"},
+      {here + "/fifo", "is a FIFO, not a serial port"},
+      {here + "/missing", "does not exist"},
+      {board.path(), "is in use by another program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    boxes_.boxes.clear();
+    ResetMonitorLinkState();
+    setenv("VXO_COM1", c.device.c_str(), 1);
+    SetOptionText("-COM1:1152");
+    EXPECT_EQ(ConnectTarget(), 1);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(host::Cp932ToUtf8(boxes_.boxes[0].text),
+              "通信異常が発生しました\nCOM1: " + c.device + " (VXO_COM1) " + c.why + "\nExit ORVALE");
+  }
+  close(holder);
+  unsetenv("VXO_COM1");
 }
 
 TEST_F(OnBoard, ReportTargetErrorShowsTheTextAndMakesItTheCommandError) {

@@ -99,9 +99,14 @@ std::string UpperCase(std::string text) {
 bool EngineDriver::Start() {
   const std::string optionText = UpperCase(EngineText(options_.engineOptions));
   std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s ", optionText.c_str());
-  if (options_.board && ConnectTarget() != 0) {
-    connectFailed_ = true;
-    return false;
+  if (options_.board) {
+    if (options_.engineBusy) options_.engineBusy(true);
+    const int failed = ConnectTarget();
+    if (options_.engineBusy) options_.engineBusy(false);
+    if (failed != 0) {
+      connectFailed_ = true;
+      return false;
+    }
   }
   engine::Scr.ConsoleColumns = options_.consoleColumns;
   engine::Scr.ConsoleRows = options_.consoleRows;
@@ -161,7 +166,7 @@ void EngineDriver::ServeList() {
   if (options_.events) std::fprintf(stderr, "request 12 %ld %ld\n", static_cast<long>(r.Param[0]), static_cast<long>(count));
   listEntries_.clear();
   for (intptr_t i = 0; i < count && buffer; ++i) {
-    engine::ResumeEngine();
+    Resume();
     listEntries_.emplace_back(buffer, strnlen(buffer, engine::kEditBufferSize));
   }
   if (options_.listChoice >= 0 && static_cast<size_t>(options_.listChoice) < listEntries_.size() && buffer) {
@@ -169,7 +174,7 @@ void EngineDriver::ServeList() {
   } else {
     r.Param[2] = 0;
   }
-  engine::ResumeEngine();
+  Resume();
   ServeRequest();
 }
 
@@ -197,8 +202,14 @@ void EngineDriver::ServeFind() {
   if (options_.find) options_.find(*block);
 }
 
-void EngineDriver::Step() {
+void EngineDriver::Resume() {
+  if (options_.engineBusy) options_.engineBusy(true);
   engine::ResumeEngine();
+  if (options_.engineBusy) options_.engineBusy(false);
+}
+
+void EngineDriver::Step() {
+  Resume();
   ServeRequest();
   if (engine::Hs.StatusCode != 0) {
     statusCodes_.push_back(engine::Hs.StatusCode);

@@ -34,6 +34,9 @@ class EngineDriver {
     // end stops a running target and closes the link there). A command that asks to quit
     // (EXIT) ends the session at once: this, then the quit event.
     std::function<void()> endSession;
+    // Told true before the engine runs (each resume, and the connect at start-up) and false
+    // once it has given control back: a watchdog can see an engine that does not come back.
+    std::function<void(bool busy)> engineBusy;
   };
 
   explicit EngineDriver(const Options& options);
@@ -98,6 +101,7 @@ class EngineDriver {
   enum class Until { Prompt, Input, InputOrPoll, PromptOrRun };
   bool RunUntil(Until until);
   void Step();
+  void Resume();
   void ServeRequest();
   void Deliver(uint16_t character, uint16_t key, uint16_t modifiers);
   void ServeList();

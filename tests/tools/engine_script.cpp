@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,11 +187,14 @@ struct TranscriptPrinter {
     line += static_cast<char>(c);
     if (c == '\n') Write();
   }
+  // The last whole line written (CP932).
+  std::string lastLine;
   void Write() {
     if (line.empty()) return;
     const std::string text = host::Cp932ToUtf8(line);
     std::fwrite(text.data(), 1, text.size(), stdout);
     ended = line.back() == '\n';
+    lastLine.swap(line);
     line.clear();
   }
   // The line begun, and a line end after it.
@@ -200,6 +205,11 @@ struct TranscriptPrinter {
   }
 };
 TranscriptPrinter transcriptPrinter;
+
+// Guards the transcript printer and the script's end: the engine prints on the main thread,
+// the watchdog prints from its own. Once the end has begun, the watchdog does nothing.
+std::timed_mutex outputLock;
+bool outputEnded = false;
 
 void StopScriptBoard() {
   if (scriptBoard.pid > 0) {
@@ -214,8 +224,9 @@ void StopScriptBoard() {
   }
 }
 
-// The rest of the transcript (its lines went out as they came), or the screen.
-void PrintTranscript() {
+// The rest of the transcript (its lines went out as they came), or the screen. The caller
+// holds outputLock.
+void PrintTranscriptLocked() {
   if (!scriptDriver) return;
   if (scriptScreen) {
     std::fputs(scriptDriver->CodeViewUtf8().c_str(), stdout);
@@ -225,6 +236,80 @@ void PrintTranscript() {
     transcriptPrinter.Finish();
   }
   std::fflush(stdout);
+}
+
+void PrintTranscript() {
+  std::lock_guard<std::timed_mutex> hold(outputLock);
+  outputEnded = true;
+  PrintTranscriptLocked();
+}
+
+// Ends the script when one run of the engine (a resume, or the connect at start-up) takes
+// longer than --timeout: the engine may be blocked in a system call and never come back to
+// the waits that look at the clock. Prints the transcript so far and the reason, stops the
+// board and leaves with the time-out's status.
+class EngineWatchdog {
+ public:
+  explicit EngineWatchdog(uint32_t timeoutMs) : timeout_(timeoutMs) {
+    std::thread([this] { Watch(); }).detach();
+  }
+  void Busy(bool busy) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    busy_ = busy;
+    ++run_;
+    since_ = std::chrono::steady_clock::now();
+    changed_.notify_one();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      changed_.wait(hold, [this] { return busy_; });
+      const uint64_t run = run_;
+      const auto deadline = since_ + timeout_;
+      if (changed_.wait_until(hold, deadline, [&] { return run_ != run; })) continue;
+      hold.unlock();
+      Fire();
+      hold.lock();
+    }
+  }
+  void Fire() {
+    // The engine's thread does not hold the lock while it waits in a call; should it hang in
+    // a write of the transcript itself, the reason is still given.
+    const bool locked = outputLock.try_lock_for(std::chrono::seconds(1));
+    if (locked && outputEnded) {
+      outputLock.unlock();
+      return;
+    }
+    if (locked) PrintTranscriptLocked();
+    std::fprintf(stderr, "engine-script: gave up after %u s (--timeout): the engine did not come back (blocked in a call)\n",
+                 static_cast<unsigned>(timeout_.count() / 1000));
+    StopScriptBoard();
+    std::fflush(nullptr);
+    std::_Exit(kTimedOut);
+  }
+
+  const std::chrono::milliseconds timeout_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;
+  uint64_t run_ = 0;
+  std::chrono::steady_clock::time_point since_;
+};
+
+EngineWatchdog* scriptWatchdog = nullptr;
+
+// A hidden seam for testing the watchdog: when ENGINE_SCRIPT_STALL_AFTER is set, the engine
+// blocks in a read that never ends once it has printed a line holding that text.
+void StallAfterLine(const std::string& line) {
+  static const char* stallText = std::getenv("ENGINE_SCRIPT_STALL_AFTER");
+  if (stallText == nullptr || *stallText == 0 || line.find(stallText) == std::string::npos) return;
+  int ends[2];
+  if (pipe(ends) != 0) return;
+  char byte;
+  while (read(ends[0], &byte, 1) != 0) {
+  }
 }
 
 // The host's part of ending the session, before the engine quits: a running target is stopped
@@ -369,8 +454,18 @@ int main(int argc, char** argv) {
   options.engine.endSession = EndScriptSession;
   // The screen is printed in place of the transcript: the console's bytes are not kept.
   options.engine.transcriptSink = [screen = options.screen](int ch) {
-    if (!screen) transcriptPrinter.Put(ch);
+    if (screen) return;
+    std::string ended;
+    {
+      std::lock_guard<std::timed_mutex> hold(outputLock);
+      transcriptPrinter.Put(ch);
+      if (ch == '\n') ended = transcriptPrinter.lastLine;
+    }
+    if (!ended.empty()) StallAfterLine(ended);
   };
+  // Kept to the end of the process: its thread may still look at it while the program exits.
+  scriptWatchdog = new EngineWatchdog(options.engine.timeoutMs);
+  options.engine.engineBusy = [](bool busy) { scriptWatchdog->Busy(busy); };
   EngineDriver driver(options.engine);
   scriptDriver = &driver;
   scriptScreen = options.screen;
@@ -380,7 +475,7 @@ int main(int argc, char** argv) {
   if (!started && !driver.Interrupted()) {
     if (driver.ConnectFailed()) {
       PrintTranscript();
-      std::fprintf(stderr, "engine-script: the board did not answer\n");
+      std::fprintf(stderr, "engine-script: no link to the board (the box above says why)\n");
       return kNoBoard;
     }
     return GiveUp("the engine to start", timeoutMs);

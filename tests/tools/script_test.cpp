@@ -53,10 +53,11 @@ class Script : public ::testing::Test {
     int status = -1;
     std::string out, err;
   };
-  // Runs engine-script with the arguments and the lines as its standard input.
-  Result Run(const std::string& arguments, const std::string& input) {
+  // Runs engine-script with the arguments and the lines as its standard input; the prefix
+  // goes before the program (an environment setting, a wrapper).
+  Result Run(const std::string& arguments, const std::string& input, const std::string& prefix = "") {
     std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-    const std::string command = Bin() + "/engine-script " + arguments + " < " + (dir_ / "input.txt").string() + " > " +
+    const std::string command = prefix + Bin() + "/engine-script " + arguments + " < " + (dir_ / "input.txt").string() + " > " +
                                 (dir_ / "out.txt").string() + " 2> " + (dir_ / "err.txt").string();
     Result r;
     const int raw = std::system(command.c_str());
@@ -194,6 +195,20 @@ TEST_F(Script, WaitsForTheLastCommandOrGivesUpWithTheTranscript) {
       EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     }
   }
+}
+
+// An engine blocked in a system call never comes back to the waits that look at the clock:
+// the time-out still ends the script, with the transcript up to the block.
+TEST_F(Script, TheTimeOutFiresOnAnEngineBlockedInACall) {
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = Run("--timeout 2", "N 10\nVER\nN 20\n", "ENGINE_SCRIPT_STALL_AFTER='>VER' timeout -s KILL 60 ");
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_LT(seconds.count(), 20);
+  const std::string end = "\n>N 10\n>VER\n";
+  ASSERT_GE(r.out.size(), end.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end) << r.out;
+  EXPECT_NE(r.err.find("gave up after 2 s (--timeout)"), std::string::npos) << r.err;
 }
 
 TEST_F(Script, TwoSessionsMeetOneBoardAndJapaneseNamesLoad) {
