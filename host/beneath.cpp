@@ -162,20 +162,8 @@ bool FindCaseless(int root, const std::string& folder, const std::string& part, 
   const int fd = OpenUnder(root, folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return false;
   DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return false;
-  }
-  bool hit = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (SameUtf8NameIgnoringCase(entry->d_name, part.c_str())) {
-      found = entry->d_name;
-      hit = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return hit;
+  if (!dir) ::close(fd);
+  return FindEntryIgnoringCase(dir, part, found);
 }
 
 // Each part missing as spelt becomes the entry of its folder that matches it without regard to

@@ -20,6 +20,20 @@ bool SameUtf8NameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+bool FindEntryIgnoringCase(DIR* dir, const std::string& part, std::string& found) {
+  if (!dir) return false;
+  bool hit = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (SameUtf8NameIgnoringCase(entry->d_name, part.c_str())) {
+      found = entry->d_name;
+      hit = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return hit;
+}
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -29,18 +43,7 @@ bool Exists(const std::string& path) {
 
 // Finds an entry of folder whose name equals part without regard to ASCII case.
 bool FindCaseless(const std::string& folder, const std::string& part, std::string& found) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return false;
-  bool hit = false;
-  while (dirent* entry = readdir(dir)) {
-    if (SameUtf8NameIgnoringCase(entry->d_name, part.c_str())) {
-      found = entry->d_name;
-      hit = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return hit;
+  return FindEntryIgnoringCase(opendir(folder.empty() ? "." : folder.c_str()), part, found);
 }
 
 }  // namespace

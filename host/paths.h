@@ -2,6 +2,8 @@
 // File names as the program's users write them: CP932 text, '\' or '/' between parts, an
 // optional drive letter, and any letter case. ResolvePath turns one into a path this system
 // opens (UTF-8).
+#include <dirent.h>
+
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,10 @@ bool NameFromSystem(std::string_view utf8, std::string& cp932);
 
 // Two UTF-8 names equal but for the case of the letters a to z.
 bool SameUtf8NameIgnoringCase(const char* a, const char* b);
+
+// Reads the open folder for an entry equal to part but for letter case (found receives its
+// name) and closes it; false when there is none or dir is null.
+bool FindEntryIgnoringCase(DIR* dir, const std::string& part, std::string& found);
 
 // The folder part of a path, up to and including the last separator ("" when none).
 std::string DirectoryOf(std::string_view path);

@@ -139,27 +139,33 @@ uint16_t ReadDeclaredArgCount(program::TypeNumber type) {
   return c.bad ? 0 : n;
 }
 
-program::TextHandle FindFunctionAt(uint32_t address) {
-  FrameWalkWords& w = FrameWalk;
-  program::TextHandle name = 0;
-  uint32_t start = 0;
-  program::TypeNumber type = 0;
+NearestFunctionEntry NearestFunction(uint32_t address) {
+  NearestFunctionEntry f;
   if (uint32_t p = program::FindSymbolByAddress(address)) {
     if (const program::SymbolEntry* s = program::SortedSymbolRecord(p - 1); s && s->value <= address) {
-      name = s->name;
-      start = s->value;
-      type = s->chain;
+      f.name = s->name;
+      f.start = s->value;
+      f.type = s->chain;
     }
   }
   if (uint32_t i = program::FindNearestStaticFunction(address)) {
     const program::ScopeEntry* e = program::ScopeRecord(i - 1);
-    const uint32_t value = static_cast<uint32_t>(e->value);
-    if (e->name && (name == 0 || address - value < address - start)) {
-      name = e->name;
-      start = value;
-      type = e->type;
+    const uint32_t value = e ? static_cast<uint32_t>(e->value) : 0;
+    if (e && e->name && value <= address && (f.name == 0 || address - value < address - f.start)) {
+      f.name = e->name;
+      f.start = value;
+      f.type = e->type;
     }
   }
+  return f;
+}
+
+program::TextHandle FindFunctionAt(uint32_t address) {
+  FrameWalkWords& w = FrameWalk;
+  const NearestFunctionEntry f = NearestFunction(address);
+  const program::TextHandle name = f.name;
+  const uint32_t start = f.start;
+  const program::TypeNumber type = f.type;
   if (name == 0) return 0;
   w.FunctionStart = start;
   w.FunctionType = type >= program::kFirstRecordType && program::TypeRecordTag(type) == program::kTagFunction ? type : 0;

@@ -56,6 +56,14 @@ extern BacktraceWords Backtrace;
 void InitFrameWalk();
 // The name of the function holding the address (0 when none); records its start, type and
 // declared argument count in FrameWalk.
+// The function that holds the address: the nearer of the symbol and the static function entry
+// at or below it (name 0 when neither is known). Changes no walk state.
+struct NearestFunctionEntry {
+  program::TextHandle name = 0;
+  uint32_t start = 0;
+  program::TypeNumber type = 0;
+};
+NearestFunctionEntry NearestFunction(uint32_t address);
 program::TextHandle FindFunctionAt(uint32_t address);
 // The declared parameter count of a function type (0 when it has none).
 uint16_t ReadDeclaredArgCount(program::TypeNumber type);

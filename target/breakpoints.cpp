@@ -11,10 +11,10 @@
 #include "engine/interpreter.h"
 #include "host/messages.h"
 #include "program/module_lines.h"
-#include "program/scopes.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "target/address_range.h"
+#include "target/backtrace.h"
 #include "target/run_control.h"
 #include "target/step_planner.h"
 #include "target/target_client.h"
@@ -56,26 +56,12 @@ void RedrawCodeView() {
 // beyond it (a few seconds of reading over a slow serial line) the address is taken as it is.
 constexpr uint32_t kBoundaryScanLimit = 0x1000;
 
-// The start of the function that holds the address, as the back-trace finds it: the nearer
-// of the symbol and the static function entry at or below the address. False when neither
-// is known.
+// The start of the function that holds the address, as the back-trace finds it. False when
+// no function is known there.
 bool FunctionStartHolding(uint32_t address, uint32_t& start) {
-  bool known = false;
-  if (const uint32_t p = program::FindSymbolByAddress(address)) {
-    if (const program::SymbolEntry* s = program::SortedSymbolRecord(p - 1); s && s->value <= address) {
-      start = s->value;
-      known = true;
-    }
-  }
-  if (const uint32_t i = program::FindNearestStaticFunction(address)) {
-    const program::ScopeEntry* e = program::ScopeRecord(i - 1);
-    const uint32_t value = e ? static_cast<uint32_t>(e->value) : 0;
-    if (e && e->name && value <= address && (!known || address - value < address - start)) {
-      start = value;
-      known = true;
-    }
-  }
-  return known;
+  const NearestFunctionEntry f = NearestFunction(address);
+  start = f.start;
+  return f.name != 0;
 }
 
 // False when the address lies inside an instruction of a function whose start is known: its
