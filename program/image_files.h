@@ -21,9 +21,9 @@ enum class ImageStatus : uint8_t {
   Ok,
   Cancelled,     // Esc
   FormatError,   // message 38: neither an end record nor a matching count record, a record of type 4
-  RecordError,   // message 3: a bad checksum, digit or length; a failed target write
+  RecordError,   // message 3: a bad checksum, digit or length
   WriteError,    // message 40: the file could not be written
-  TargetError,   // the target could not be read (its error is shown)
+  TargetError,   // the target could not be read or written (its error is shown)
   PastTop,       // the address message: a range passes FFFFFFFF (ImageFiles.Refused*)
   OutsideMap,    // the map error: a range lies outside the memory map (ImageFiles.Refused*)
   VerifyError,   // a written block did not read back as written (ImageFiles.VerifyAddress)

@@ -18,6 +18,7 @@
 #include "program/image_files.h"
 #include "program/source_files.h"
 #include "target/console_cformat.h"
+#include "target/target_client.h"
 #include "target/target_memory.h"
 
 namespace program {
@@ -63,12 +64,13 @@ int ReadImageHexByte() {
 // map claims but the board lacks) is found without reading the whole image twice.
 ImageStatus WriteImageBlock(const uint8_t* bytes, uint32_t address, uint32_t length) {
   engine::Eng.ErrorFlag = 0;
+  // A write or read the target refused has shown its error (the link's text): nothing more.
   WriteTargetBlock(bytes, address, static_cast<uint16_t>(length));
-  if (engine::Eng.ErrorFlag) return ImageStatus::RecordError;
+  if (engine::Eng.ErrorFlag || TargetLinkFailed()) return ImageStatus::TargetError;
   uint8_t back[kImageReadBackBytes];
   const uint32_t sample = std::min(length, kImageReadBackBytes);
   ReadTargetBlock(back, address, static_cast<uint16_t>(sample));
-  if (engine::Eng.ErrorFlag) return ImageStatus::RecordError;
+  if (engine::Eng.ErrorFlag || TargetLinkFailed()) return ImageStatus::TargetError;
   if (std::memcmp(back, bytes, sample) != 0) {
     ImageFiles.VerifyAddress = address;
     return ImageStatus::VerifyError;
@@ -286,6 +288,7 @@ void CmdReadImage() {
       ReportError(kMsgVerifyError);
       PrintFormatted(" %08lx", static_cast<unsigned long>(f.VerifyAddress));
       break;
+    case ImageStatus::TargetError: break;  // the target's error is on the console
     default: ReportError(kMsgChecksumError); break;
   }
 }

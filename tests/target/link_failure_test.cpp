@@ -295,6 +295,37 @@ TEST_P(DroppedAcknowledgementInRows, NoRowShowsAValueThatWasNotRead) {
 
 INSTANTIATE_TEST_SUITE_P(EveryAcknowledgement, DroppedAcknowledgementInRows, ::testing::Range(1u, kPastTheRows + 1));
 
+// RD with the N-th acknowledgement lost: a transfer the link cut short answers with the link's
+// text alone, never as a bad file, a verify difference or a completed read. The last N lies
+// past the session and reads the file whole.
+class DroppedAcknowledgementInImageRead : public Session, public ::testing::WithParamInterface<uint32_t> {};
+constexpr uint32_t kPastTheImageRead = 8;
+
+TEST_P(DroppedAcknowledgementInImageRead, ACutTransferIsTheLinksFailureOnly) {
+  std::ofstream("img.s") << "S00600004844521B\r\n"
+                            "S315FE000100000102030405060708090A0B0C0D0E0F73\r\n"
+                            "S705FE000100FB\r\n";
+  board::BoardOptions options;
+  options.drop_ack = GetParam();
+  StartBoard(options);
+  if (StartEngine()) Type("RD img.s");
+  EndSession();
+  if (!started_) return;  // the connect took the loss: the start-up tests cover it
+  const size_t rd = transcript_.find(">RD img.s");
+  ASSERT_NE(rd, std::string::npos) << transcript_;
+  const std::string answer = transcript_.substr(rd);
+  if (BoardLogHas("(ack dropped)")) {
+    EXPECT_NE(answer.find(kLinkFailureText), std::string::npos) << answer;
+    for (const char* wrong : {"チェックサム", "Ｖｅｒｉｆｙ", "Complete"}) EXPECT_EQ(answer.find(wrong), std::string::npos) << answer;
+  } else {
+    EXPECT_EQ(GetParam(), kPastTheImageRead) << answer;
+    EXPECT_NE(answer.find("Complete: fe000100-fe00010f"), std::string::npos) << answer;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAcknowledgement, DroppedAcknowledgementInImageRead,
+                         ::testing::Range(1u, kPastTheImageRead + 1));
+
 // A loop that runs until the test plants a break instruction in it from the board's side,
 // with a breakpoint at FE000110 that it never reaches.
 constexpr uint32_t kLoop = 0xFE000100;
