@@ -315,10 +315,6 @@ int ScanElfSections(bool download) {
 int ReadElfFile(const char* name, uint32_t flags) {
   Types.DebugFormat = kFormatDwarf;
   if (!(flags & kHandlesOpen) && LoaderOpen(name) != kLoadOk) return kLoadNoFile;
-  struct AreaSupply {
-    AreaSupply() { BeginAreaSupply(); }
-    ~AreaSupply() { EndAreaSupply(); }
-  } supply;
   AcquireLoadBuffer();
 
   Elf.Sections = ElfSectionMap{};
@@ -343,9 +339,12 @@ int ReadElfFile(const char* name, uint32_t flags) {
   if (code == kLoadOk && !LoaderFile.Cancelled && Load.LoadFlags != kLoadSymbolsOnly) SetStartProgramCounter();
   if (code == kLoadOk) FinishTypeTable();
 
+  if (code == kLoadOk && LoaderFileShrank()) code = kLoadFormatError;
+
   ReleaseLoadBuffer();
-  LoaderClose();
+  // The sections are views of the file's mapping, which closing the file ends.
   ResetDwarfReader();
+  LoaderClose();
   ForgetLinkSymbols();
   return code;
 }

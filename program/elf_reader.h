@@ -40,28 +40,37 @@ enum : int { kHandleHeaders = 0, kHandleDebug = 1, kHandleContents = 2, kHandleS
 constexpr uint32_t kDownloadPiece = 512;
 constexpr int kMaxSegments = 64;
 
-// An allocator whose resize leaves new bytes unwritten: a section read whole is written by
-// the read itself, so zero-filling it first would only cost a pass over the memory.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  UninitializedAllocator() = default;
-  template <typename U>
-  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
+// Bytes of a section read whole: while the loader has the file open, a view into its mapping
+// of the file; else (a file that cannot be mapped) the section's bytes read into memory.
+class SectionBytes {
+ public:
+  const uint8_t* data() const { return view_ ? view_ : copy_.data(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    view_ = nullptr;
+    size_ = 0;
+    copy_.clear();
   }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  void shrink_to_fit() { copy_.shrink_to_fit(); }
+  void View(const uint8_t* bytes, size_t n) {
+    clear();
+    view_ = bytes;
+    size_ = n;
   }
+  // Room for n bytes of its own, to be read into.
+  uint8_t* Resize(size_t n) {
+    clear();
+    copy_.resize(n);
+    size_ = n;
+    return copy_.data();
+  }
+
+ private:
+  const uint8_t* view_ = nullptr;
+  size_t size_ = 0;
+  std::vector<uint8_t> copy_;
 };
-// Bytes of a section read whole.
-using SectionBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 // Where one section lies in the file (size 0: absent).
 struct FileRange {
@@ -132,7 +141,10 @@ long LoaderRead(int handle, void* buffer, uint32_t length);
 // A whole range of the file into out: false when it lies outside the file or a read comes
 // up short.
 bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out);
+// A section: a view of the loader's mapping of the file, valid until LoaderClose.
 bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out);
+// The file shrank while the loader had it mapped: what was read of it is not to be trusted.
+bool LoaderFileShrank();
 bool RangeInFile(uint32_t offset, uint32_t size);
 // A download of size bytes of the file at offset to address, checked before any download
 // of the file starts: kLoadFormatError when it lies outside the file, kLoadRangeRefused

@@ -1,9 +1,10 @@
 // The loader's file access, shared by the object readers: four handles on one file, reads
-// that drive the load progress, whole ranges read with their bounds checked, and the 64 KB
-// load buffer.
+// that drive the load progress, whole ranges read with their bounds checked (sections taken
+// from a mapping of the file where it can be mapped), and the 64 KB load buffer.
 #include <algorithm>
 
 #include "engine/host_services.h"
+#include "host/file_view.h"
 #include "program/elf_reader.h"
 #include "program/load_command.h"
 
@@ -18,6 +19,12 @@ struct LoadBufferWords {
   uint8_t* buffer = nullptr;  // kept for the life of the process
 };
 LoadBufferWords LoadBufferState;
+
+// The open file mapped whole, for sections taken without copying them.
+host::FileView& FileMapping() {
+  static host::FileView view;
+  return view;
+}
 
 void CountProgress(uint64_t n) {
   LoaderFile.BytesRead += n;
@@ -49,10 +56,15 @@ int LoaderOpen(const char* name) {
   LoaderFile.FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
   LoaderFile.BytesRead = 0;
   LoaderFile.Cancelled = false;
+  // A file that cannot be mapped (a device, a pipe) is read instead.
+  FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
   return kLoadOk;
 }
 
+bool LoaderFileShrank() { return FileMapping().Damaged(); }
+
 void LoaderClose() {
+  FileMapping().Unmap();
   for (intptr_t& h : LoaderFile.Handles) {
     if (h >= 0) engine::SysCloseFile(h);
     h = -1;
@@ -88,21 +100,14 @@ int CheckDownload(uint32_t offset, uint32_t size, uint32_t address) {
 
 namespace {
 
-template <typename Bytes>
-bool ReadRangeInto(int handle, const FileRange& range, Bytes& out) {
-  out.clear();
-  if (!RangeInFile(range.offset, range.size)) return false;
-  out.resize(range.size);
+bool ReadRangeInto(int handle, const FileRange& range, uint8_t* out) {
   LoaderSeek(handle, range.offset);
   uint32_t done = 0;
   while (done < range.size) {
     // Pieces of the load buffer's size, so that the progress display moves.
     uint32_t piece = std::min<uint32_t>(range.size - done, kLoadBufferBytes);
-    long n = LoaderRead(handle, out.data() + done, piece);
-    if (n != static_cast<long>(piece)) {
-      out.clear();
-      return false;
-    }
+    long n = LoaderRead(handle, out + done, piece);
+    if (n != static_cast<long>(piece)) return false;
     done += piece;
   }
   return true;
@@ -111,10 +116,28 @@ bool ReadRangeInto(int handle, const FileRange& range, Bytes& out) {
 }  // namespace
 
 bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& out) {
-  return ReadRangeInto(handle, range, out);
+  out.clear();
+  if (!RangeInFile(range.offset, range.size)) return false;
+  out.resize(range.size);
+  if (ReadRangeInto(handle, range, out.data())) return true;
+  out.clear();
+  return false;
 }
 
-bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out) { return ReadRangeInto(handle, range, out); }
+bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out) {
+  out.clear();
+  if (!RangeInFile(range.offset, range.size)) return false;
+  const host::FileView& mapping = FileMapping();
+  if (mapping.Mapped() && range.offset + uint64_t{range.size} <= mapping.size()) {
+    if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return false;
+    out.View(mapping.data() + range.offset, range.size);
+    if (handle == kHandleDebug || handle == kHandleContents) CountProgress(range.size);
+    return true;
+  }
+  if (ReadRangeInto(handle, range, out.Resize(range.size))) return true;
+  out.clear();
+  return false;
+}
 
 uint32_t AcquireLoadBuffer() {
   if (!LoadBufferState.buffer) LoadBufferState.buffer = static_cast<uint8_t*>(engine::AllocMem(kLoadBufferBytes));

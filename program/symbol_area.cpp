@@ -1,12 +1,9 @@
 // The store's area of 1 MB blocks, its pages, and the allocation, reset and reload of the
 // whole store.
-#include <condition_variable>
-#include <cstdlib>
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
@@ -42,99 +39,63 @@ T* NewTable(T* old, uint32_t entries) {
   return static_cast<T*>(engine::AllocMem(entries * sizeof(T)));
 }
 
-void FreeBlocks() {
-  for (uint16_t i = 0; i < Store.BlockCount; ++i) {
-    if (AreaBlockSource.give)
-      AreaBlockSource.give(Store.Blocks[i], i + 1 == Store.BlockCount ? Store.BlockUsed : kBlockBytes);
-    else
-      engine::FreeMem(Store.Blocks[i]);
-    Store.Blocks[i] = nullptr;
+// The area's address range, taken once: block i lies i MB from its start. Its memory is
+// asked for in large pages, two blocks at a time, each pair mapped and cleared by the kernel in
+// the call that takes it, so the reader's first writes into a block do not each stop for a
+// page fault; a reset gives the memory back and keeps the range.
+constexpr size_t kPairBytes = 2 * size_t{kBlockBytes};
+struct AreaRangeWords {
+  uint8_t* start = nullptr;
+  bool failed = false;
+};
+AreaRangeWords AreaRange;
+
+uint8_t* AreaStart() {
+  if (AreaRange.start || AreaRange.failed) return AreaRange.start;
+  const size_t bytes = size_t{kMaxBlocks} * kBlockBytes + kPairBytes;
+  void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) {
+    AreaRange.failed = true;
+    return nullptr;
   }
+  // From a boundary of a large page.
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(at) + kPairBytes - 1) & ~(kPairBytes - 1);
+  AreaRange.start = reinterpret_cast<uint8_t*>(aligned);
+  madvise(AreaRange.start, size_t{kMaxBlocks} * kBlockBytes, MADV_HUGEPAGE);
+  return AreaRange.start;
+}
+
+// A zeroed block, the next one of the area.
+uint8_t* NewBlock() {
+  if (AreaBlockSource.take) return static_cast<uint8_t*>(AreaBlockSource.take());
+  uint8_t* start = AreaStart();
+  if (!start) return nullptr;
+  uint8_t* block = start + size_t{Store.BlockCount} * kBlockBytes;
+  // A kernel that cannot populate in advance maps the pages as they are written; one that has
+  // no memory for them makes the area full.
+  if (Store.BlockCount % 2 == 0 && madvise(block, kPairBytes, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) return nullptr;
+  return block;
+}
+
+void FreeBlocks() {
+  if (AreaBlockSource.give) {
+    for (uint16_t i = 0; i < Store.BlockCount; ++i)
+      AreaBlockSource.give(Store.Blocks[i], i + 1 == Store.BlockCount ? Store.BlockUsed : kBlockBytes);
+  } else if (Store.BlockCount > 0) {
+    madvise(AreaRange.start, (Store.BlockCount + 1) / 2 * kPairBytes, MADV_DONTNEED);
+  }
+  for (uint16_t i = 0; i < Store.BlockCount; ++i) Store.Blocks[i] = nullptr;
   Store.BlockCount = 0;
   Store.BlockUsed = kBlockBytes;
 }
 
-// Blocks made ready ahead of a load on a helper thread: zeroed, with every page written once,
-// so that the reader's first writes into a new block do not each wait for the kernel to map
-// and clear a page. Only the memory's history differs: a block is all zero either way.
-constexpr size_t kBlocksAhead = 2;
-constexpr size_t kTouchStride = 4096;
-
-struct BlockSupplyWords {
-  std::mutex lock;
-  std::condition_variable wake;
-  std::vector<void*> ready;
-  bool stop = false;
-  int users = 0;  // loads under way that asked for the supply
-  std::thread worker;
-};
-BlockSupplyWords Supply;
-
-void SupplyBlocks() {
-  std::unique_lock<std::mutex> hold(Supply.lock);
-  while (!Supply.stop) {
-    if (Supply.ready.size() >= kBlocksAhead) {
-      Supply.wake.wait(hold);
-      continue;
-    }
-    hold.unlock();
-    auto* block = static_cast<volatile uint8_t*>(std::calloc(kBlockBytes, 1));
-    for (size_t i = 0; block && i < kBlockBytes; i += kTouchStride) block[i] = 0;
-    hold.lock();
-    if (!block) break;  // memory is short: the reader takes its blocks itself
-    Supply.ready.push_back(const_cast<uint8_t*>(block));
-  }
-}
-
-// A zeroed block: a ready one when the helper made one, else straight from calloc.
-uint8_t* NewBlock() {
-  if (AreaBlockSource.take) return static_cast<uint8_t*>(AreaBlockSource.take());
-  {
-    std::lock_guard<std::mutex> hold(Supply.lock);
-    if (!Supply.ready.empty()) {
-      void* block = Supply.ready.back();
-      Supply.ready.pop_back();
-      Supply.wake.notify_one();
-      return static_cast<uint8_t*>(block);
-    }
-  }
-  return static_cast<uint8_t*>(std::calloc(kBlockBytes, 1));
-}
-
 }  // namespace
-
-void BeginAreaSupply() {
-  if (AreaBlockSource.take) return;
-  std::lock_guard<std::mutex> hold(Supply.lock);
-  if (Supply.users++ > 0) return;
-  Supply.stop = false;
-  try {
-    Supply.worker = std::thread(SupplyBlocks);
-  } catch (const std::system_error&) {
-    // No thread: the reader takes every block itself.
-  }
-}
-
-void EndAreaSupply() {
-  std::thread worker;
-  {
-    std::lock_guard<std::mutex> hold(Supply.lock);
-    if (Supply.users == 0 || --Supply.users > 0) return;
-    Supply.stop = true;
-    worker = std::move(Supply.worker);
-  }
-  Supply.wake.notify_one();
-  if (worker.joinable()) worker.join();
-  std::lock_guard<std::mutex> hold(Supply.lock);
-  for (void* block : Supply.ready) std::free(block);
-  Supply.ready.clear();
-}
 
 void* AllocDebugArea(uint32_t n) {
   if (n > kBlockBytes) return nullptr;
   if (Store.BlockUsed + n > kBlockBytes) {
     if (Store.BlockCount > Store.StoreUnitCount || Store.BlockCount >= kMaxBlocks) return nullptr;
-    // Blocks come straight from the C heap: a full area is an answer, not the end.
+    // A block the system refuses is an answer (the area is full), not the end.
     uint8_t* block = NewBlock();
     if (!block) return nullptr;
     Store.Blocks[Store.BlockCount++] = block;
@@ -147,8 +108,7 @@ void* AllocDebugArea(uint32_t n) {
 
 void* AllocStorePage() { return AllocDebugArea(kPageBytes); }
 void* AllocLinePage() { return AllocDebugArea(kLinePageBytes); }
-// Blocks come zeroed from calloc and no byte of them is handed out twice, so a new page is
-// zero already; not writing it leaves the pages nobody touches unmapped.
+// Blocks come zeroed and no byte of them is handed out twice, so a new page is zero already.
 void* AllocZeroedPage() { return AllocStorePage(); }
 
 void AllocSymbolTables() {

@@ -47,8 +47,8 @@ struct SymbolEntry {
 };
 static_assert(sizeof(SymbolEntry) == 24);
 
-// Where the area's blocks come from and where they go at a reset: zeroed from calloc and back
-// to free, unless a harness that resets the store for every input keeps its blocks. give gets
+// Where the area's blocks come from and where they go at a reset: zeroed from the system and
+// back to it, unless a harness that resets the store for every input keeps its blocks. give gets
 // how many leading bytes of the block may have been handed out; take must return a block of
 // kBlockBytes that is all zero.
 struct AreaBlockSourceWords {
@@ -112,10 +112,6 @@ void ResetSymbolTables();
 // A reset that keeps the engine's own texts (history, key texts, saved breakpoints).
 void ReloadSymbolTables();
 
-// While a load runs (calls nest), a helper thread keeps a few zeroed blocks ready with their
-// pages mapped; what the store holds is the same with or without it.
-void BeginAreaSupply();
-void EndAreaSupply();
 // n bytes from the newest block, opening a block when needed; null when the area is full.
 void* AllocDebugArea(uint32_t n);
 void* AllocStorePage();   // 32 KB

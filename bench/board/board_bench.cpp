@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_row.h"
 #include "board/board.h"
 #include "tests/board/v830_asm.h"
 
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
   const double a = Median(ours), b = Median(plain);
   std::printf("simulator: %.1f M instructions/s, plain interpreter %.1f M/s (median of %d runs of %llu)\n", a, b, runs,
               static_cast<unsigned long long>(total));
-  std::printf("| simulator, M instructions/s (goal >= 300 and >= 1.4x) | %.1f | %.1f (plain interpreter) | %.2fx |\n", a, b,
-              a / b);
+  bench::PrintRow("simulator, M instructions/s", bench::Figure("%.1f", a), bench::Figure("%.1f (plain interpreter)", b), a / b,
+                  ">= 300 and >= 1.40x", a >= 300 && a / b >= 1.4);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_row.h"
 #include "target/monitor_link_state.h"
 #include "target/vxe_interface.h"
 
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
   VxeClose(handle);
   std::sort(shares.begin(), shares.end());
   const double share = shares[shares.size() / 2];
-  std::printf("| download at %u baud, %% of the line rate (goal >= 95) | %.1f%% | 100%% (%.0f bytes/s) | %.3f |\n", baud,
-              share * 100.0, lineBytesPerSecond, share);
+  bench::PrintRow("download at " + std::to_string(baud) + " baud, % of the line rate", bench::Figure("%.1f%%", share * 100.0),
+                  bench::Figure("100%% (%.0f bytes/s)", lineBytesPerSecond), share, ">= 0.95x", share >= 0.95);
   return finish(0);
 }

@@ -1,8 +1,12 @@
 // Loading a large program's symbols and debug information (LS: no download), timed against
 // gdb reading the same file for "info line main", both in one run: in this process, and as a
-// whole engine-script process against a whole gdb process.
+// whole engine-script process against a whole gdb process. gdb reads lazily (its index of
+// the units first, a unit's details when asked); "gdb -readnow", which reads everything as LS
+// does, is timed beside it for the log.
 //
-//   loader_bench [functions]     (default 30000)
+//   loader_bench [functions...]  (default 30000) one program of each size, in one run; with
+//                                more than one, the time per megabyte of the in-process LS of
+//                                each larger program is compared with the first one's
 //   loader_bench --file ELF      an existing program instead
 //
 // Any LS that fails ends the benchmark with the failure and no figures.
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_row.h"
 #include "engine/engine_words.h"
 #include "engine/install_hooks.h"
 #include "program/elf_reader.h"
@@ -117,63 +122,68 @@ int Capture(const std::string& command, const fs::path& out, std::string& text) 
   return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  engine::InstallEngineHooks();
-  InstallTargetHooks();
-  program::InstallProgramHooks();
-  const bool given = argc > 2 && std::string(argv[1]) == "--file";
-  const int functions = argc > 1 && !given ? std::atoi(argv[1]) : 30000;
-  const fs::path dir = fs::temp_directory_path() / ("loader-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+// The program of that many functions, generated, compiled, linked and turned into a V830 file
+// in dir; false when a step fails.
+bool BuildProgram(const fs::path& dir, int functions, std::vector<uint8_t>& bytes) {
   const int units = (functions + kFunctionsPerUnit - 1) / kFunctionsPerUnit;
   std::string objects;
-  for (int u = 0; !given && u < units; ++u) {
+  for (int u = 0; u < units; ++u) {
     WriteUnit(dir / ("unit" + std::to_string(u) + ".c"), u, std::min(kFunctionsPerUnit, functions - u * kFunctionsPerUnit), u == 0);
     objects += " unit" + std::to_string(u) + ".o";
   }
-  if (!given) std::printf("generating %d functions in %d units...\n", functions, units);
+  std::printf("generating %d functions in %d units...\n", functions, units);
   const std::string cflags =
       "-m32 -gdwarf-2 -gstrict-dwarf -fno-merge-debug-strings -O0 -fno-pic -fno-pie -fno-asynchronous-unwind-tables "
       "-fno-stack-protector -ffreestanding -fcf-protection=none";
-  if (!given && (Shell("cd " + dir.string() + " && ls unit*.c | xargs -P 8 -I{} sh -c 'gcc " + cflags +
+  if (Shell("cd " + dir.string() + " && rm -f unit*.o && ls unit*.c | xargs -P 8 -I{} sh -c 'gcc " + cflags +
             " -c {} -o $(basename {} .c).o'") != 0 ||
       Shell("cd " + dir.string() + " && ld -m elf_i386 -nostdlib --no-warn-rwx-segments -T " VXO_SOURCE_DIR
-            "/tests/fixtures/fixture.ld -o bench_i386.elf" + objects) != 0)) {
+            "/tests/fixtures/fixture.ld -o bench_i386.elf" + objects) != 0) {
     std::fprintf(stderr, "loader_bench: building the program failed\n");
-    return 1;
+    return false;
   }
-  std::ifstream in(given ? fs::path(argv[2]) : dir / "bench_i386.elf", std::ios::binary);
-  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  if (!fixtures::ConvertToV830(bytes)) return 1;
-  const std::string file = (dir / "bench.elf").string();
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const std::string infoSize = [&] {
-    char line[256] = {};
-    FILE* p = popen(("readelf -SW " + file + " | grep ' .debug_info' | awk '{print $6}'").c_str(), "r");
-    if (p) {
-      if (!std::fgets(line, sizeof line, p)) line[0] = 0;
-      pclose(p);
-    }
-    return std::string(line);
-  }();
-  std::printf("program: %zu bytes, .debug_info 0x%s", bytes.size(), infoSize.c_str());
+  std::ifstream in(dir / "bench_i386.elf", std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return fixtures::ConvertToV830(bytes);
+}
+
+// The size of the file's .debug_info section as readelf lists it (the section number's
+// brackets hold a space below 10, so the columns are counted after them).
+std::string DebugInfoSize(const std::string& file) {
+  char line[256] = {};
+  FILE* p = popen(("readelf -SW " + file + " | sed -n 's/^ *\\[ *[0-9]*\\] *//p' | awk '$1 == \".debug_info\" {print $5}'").c_str(), "r");
+  if (p) {
+    if (!std::fgets(line, sizeof line, p)) line[0] = 0;
+    pclose(p);
+  }
+  std::string size(line);
+  while (!size.empty() && (size.back() == '\n' || size.back() == ' ')) size.pop_back();
+  return size;
+}
+
+struct Timing {
+  double inProcess = 0, whole = 0, gdb = 0, gdbReadnow = 0;
+  double megabytes = 0;
+};
+
+// Every figure of one program; false (the failure printed) when a run did not do its work.
+bool Measure(const fs::path& dir, const std::string& file, double megabytes, Timing& t) {
+  t.megabytes = megabytes;
+  std::printf("program: %.1f MB, .debug_info 0x%s bytes\n", megabytes, DebugInfoSize(file).c_str());
 
   // LS in this process: the store emptied, symbols and debug information read, sorted.
   // The debug area grows with the program: its scope entries alone take about 22 pages per
   // MB of file, and a unit of the area allows two scope pages.
-  const uint32_t area = std::max<uint32_t>(150, static_cast<uint32_t>(bytes.size() >> 20) * 16);
+  const uint32_t area = std::max<uint32_t>(150, static_cast<uint32_t>(megabytes) * 16);
   engine::Eng.DebugAreaSize = area;
   program::AllocSymbolTables();
   std::vector<double> ls;
-  int code = 0;
   for (int r = 0; r < kRuns; ++r) {
     const auto t0 = Clock::now();
     program::ResetSymbolTables();
     program::Load.LoadFlags = program::kLoadSymbolsOnly;
     engine::Eng.ObjectKind = program::kObjectDefault;
-    code = program::ReadElfFile(file.c_str(), program::kReadSymbols);
+    const int code = program::ReadElfFile(file.c_str(), program::kReadSymbols);
     program::SortSymbolsIfDirty();
     uint32_t main = 0;
     int32_t line = -1;
@@ -182,8 +192,7 @@ int main(int argc, char** argv) {
     ls.push_back(Seconds(t0, Clock::now()));
     if (code != 0 || line < 0) {
       std::fprintf(stderr, "loader_bench: LS failed (result %d, main at %08x line %d)\n", code, main, line);
-      fs::remove_all(dir);
-      return 1;
+      return false;
     }
     if (r == 0)
       std::printf("LS: result %d, %u symbols, %u modules, %u types, %u scope entries, %u MB of store, main at %08x line %d\n", code,
@@ -191,18 +200,13 @@ int main(int argc, char** argv) {
                   program::Store.BlockCount, main, line);
     if (r == 0) std::printf("store digest %016llx\n", static_cast<unsigned long long>(StoreDigest()));
   }
+  program::ResetSymbolTables();
 
-  const bool haveGdb = Shell("command -v gdb > /dev/null") == 0;
-  if (!haveGdb) {
-    std::fprintf(stderr, "loader_bench: gdb not installed: no comparison\n");
-    fs::remove_all(dir);
-    return 1;
-  }
   // Whole processes, alternating: engine-script typing LS, gdb answering "info line main".
   const std::string script = SiblingProgram("engine-script");
   const fs::path input = dir / "ls.txt", output = dir / "out.txt";
   std::ofstream(input) << "LS " << file << "\n";
-  std::vector<double> gdb, whole;
+  std::vector<double> gdb, readnow, whole;
   for (int r = 0; r < kRuns; ++r) {
     std::string text;
     auto t0 = Clock::now();
@@ -215,29 +219,92 @@ int main(int argc, char** argv) {
     if (status != 0 || at == std::string::npos ||
         text.find_first_not_of(" \r\n>", at + loaded.size()) != std::string::npos) {
       std::fprintf(stderr, "loader_bench: engine-script LS failed (exit %d):\n%s\n", status, text.c_str());
-      fs::remove_all(dir);
-      return 1;
+      return false;
     }
-    t0 = Clock::now();
-    status = Capture("gdb -batch -nx -ex 'info line main' " + file, output, text);
-    gdb.push_back(Seconds(t0, Clock::now()));
-    if (status != 0 || text.find("Line ") == std::string::npos) {
-      std::fprintf(stderr, "loader_bench: gdb failed (exit %d):\n%s\n", status, text.c_str());
-      fs::remove_all(dir);
-      return 1;
+    for (const bool full : {false, true}) {
+      t0 = Clock::now();
+      status = Capture(std::string("gdb -batch -nx ") + (full ? "-readnow " : "") + "-ex 'info line main' " + file, output, text);
+      (full ? readnow : gdb).push_back(Seconds(t0, Clock::now()));
+      if (status != 0 || text.find("Line ") == std::string::npos) {
+        std::fprintf(stderr, "loader_bench: gdb failed (exit %d):\n%s\n", status, text.c_str());
+        return false;
+      }
+      if (r == 0 && !full) std::printf("gdb: %s", text.c_str());
     }
-    if (r == 0) std::printf("gdb: %s", text.c_str());
   }
+  t.inProcess = Median(ls);
+  t.whole = Median(whole);
+  t.gdb = Median(gdb);
+  t.gdbReadnow = Median(readnow);
+  std::printf("LS (symbols and debug information) in this process: median %.3f s over %d runs, %.1f ms per MB\n", t.inProcess,
+              kRuns, t.inProcess * 1000 / megabytes);
+  std::printf("engine-script LS, whole process:                  median %.3f s over %d runs\n", t.whole, kRuns);
+  std::printf("gdb -batch -ex 'info line main':                  median %.3f s over %d runs (%.2fx)\n", t.gdb, kRuns,
+              t.whole / t.gdb);
+  std::printf("gdb -batch -readnow -ex 'info line main':         median %.3f s over %d runs (%.2fx)\n", t.gdbReadnow, kRuns,
+              t.whole / t.gdbReadnow);
+  return true;
+}
 
-  std::printf("LS (symbols and debug information) in this process: median %.3f s over %d runs\n", Median(ls), kRuns);
-  std::printf("engine-script LS, whole process:                  median %.3f s over %d runs\n", Median(whole), kRuns);
-  std::printf("gdb -batch -ex 'info line main':                  median %.3f s over %d runs\n", Median(gdb), kRuns);
-  const std::string what = given ? fs::path(argv[2]).filename().string() : std::to_string(functions) + " functions";
-  std::printf("| LS of %s, whole process, s (goal <= 0.5x) | %.3f | %.3f (gdb) | %.2fx |\n", what.c_str(), Median(whole),
-              Median(gdb), Median(whole) / Median(gdb));
-  if (std::getenv("LOADER_BENCH_KEEP"))
-    std::printf("kept %s\n", file.c_str());
-  else
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::InstallEngineHooks();
+  InstallTargetHooks();
+  program::InstallProgramHooks();
+  if (Shell("command -v gdb > /dev/null") != 0) {
+    std::fprintf(stderr, "loader_bench: gdb not installed: no comparison\n");
+    return 1;
+  }
+  const bool given = argc > 2 && std::string(argv[1]) == "--file";
+  std::vector<int> sizes;
+  for (int i = 1; !given && i < argc; ++i) {
+    const int n = std::atoi(argv[i]);
+    if (n <= 0) {
+      std::fprintf(stderr, "usage: loader_bench [functions...] | --file ELF\n");
+      return 2;
+    }
+    sizes.push_back(n);
+  }
+  if (!given && sizes.empty()) sizes.push_back(30000);
+  const fs::path dir = fs::temp_directory_path() / ("loader-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto fail = [&] {
     fs::remove_all(dir);
+    return 1;
+  };
+  const std::string file = (dir / "bench.elf").string();
+  std::vector<Timing> timings;
+  for (size_t i = 0; i < (given ? 1 : sizes.size()); ++i) {
+    std::vector<uint8_t> bytes;
+    if (given) {
+      std::ifstream in(argv[2], std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+      if (!fixtures::ConvertToV830(bytes)) return fail();
+    } else if (!BuildProgram(dir, sizes[i], bytes)) {
+      return fail();
+    }
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Timing t;
+    if (!Measure(dir, file, bytes.size() / 1048576.0, t)) return fail();
+    timings.push_back(t);
+    const std::string what = given ? fs::path(argv[2]).filename().string() : bench::Figure("%.0f", sizes[i]) + " functions";
+    const double ratio = t.whole / t.gdb;
+    bench::PrintRow("LS of " + what + ", whole process, s", bench::Figure("%.3f", t.whole), bench::Figure("%.3f (gdb)", t.gdb), ratio,
+                    "<= 0.50x", ratio <= 0.5);
+    if (std::getenv("LOADER_BENCH_KEEP")) {
+      const std::string kept = (dir / ("bench-" + std::to_string(given ? 0 : sizes[i]) + ".elf")).string();
+      fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
+      std::printf("kept %s\n", kept.c_str());
+    }
+  }
+  // The in-process time per megabyte against the first program's.
+  for (size_t i = 1; i < timings.size(); ++i) {
+    const double first = timings[0].inProcess / timings[0].megabytes, here = timings[i].inProcess / timings[i].megabytes;
+    bench::PrintRow("LS of " + std::to_string(sizes[i]) + " functions, ms per MB in the process", bench::Figure("%.1f", here * 1000),
+                    bench::Figure("%.1f", first * 1000) + " (" + std::to_string(sizes[0]) + ")", here / first, "<= 1.00x",
+                    here <= first);
+  }
+  if (!std::getenv("LOADER_BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_row.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,10 +106,12 @@ struct Bench {
   }
 };
 
-// Connect to the board at start-up, then EXIT.
+// Connect to the board at start-up, then EXIT. The start-up names the board's monitor, which
+// it has from the board itself.
 void Connect(const Bench& b) {
-  const double t = b.Median("connect, then EXIT", b.Script("--board"), "EXIT\n", [](const std::string&) { return true; });
-  std::printf("| connect, then EXIT, s (goal <= 1.0) | %.3f | 1.000 (goal) | %.2fx |\n", t, t / 1.0);
+  const double t = b.Median("connect, then EXIT", b.Script("--board"), "EXIT\n",
+                            [](const std::string& out) { return out.find("\nROM: vxoboard monitor") != std::string::npos; });
+  bench::PrintRow("connect, then EXIT, s", bench::Figure("%.3f", t), "1.000 (goal)", t / 1.0, "<= 1.00x", t <= 1.0);
 }
 
 // One command's round trip: 10,000 commands less the session that runs one.
@@ -117,7 +121,7 @@ void Command(const Bench& b) {
   const double many = b.Median("10,000 commands", b.Script(""), Repeat(line, 10000), printed(10000));
   const double one = b.Median("one command", b.Script(""), Repeat(line, 1), printed(1));
   const double us = (many - one) / 9999 * 1e6;
-  std::printf("| one command through engine-script, us (goal <= 10) | %.1f | 10.0 (goal) | %.2fx |\n", us, us / 10.0);
+  bench::PrintRow("one command through engine-script, us", bench::Figure("%.1f", us), "10.0 (goal)", us / 10.0, "<= 1.00x", us <= 10.0);
 }
 
 // Reassigning one name: 10,000 times against four times 2,500 (linear growth gives 1.0).
@@ -128,24 +132,45 @@ void Assign(const Bench& b) {
   };
   const double base = session(0), quarter = session(2500), full = session(10000);
   const double ours = full - base, reference = 4 * (quarter - base);
-  std::printf("| . I=I+1 x10,000, s (goal: linear, 1.0x of 4 x 2,500) | %.3f | %.3f (4 x 2,500) | %.2fx |\n", ours, reference,
-              ours / reference);
+  // Linear growth, with a tenth for noise.
+  bench::PrintRow(". I=I+1 x10,000, s", bench::Figure("%.3f", ours), bench::Figure("%.3f (4 x 2,500)", reference), ours / reference,
+                  "<= 1.10x (linear)", ours / reference <= 1.1);
 }
 
-// A listing of 100,000 instructions into an output file, against the same on the console.
+// A listing of count instructions from address 0 names the last one's address in its last line.
+std::function<bool(const std::string&)> Listed(uint32_t count) {
+  char last[16];
+  std::snprintf(last, sizeof last, "\n%08X ", (count - 1) * 2);
+  return [count, last = std::string(last)](const std::string& out) {
+    return Count(out, "\n") >= count && out.find(last) != std::string::npos;
+  };
+}
+
+// A listing of 100,000 instructions into an output file, against the same on the console, both
+// less an empty session's time (UX 0,0: one line). Each round runs the three once; the figure
+// is the median of the rounds' ratios, which the machine's load moves less than the times.
 void Output(const Bench& b) {
   const std::string list = "UX 0,30D3E\n";   // 100,000 two-byte instructions
   const fs::path file = b.dir / "LIST.TXT";
-  auto listed = [](const std::string& out) { return Count(out, "\n") >= 100000; };
-  const double console = b.Median("UX to the console", b.Script("--board"), list, listed);
-  const double base = b.Median("an empty session", b.Script("--board"), "UX 0,0\n", [](const std::string&) { return true; });
-  const double toFile = b.Median("UX into a file", b.Script("--board"), "> LIST.TXT\n" + list + ">\n", [&](const std::string& out) {
-    std::error_code ec;
-    return listed(out) && fs::file_size(file, ec) > 100000 * 20;
-  });
-  const double ours = toFile - base, reference = console - base;
-  std::printf("| UX of 100,000 instructions into a > file, s (goal <= 1.0x) | %.3f | %.3f (console) | %.2fx |\n", ours, reference,
-              ours / reference);
+  const auto listed = Listed(100000), one = Listed(1);
+  std::vector<double> ratios, files, consoles;
+  Bench once = b;
+  once.runs = 1;
+  for (int round = 0; round < b.runs; ++round) {
+    const double console = once.Median("UX to the console", b.Script("--board"), list, listed);
+    const double base = once.Median("an empty session", b.Script("--board"), "UX 0,0\n", one);
+    const double toFile = once.Median("UX into a file", b.Script("--board"), "> LIST.TXT\n" + list + ">\n", [&](const std::string&) {
+      std::ifstream in(file, std::ios::binary);
+      return listed("\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+    });
+    files.push_back(toFile - base);
+    consoles.push_back(console - base);
+    ratios.push_back(files.back() / consoles.back());
+  }
+  const double ratio = ::Median(ratios);
+  bench::PrintRow("UX of 100,000 instructions into a > file, s (median ratio of " + std::to_string(b.runs) + " rounds)",
+                  bench::Figure("%.3f", ::Median(files)), bench::Figure("%.3f (console)", ::Median(consoles)), ratio, "<= 1.00x",
+                  ratio <= 1.0);
 }
 
 // 20,000 console lines in the debugger's window against engine-script, less each one's start.
@@ -161,12 +186,12 @@ void Window(const Bench& b) {
     std::fprintf(stderr, "session_bench: cannot set up the window's folder: %s\n", ec.message().c_str());
     std::exit(1);
   }
-  const fs::path link = work / "board.link";
+  const fs::path link = work / "board.link", boardLog = work / "board.log";
   const pid_t board = fork();
   if (board == 0) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
     const std::string program = (b.bin / "vxoboard").string();
-    execl(program.c_str(), program.c_str(), "--link", link.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--log", boardLog.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string port;
@@ -185,15 +210,31 @@ void Window(const Bench& b) {
     std::fprintf(stderr, "session_bench: vxoboard did not start\n");
     std::exit(1);
   }
-  auto window = [&](const std::string& command) {
+  // The window listed up to the last instruction when the board's log shows, since offset, a
+  // memory read ('P' FROM TO) that holds its address.
+  auto readFromBoard = [&](std::streamoff offset, uint32_t address) {
+    std::ifstream in(boardLog);
+    in.seekg(offset);
+    std::string line;
+    while (std::getline(in, line)) {
+      unsigned from = 0, to = 0;
+      const size_t at = line.find("'P' ");
+      if (at != std::string::npos && std::sscanf(line.c_str() + at, "'P' %x %x", &from, &to) == 2 && from <= address && address < to)
+        return true;
+    }
+    return false;
+  };
+  auto window = [&](const std::string& command, uint32_t lastAddress) {
     std::ofstream(work / "demo.txt") << command << "\n";
     const std::string run = "cd " + work.string() + " && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + work.string() + " VXO_COM1=" + port + " VXODEBUG_DEMO=" +
                             (work / "demo.txt").string() + " " + (b.bin / "vxodebug").string();
     std::vector<double> t;
     for (int i = 0; i < b.runs; ++i) {
+      std::error_code size;
+      const auto logged = static_cast<std::streamoff>(fs::file_size(boardLog, size));
       Result r = Timed(run, "", b.dir);
       // The box that asks before the frame closes is expected; an error box is not.
-      if (r.status != 0 || r.output.find("ERROR") != std::string::npos) {
+      if (r.status != 0 || r.output.find("ERROR") != std::string::npos || size || !readFromBoard(logged, lastAddress)) {
         stop();
         Fail("the window with " + command, r);
       }
@@ -202,13 +243,13 @@ void Window(const Bench& b) {
     return Median(t);
   };
   const std::string lines = "UX 0,9C3E";   // 20,000 instructions, a line each
-  const double windowLines = window(lines) - window("UX 0,0");
+  const double windowLines = window(lines, 0x9C3E) - window("UX 0,0", 0);
   stop();
-  auto listed = [](const std::string& out) { return Count(out, "\n") >= 20000; };
-  const double scriptLines = b.Median("engine-script with " + lines, b.Script("--board"), lines + "\n", listed) -
-                             b.Median("engine-script with UX 0,0", b.Script("--board"), "UX 0,0\n", [](const std::string&) { return true; });
-  std::printf("| 20,000 console lines in the window, s (goal <= 1.5x) | %.3f | %.3f (engine-script) | %.2fx |\n", windowLines,
-              scriptLines, windowLines / scriptLines);
+  const double scriptLines = b.Median("engine-script with " + lines, b.Script("--board"), lines + "\n", Listed(20000)) -
+                             b.Median("engine-script with UX 0,0", b.Script("--board"), "UX 0,0\n", Listed(1));
+  const double ratio = windowLines / scriptLines;
+  bench::PrintRow("20,000 console lines in the window, s", bench::Figure("%.3f", windowLines), bench::Figure("%.3f (engine-script)", scriptLines),
+                  ratio, "<= 1.50x", ratio <= 1.5);
 }
 
 }  // namespace
