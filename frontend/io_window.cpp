@@ -10,6 +10,7 @@
 #include "frontend/io_window_info.h"
 #include "frontend/io_window_panes.h"
 #include "frontend/layout.h"
+#include "iodef/io_reader.h"
 #include "iodef/io_register.h"
 #include "iodef/iodef_interface.h"
 #include "ui/ui.h"
@@ -47,9 +48,9 @@ int SplitterMaximumX(int clientWidth) {
   return clientWidth - GetSystemMetrics(SM_CXVSCROLL) - kLimitCells * DefaultFontWidth();
 }
 
-int UsableTreeWidth(int stored, int clientWidth) {
+int UsableTreeWidth(int stored, int clientWidth, int fit) {
   const int low = SplitterMinimumX(), high = SplitterMaximumX(clientWidth);
-  if (stored == 0) stored = clientWidth / 3;
+  if (stored == 0) stored = fit > 0 ? fit : clientWidth / 3;
   if (high < low) return stored;  // too narrow for both limits: the splitter stays
   return std::clamp(stored, low, high);
 }
@@ -156,6 +157,33 @@ uint16_t TIOWindow::GetNodeIdAtLine(uint32_t line) {
   return id;
 }
 
+int TIOWindow::GetLine(int line, char* buffer) {
+  if (line < 0 || static_cast<uint32_t>(line) >= SearchLineCount()) return -1;
+  iodef::FormatIoNodeLabel(static_cast<uint32_t>(line) + 1, buffer, kRowTextSize, 0);
+  return kRowNormal;
+}
+
+uint32_t TIOWindow::SearchStartLine() const {
+  uint16_t id = 0;
+  if (LineCount > 0) iodef::IoDefNodeAt(CursorLine() + 1, &id);
+  return id > 0 ? id - 1u : 0u;
+}
+
+uint32_t TIOWindow::SearchLineCount() const { return LineCount > 0 ? iodef::IoStores.HighestNode : 0; }
+
+void TIOWindow::GotoLine() {
+  const int id = FoundLine();
+  if (id <= 0) return;
+  uint32_t line = 0;
+  LineCount = static_cast<uint32_t>(iodef::IoDefLocate(static_cast<uint32_t>(id), &line));
+  if (line == 0) return;
+  // The base places the cursor bar on the list line; the groups opened above it move the rows.
+  SetFoundLine(static_cast<int>(line));
+  TSubWindow::GotoLine();
+  UpdateScrollBar(1);
+  SetFoundLine(id);
+}
+
 int TIOWindow::EvLButtonDblClk(unsigned flags, const TPoint& p) {
   if (LineCount == 0) return CursorRow;
   const bool enter = flags == kEnterAction || (p.x == 0 && p.y == 0);
@@ -195,7 +223,7 @@ void TIOWindow::EvSize(unsigned sizeType, const TSize& size) {
 
 void TIOWindow::LayoutPanes(int w, int h) {
   // The stored width is kept within the drag limits whenever the panes are laid out.
-  const int tree = UsableTreeWidth(IoTreeWidth(), w);
+  const int tree = UsableTreeWidth(IoTreeWidth(), w, IoTreeWidth() == 0 ? FittingTreeWidth() : 0);
   if (tree != IoTreeWidth()) SetIoTreeWidth(static_cast<uint16_t>(tree));
   SplitterX = tree;
   if (info_ && info_->IsWindow()) info_->MoveWindow(tree + SplitterWidth, 0, std::max(0, w - (tree + SplitterWidth) + 1), h);
@@ -209,6 +237,17 @@ void TIOWindow::LayoutPanes(int w, int h) {
     scrlbar_->MoveWindow(tree - s, 0, s, h);
     scrlbar_->UpdateVisibility();
   }
+}
+
+int TIOWindow::FittingTreeWidth() {
+  size_t widest = 0;
+  for (uint32_t id = 1; id <= iodef::IoStores.HighestNode; ++id) {
+    char label[kRowTextSize];
+    widest = std::max(widest, std::strlen(iodef::FormatIoNodeLabel(id, label, sizeof label, 0)));
+  }
+  if (widest == 0) return 0;
+  // One blank cell between the longest label and the scroll bar.
+  return static_cast<int>(widest + 1) * CellWidth() + GetSystemMetrics(SM_CXVSCROLL);
 }
 
 void TIOWindow::Paint(TDC& dc, bool erase, TRect& rect) {
@@ -228,6 +267,16 @@ void TIOWindow::EvLButtonDown(unsigned modKeys, const TPoint& p) {
 void TIOWindow::SetFont(const LOGFONT& lf) {
   TSubWindow::SetFont(lf);
   if (info_) info_->SetFont(LayoutFont(Record()));
+}
+
+void TIOWindow::EvKeyDown(unsigned key, unsigned repeat, unsigned flags) {
+  if (key == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000) && info_ && info_->IsWindow()) {
+    IoWin.IoDetailActive = 1;
+    info_->SetFocus();
+    UpdateScrollBar(1);
+    return;
+  }
+  TSubWindow::EvKeyDown(key, repeat, flags);
 }
 
 void TIOWindow::ForwardKeyDown(unsigned key, unsigned repeat, unsigned flags) { TSubWindow::EvKeyDown(key, repeat, flags); }

@@ -40,9 +40,10 @@ void SetIoStateWord(uint16_t word);
 uint16_t IoTreeWidth();
 void SetIoTreeWidth(uint16_t width);
 // The tree width to lay the panes out with in a client `clientWidth` wide: the stored one
-// within the splitter's drag limits; 0 takes a third of the width; a window narrower than the
-// two limits keeps the stored width.
-int UsableTreeWidth(int stored, int clientWidth);
+// within the splitter's drag limits; 0 (none chosen yet) takes `fit`, the width that shows the
+// tree's labels whole, and without one (0) a third of the width; a window narrower than the two
+// limits keeps the stored width.
+int UsableTreeWidth(int stored, int clientWidth, int fit = 0);
 // The splitter's drag limits in a client `clientWidth` wide (client x).
 int SplitterMinimumX();
 int SplitterMaximumX(int clientWidth);
@@ -64,14 +65,25 @@ class TIOWindow : public TSubWindow {
   void SetFont(const ui::LOGFONT& lf) override;
   void Paint(ui::TDC& dc, bool erase, ui::TRect& rect) override;
 
-  // The node shown at list line `line` (0-based), for the window search.
+  // The node shown at list line `line` (0-based).
   uint16_t GetNodeIdAtLine(uint32_t line);
+  // The find searches every node, shown or inside a closed group: its line n is the label of
+  // node n + 1, and a match opens the groups on the way to the node and selects it.
+  int GetLine(int line, char* buffer) override;
+  uint32_t SearchStartLine() const override;
+  uint32_t SearchLineCount() const override;
+  void GotoLine() override;
   void ShowHelpPane(const char* caption, uint32_t helpPosition, int x, int y, int width, int height);
+  // Tab gives the keyboard to the detail pane (whose own Tab gives it back).
+  void EvKeyDown(unsigned key, unsigned repeat, unsigned flags) override;
   // Keys the panes do not take, run on the tree.
   void ForwardKeyDown(unsigned key, unsigned repeat, unsigned flags);
   void ForwardChar(unsigned ch, unsigned repeat, unsigned flags);
   void ForwardDefault() {}
   void LayoutPanes(int width, int height);
+  // The tree width that shows the widest label of every node (at its depth, groups open) beside
+  // the tree's scroll bar; 0 when there are no nodes.
+  int FittingTreeWidth();
   // Puts node `id` under the cursor bar (its groups expanded): on the top row when it is not in
   // view, else the cursor moves to it.
   void SelectNode(uint16_t id);

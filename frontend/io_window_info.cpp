@@ -3,6 +3,7 @@
 #include "frontend/io_window_info.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,11 @@ constexpr uint8_t kForgotten = 0xFF;  // an attribute no cell has: the cell is p
 constexpr int kScrollBarV = 1, kScrollBarH = 2;
 constexpr int kBeyondWindow = 4;  // cells painted past the window's edge
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The cells taken by the character that starts at column c of a grid row: 2 for a lead byte
+// (except in the last column), else 1.
+int CharacterWidth(const char* row, int c) {
+  return host::IsLeadByte(static_cast<unsigned char>(row[c])) && c + 1 < kIoGridSize ? 2 : 1;
+}
 
 int DisplaySize(uint16_t size) { return size == 1 || size == 2 ? size : 4; }
 
@@ -404,24 +409,39 @@ void TIOInfo::Flush(TDC& dc) {
   if (font_) dc.SelectObject(*font_);
   const int lastRow = std::min(kIoGridSize, originRow_ + VisibleRows() + kBeyondWindow);
   const int lastCol = std::min(kIoGridSize, originCol_ + VisibleColumns() + kBeyondWindow);
+  std::array<bool, kIoGridSize> changed{};
   for (int r = originRow_; r < lastRow; ++r) {
     const size_t base = static_cast<size_t>(r) * kIoGridSize;
-    int c = originCol_;
-    while (c < lastCol) {
+    const char* now = &text_[base];
+    const char* before = &prevText_[base];
+    // A cell must be painted when its byte or attribute changed, or when it is the second byte
+    // of a double-byte character in one frame and not in the other.
+    bool nowTrail = false, beforeTrail = false;
+    for (int c = 0; c < kIoGridSize; ++c) {
       const size_t at = base + static_cast<size_t>(c);
-      if (text_[at] == prevText_[at] && attr_[at] == prevAttr_[at]) {
-        ++c;
+      changed[static_cast<size_t>(c)] = now[c] != before[c] || attr_[at] != prevAttr_[at] || nowTrail != beforeTrail;
+      nowTrail = !nowTrail && CharacterWidth(now, c) == 2;
+      beforeTrail = !beforeTrail && CharacterWidth(before, c) == 2;
+    }
+    auto characterChanged = [&](int c, int width) {
+      return changed[static_cast<size_t>(c)] || (width == 2 && changed[static_cast<size_t>(c) + 1]);
+    };
+    // The row is read by characters from its first column, so that a run of changed cells
+    // starts on the lead byte of a character whose trail byte alone changed.
+    int c = 0;
+    while (c < lastCol) {
+      const int width = CharacterWidth(now, c);
+      if (c + width <= originCol_ || !characterChanged(c, width)) {
+        c += width;
         continue;
       }
-      // A run of changed cells of one attribute; a double-byte character stays whole.
-      const uint8_t a = attr_[at];
+      const uint8_t a = attr_[base + static_cast<size_t>(c)];
       int end = c;
       while (end < lastCol) {
-        const size_t e = base + static_cast<size_t>(end);
-        if (attr_[e] != a || (text_[e] == prevText_[e] && attr_[e] == prevAttr_[e])) break;
-        end += IsLeadByte(static_cast<unsigned char>(text_[e])) && end + 1 < kIoGridSize ? 2 : 1;
+        const int w = CharacterWidth(now, end);
+        if (attr_[base + static_cast<size_t>(end)] != a || !characterChanged(end, w)) break;
+        end += w;
       }
-      end = std::min(end, kIoGridSize);
       PaintRun(dc, c, r, end - c, a);
       c = end;
     }

@@ -35,6 +35,16 @@ bool Ctrl() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 int DisplaySize(uint16_t size) { return size == 1 || size == 2 ? size : 4; }
 uint32_t SizeMask(uint16_t size) { return DisplaySize(size) == 4 ? 0xFFFFFFFFu : ((1u << (8 * DisplaySize(size))) - 1u); }
 
+// The characters of the widest number a value field's entry takes: the field's bits (no more
+// than the input format's mask holds) at the format's offset, written in its radix.
+int EntryDigits(const IoInputFormat& format, uint32_t fieldMask) {
+  const int bits = std::min(std::popcount(fieldMask), std::popcount(format.mask));
+  const uint64_t ones = bits >= 32 ? 0xFFFFFFFFull : (1ull << bits) - 1u;
+  const auto largest = static_cast<unsigned long>((ones << format.offset) & 0xFFFFFFFFull);
+  char text[16];
+  return std::snprintf(text, sizeof text, format.radix == 10 ? "%lu" : "%lX", largest);
+}
+
 std::string Text(uint32_t handle) {
   char s[iodef::kIoDefStringSize];
   return iodef::IoDefString(handle, s, sizeof s);
@@ -176,8 +186,10 @@ void TIOInfo::EditField(int index) {
   entryKind_ = kEntryField;
   entryField_ = index;
   entryFormat_ = ParseGetFormat(Text(f.getFormat).c_str());
-  ScrollIntoView(k + 20, f.row, len + 1);
-  if (RunEntry(k + 20, f.row, len + 1, len + 1, text)) DepositFieldBits(f.mask, entered_);
+  // The box takes the widest value the field can hold, however short the value shown.
+  const int cells = std::max(len, EntryDigits(entryFormat_, f.mask)) + 1;
+  ScrollIntoView(k + 20, f.row, cells);
+  if (RunEntry(k + 20, f.row, cells, cells, text)) DepositFieldBits(f.mask, entered_);
 }
 
 void TIOInfo::EditString(int index) {
@@ -452,6 +464,8 @@ void TIOInfo::EvKeyDown(unsigned key, unsigned repeat, unsigned flags) {
   lastKeyHandled_ = true;
   if (key == VK_TAB && !Ctrl()) {
     IoWin.IoDetailActive = IoWin.IoDetailActive ? 0 : 1;
+    // The keyboard goes with it: the tree takes its keys itself again.
+    if (!IoWin.IoDetailActive) window_.SetFocus();
     RefreshWindow();
     return;
   }

@@ -119,6 +119,10 @@ class TSubWindow : public TOVWindow {
   bool Iconic() const { return iconic_ || IsIconic(); }
   bool DragSelecting() const { return (selState_ & 0x0E) != 0; }
   void RunFind(bool noDialog, bool fromKeyboard);
+  // The lines the find searches, in GetLine's numbering: the first one and how many there are.
+  // The list's own lines unless the window searches lines it does not show.
+  virtual uint32_t SearchStartLine() const { return CursorLine(); }
+  virtual uint32_t SearchLineCount() const { return LineCount; }
   // The find commands can be used: no run in progress (the history window: a readable trace).
   bool FindAvailable() const;
   // Moves the cursor to a data row by single steps, painting the move.

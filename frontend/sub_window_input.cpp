@@ -193,7 +193,8 @@ void TSubWindow::RunFind(bool noDialog, bool fromKeyboard) {
   } else if (fromKeyboard && !engine::RequireTargetStopped()) {
     return;
   }
-  if (!SearchText(noDialog, static_cast<int>(CursorLine()), static_cast<int>(std::min<uint32_t>(LineCount, 0x7FFFFFFF))))
+  if (!SearchText(noDialog, static_cast<int>(std::min<uint32_t>(SearchStartLine(), 0x7FFFFFFF)),
+                  static_cast<int>(std::min<uint32_t>(SearchLineCount(), 0x7FFFFFFF))))
     return;
   GotoLine();
   SetLastFoundLine(FoundLine());

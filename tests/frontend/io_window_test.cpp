@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_services.h"
+#include "frontend/dialog_common.h"
 #include "frontend/front_state.h"
 #include "frontend/io_window.h"
 #include "frontend/io_window_entry.h"
@@ -186,6 +188,51 @@ TEST_F(IoWindowTest, GroupsOpenAndCloseByEnterAndDoubleClickAndLabelsFollowTheNa
   EXPECT_TRUE(Checked(499));
 }
 
+// The find reads every node, also those inside closed groups, and opens the groups on the way to
+// the match; the next find goes on after it, and past the last match reports a miss.
+TEST_F(IoWindowTest, FindSearchesClosedGroupsAndOpensTheWayToEachMatch) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(w->LineCount, 2u);
+  DialogHistory.FindHistory.AddString("TMC");
+  for (const char* name : {"TMCNT", "TMCMP", "TMCTL"}) {
+    SCOPED_TRACE(name);
+    w->SendMessage(WM_COMMAND, 483);
+    ui::testing::RunFor(20);
+    EXPECT_EQ(IoWin.IoCurrentNodeId, NodeId(name));
+    EXPECT_NE(Row(w->CursorLine()).find(name), std::string::npos) << Row(w->CursorLine());
+  }
+  EXPECT_EQ(w->LineCount, 8u);  // ONCHIP and TIMER open: 2 + 3 groups + 3 timer registers
+  engine::Hs.StatusCode = 0;
+  w->SendMessage(WM_COMMAND, 483);
+  EXPECT_EQ(IoWin.IoCurrentNodeId, NodeId("TMCTL"));
+  EXPECT_NE(engine::Hs.StatusCode, 0);
+  DialogHistory.FindHistory.Clear();
+}
+
+// Tab in the tree gives the keyboard to the detail pane (Down then moves the selected field), and
+// Tab in the pane gives it back (Down then moves the tree's cursor bar).
+TEST_F(IoWindowTest, TabMovesTheKeyboardBetweenTheTreeAndTheDetailPane) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Select("TMCTL"));
+  w->SetFocus();
+  ASSERT_EQ(TWindow::GetFocus(), w);
+  auto pressOnFocus = [](unsigned key) {
+    ui::testing::PressKey(*TWindow::GetFocus(), key);
+    ui::testing::RunFor(20);
+  };
+  pressOnFocus(VK_TAB);
+  EXPECT_EQ(IoWin.IoDetailActive, 1);
+  EXPECT_EQ(TWindow::GetFocus(), &Info());
+  pressOnFocus(VK_DOWN);
+  EXPECT_EQ(IoView.IoCurrentRegister.selectedField, 1);
+  EXPECT_EQ(IoWin.IoCurrentNodeId, NodeId("TMCTL"));
+  pressOnFocus(VK_TAB);
+  EXPECT_EQ(IoWin.IoDetailActive, 0);
+  EXPECT_EQ(TWindow::GetFocus(), w);
+  pressOnFocus(VK_UP);
+  EXPECT_EQ(IoWin.IoCurrentNodeId, NodeId("TMCMP"));
+}
+
 TEST_F(IoWindowTest, TheSelectionReadsTheRegisterOnceAndRdReadsItAgain) {
   host::UseFakeClock(1000);
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -218,6 +265,25 @@ TEST_F(IoWindowTest, TheSelectionReadsTheRegisterOnceAndRdReadsItAgain) {
   EXPECT_EQ(Reads(IoLog(), srxd), 1u);
   EXPECT_EQ(PaneRow(2).find('?'), std::string::npos) << PaneRow(2);
   EXPECT_EQ(PaneRow(4).find("???"), std::string::npos) << PaneRow(4);
+}
+
+// The pane paints only the cells that changed. The titles of TMCNT, TMCMP and TMCTL are katakana
+// that share their lead byte, so moving between them changes trail bytes alone: what is painted
+// must equal a full repaint of the same content.
+TEST_F(IoWindowTest, APaneChangedOnlyInTrailBytesPaintsAsAFullRepaint) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Select("TMCNT"));
+  ASSERT_NE(PaneRow(0).find(Cp("タイマカウンタ")), std::string::npos) << host::Cp932ToUtf8(PaneRow(0));
+  for (unsigned key : {VK_DOWN, VK_DOWN, VK_UP, VK_UP}) {
+    SCOPED_TRACE(key);
+    ui::testing::PressKey(*w, key);
+    ui::testing::RunFor(20);
+    const ui::testing::TImage painted = ui::testing::GrabClient(Info());
+    Info().Update(true);
+    const ui::testing::TImage full = ui::testing::GrabClient(Info());
+    ASSERT_EQ(painted.pixels.size(), full.pixels.size());
+    EXPECT_TRUE(painted.pixels == full.pixels) << host::Cp932ToUtf8(PaneRow(0));
+  }
 }
 
 TEST_F(IoWindowTest, FieldsValueAndAddressAreEditedThenWrittenToTheBoard) {
@@ -404,6 +470,41 @@ TEST_F(IoWindowTest, AnInputFormatTakesItsBitsAndTheHelpPaneShowsTheFieldsLines)
   EXPECT_EQ(help->GetWindowRect().left, anchor.left);  // back at the anchor
 }
 
+// A value field's entry box is as wide as the widest value the field takes in its input format,
+// however short the value shown: typing is not cut short.
+TEST_F(IoWindowTest, AValueFieldsEntryTakesTheWidestValueOfItsBits) {
+  iodeftest::WriteFile("VXOV831.IO",
+                       "R : \"reg\" = {\r\n"
+                       "  address 0xC004;\r\n"
+                       "  size long;\r\n"
+                       "  valid 0xFFFFFFFF, 0xFFFFFFFF;\r\n"
+                       "}, {\r\n"
+                       "  value (4-7) \"F\" = put:[%d], get:[D:4-7];\r\n"
+                       "  value (8-19) \"G\" = put:[%X], get:[H];\r\n"
+                       "};\r\n");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Select("R"));
+  const int k = IoView.IoCurrentRegister.nameExcess;
+  const struct {
+    int field;
+    const char* typed;
+    uint32_t value;
+  } cases[] = {{0, "80", 0x50}, {0, "240", 0xF0}, {1, "FFF", 0xFFF00}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ChooseInPopup(1);
+    InBox([this, &c](IOinputDialog& box) {
+      ui::testing::TypeText(*box.Edit(), c.typed);
+      EXPECT_EQ(box.Edit()->GetText(), c.typed);
+      ui::testing::PressKey(*box.Edit(), VK_RETURN);
+      if (beeps > 0) ui::testing::PressKey(*box.Edit(), VK_ESCAPE);  // refused: the box stays open
+    });
+    Click(k + 20, iodef::IoDefField(static_cast<uint32_t>(c.field))->row);
+    EXPECT_EQ(IoView.IoCurrentRegister.value & ((c.field == 0) ? 0xF0u : 0xFFF00u), c.value);
+  }
+  EXPECT_EQ(beeps, 0);
+}
+
 TEST_F(IoWindowTest, ABrokenDefinitionFileShowsItsLineAndAReloadShowsTheMendedTree) {
   iodeftest::WriteFile("VXOV831.IO", SmallFile(true));
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -471,6 +572,26 @@ TEST_F(IoWindowTest, TheSplitterStopsAtItsLimitsAndTheWidthAndSelectionSurviveAR
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(IoWin.IoCurrentNodeId, selected);
   EXPECT_EQ(IoTreeWidth(), 300);
+}
+
+// Without a width of the user's, a window opened narrow (as with another window's rectangle)
+// still shows every name of the tree whole beside its scroll bar.
+TEST_F(IoWindowTest, ATreeWithoutAChosenWidthShowsItsLongestNameWhole) {
+  Layout.Records[kIOWindow].left = 0;
+  Layout.Records[kIOWindow].right = 300;
+  SetIoTreeWidth(0);
+  w = new TIOWindow(*client, "I/O");
+  WindowTable.Windows[kIOWindow] = w;
+  ASSERT_TRUE(w->Create());
+  ui::testing::RunFor(50);
+  size_t widest = 0;
+  for (uint32_t id = 1; id <= iodef::IoStores.HighestNode; ++id) {
+    char label[kRowTextSize];
+    widest = std::max(widest, std::strlen(iodef::FormatIoNodeLabel(id, label, sizeof label, 0)));
+  }
+  ASSERT_GE(widest, std::string("      *TMCNT").size());
+  EXPECT_GE(w->ScrollBar()->GetWindowRect().left, static_cast<int>(widest) * w->CellWidth());
+  EXPECT_LE(IoTreeWidth(), SplitterMaximumX(w->GetClientRect().Width()));
 }
 
 TEST_F(IoWindowTest, ATreeWidthOfZeroOrPastTheWindowOpensWithBothPanesUsable) {
