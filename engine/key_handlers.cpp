@@ -237,7 +237,12 @@ const KeyHandler KeyHandlerTable[kKeyHandlerCount] = {
     [] { return RunKeyCommand(kToCursor); },                        // 43 F7
     [] { return RunKeyCommand(kTrace); },                           // 44 F8
     []() -> uint16_t {                                              // 45 F9
-      if (!RefuseWhileRunning()) ToggleBreakAtCursor();
+      if (RefuseWhileRunning()) return 0;
+      const uint16_t row = Scr.CursorRow, column = Scr.CursorColumn;
+      const uint32_t ringEnd = Ring.End;
+      ToggleBreakAtCursor();
+      // A refusal's message ends with a new prompt, so that the typing goes on below it.
+      if (Ring.End != ringEnd || Scr.CursorRow != row || Scr.CursorColumn != column) ResumeLineAfterOutput();
       return 0;
     },
     [] { return RunKeyCommand(kStepOver); },                        // 46 F10

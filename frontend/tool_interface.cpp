@@ -91,11 +91,17 @@ int32_t WriteMemory(uint32_t address, uint32_t count, const void* buffer, uint16
   return ZEL_OK;
 }
 
-// The register image index of a tool register number 33 to 42, or -1. This board's register
-// set holds HCCW (system register 31) and no system registers 24 and 25.
+constexpr int kRegisterHccw = 43;
+constexpr int kNotCarried = -2;
+
+// The register image index of a tool register number 33 to 42; -1 for a number that names no
+// register. 41 and 42 follow the CPU variant: HCCW (system register 31) on the V831, else
+// system registers 24 and 25, which the monitor does not carry (kNotCarried).
 int SystemRegisterIndex(uint16_t number) {
   if (number >= 33 && number <= 40) return number;
-  if (number == 41) return 43;
+  const bool hccw = CpuVariantHasHccw();
+  if (number == 41) return hccw ? kRegisterHccw : kNotCarried;
+  if (number == 42 && !hccw) return kNotCarried;
   return -1;
 }
 
@@ -107,7 +113,8 @@ int32_t ReadRegister(uint16_t number, uint32_t* value) {
     return ZEL_OK;
   }
   const int index = SystemRegisterIndex(number);
-  if (index < 0) return ZEL_BAD_REGISTER;
+  if (index == -1) return ZEL_BAD_REGISTER;
+  if (index == kNotCarried) return ZEL_REGISTER_READ_FAILED;
   if (!Trapped([&] { ReadRegisters(index); })) return ZEL_REGISTER_READ_FAILED;
   *value = RegisterValue(index);
   return ZEL_OK;
@@ -122,7 +129,8 @@ int32_t WriteRegister(uint16_t number, uint32_t value) {
     return ZEL_OK;
   }
   const int index = SystemRegisterIndex(number);
-  if (index < 0) return ZEL_BAD_REGISTER;
+  if (index == -1) return ZEL_BAD_REGISTER;
+  if (index == kNotCarried) return ZEL_REGISTER_WRITE_FAILED;
   if (!Trapped([&] {
         SetRegisterValue(index, value);
         WriteRegisters(index);

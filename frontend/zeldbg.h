@@ -34,7 +34,8 @@ extern "C" {
 
 /* Register numbers of ZelReadRegister and ZelWriteRegister: 0-31 R0-R31 (R0 cannot be
  * written), 32 the PC, 33-40 the system registers EIPC, EIPSW, FEPC, FEPSW, ECR, PSW, PIR and
- * TKCW, 41 HCCW or system register 24 by the CPU variant, 42 system register 25. */
+ * TKCW, 41 HCCW or system register 24 by the CPU variant, 42 system register 25 on a variant
+ * without HCCW. */
 #define ZEL_REGISTER_PC 32
 
 #define ZEL_CALLBACK_COUNT 43

@@ -296,8 +296,9 @@ bool FindVariable(EvalValue& v, const char* name) {
     FromScopeEntry(v, i);
     const ScopeEntry* e = ScopeRecord(i);
     if (Scopes.EntryKind) {
-      // At the function's first instruction the parameters are where the call put them.
-      if (engine::Eng.ObjectKind == 3 && Scopes.EntryValue >= 6 && Scopes.EntryValue <= 9) {
+      // At the function's first instruction the parameters are where the call put them: the
+      // first four small ones in r6-r9, whatever the tool chain, as the listings show them.
+      if (Scopes.EntryKind == kScopeRegister) {
         v.kind = kClassRegister;
         v.location = static_cast<uint32_t>(Scopes.EntryValue);
       } else if (e->kind == kScopeRegister) {

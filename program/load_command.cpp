@@ -53,7 +53,16 @@ int ReadProgramFile(const char* name, uint32_t flags) {
   return ReadElfFile(name, flags);
 }
 
+// Ends the progress display once per load, with its end word on the progress line.
+void CloseLoadProgress(int error) {
+  if (!Load.ProgressShown) return;
+  Load.ProgressShown = false;
+  LoadHooks.ProgressClose(error);
+}
+
 void ReportLoadError(int code) {
+  // The progress line ends first, so that the message stands whole on the lines below it.
+  CloseLoadProgress(1);
   if (code == kLoadRangeRefused) {
     ReportRefusedRange(LoaderFile.Refusal, LoaderFile.RefusedStart, LoaderFile.RefusedLength);
   } else {
@@ -220,6 +229,7 @@ void LoadObjectCommand() {
     engine::Out.EchoFlag = 1;
   }
   LoadHooks.ProgressOpen(argument.c_str());
+  Load.ProgressShown = true;
 
   char name[kSourcePathSize];
   Copy(name, sizeof name, CompleteExtension(argument).c_str());
@@ -240,7 +250,7 @@ void LoadObjectCommand() {
     Load.LastLoadFile[0] = 0;
     ShowCodeAtPc();
   }
-  LoadHooks.ProgressClose(Eng.ErrorFlag);
+  CloseLoadProgress(Eng.ErrorFlag);
 }
 
 void CmdLoad() {

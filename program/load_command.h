@@ -23,6 +23,7 @@ struct LoadWords {
   uint16_t LoadResult = 0;       // 1 after a reported reader failure
   bool Cancelled = false;        // the user cancelled the load in the progress display
   ProgressMode Progress = ProgressMode::Console;
+  bool ProgressShown = false;    // the progress display is open and not yet closed
   uint32_t MainSymbol = 0;       // symbol number + 1 of main (or _main), 0 = none
 };
 extern LoadWords Load;

@@ -154,12 +154,11 @@ void FormatStackLine(char* out, size_t size, int n) {
 namespace engine {
 
 void CmdStackTrace() {
-  // The walk reads the stack, which a running target changes under it.
-  if (::RefuseWhileRunning()) return;
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
   // The walk reads the stack and the code: with the link failed, its text stands instead.
   if (RefuseWhileLinkFailed()) return;
   PutChar('\n');
+  // While the target runs the stack changes under a walk: the collection gives no line.
   const int count = CollectBacktrace();
   int rows = Scr.BottomRow > Scr.TopRow ? Scr.BottomRow - Scr.TopRow : 0;
   if (rows <= 0 || rows > count) rows = count;

@@ -8,6 +8,8 @@
 
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
+#include "target/monitor_link_state.h"
+#include "target/monitor_wire.h"
 #include "target/target_client.h"
 
 RegisterValueWords RegisterValues;
@@ -91,6 +93,8 @@ void SetRegisterValue(int reg, uint32_t value) {
 }
 
 void ResetRegisterTable() { RegisterValues = RegisterValueWords{}; }
+
+bool CpuVariantHasHccw() { return MonitorLink.boardKind == kBoardKindV831; }
 
 uint32_t ReadRegisters(int reg) {
   if (reg >= 0) return ValidRegister(reg) ? ReadOne(reg) : 0;

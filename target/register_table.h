@@ -87,6 +87,10 @@ uint32_t WriteRegisters(int reg);
 uint32_t WriteCallRegisters();
 uint32_t ReadCallRegisters();
 
+// The CPU-variant flag: set when the board reported the V831, whose system register 31 is
+// HCCW; clear for a variant with system registers 24 and 25 in its place.
+bool CpuVariantHasHccw();
+
 // The register whose name or alias begins the text (compared ignoring case, from the last
 // entry down); the name's length in *length. -1 when none.
 int FindRegisterName(const char* text, int* length);

@@ -89,6 +89,12 @@ bool AtSourceLineStart(uint32_t address) {
   return program::AddressToSourceLine(address, line) != nullptr;
 }
 
+// The address lies on a source line with line information, at its start or further in.
+bool OnSourceLine(uint32_t address) {
+  int32_t line = 0;
+  return program::AddressToNearestSourceLine(address, line) != nullptr;
+}
+
 // Ctrl-C, Esc or the step-stop word between two steps.
 bool StepInterrupted() {
   if (CheckEscapeKey()) return true;
@@ -168,7 +174,8 @@ int StepSourceLine(bool over) {
   int result = 0;
   Run.StepLoopState = 1;
   for (;;) {
-    const bool onLine = AtSourceLineStart(RegisterValue(kRegisterPc));
+    // Every call the line makes is stepped over, not only one at the line's first instruction.
+    const bool onLine = OnSourceLine(RegisterValue(kRegisterPc));
     result = StepInstruction(over && onLine);
     if (Run.StepLoopState == 1) Run.StepLoopState = 2;
     if (result || Run.StepLoopState == 16 || engine::Eng.ErrorFlag) break;

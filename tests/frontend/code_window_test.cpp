@@ -17,6 +17,7 @@
 #include "frontend/layout.h"
 #include "frontend/project_file.h"
 #include "frontend/window_helpers.h"
+#include "program/module_lines.h"
 #include "target/run_control.h"
 
 namespace frontend {
@@ -198,6 +199,29 @@ void ClickCell(TOVWindow& w, int column, int row) {
 
 bool HasTitle(const std::vector<std::string>& titles, const char* title) {
   return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+// F10 in the code window's source view steps over every call the line makes: one after the
+// line's first instruction, and both of a line that makes two.
+TEST_F(CodeWindows, F10InTheSourceViewStepsOverEveryCallOfTheLine) {
+  CopyProject();
+  for (const char* file : {"steps.elf", "steps.c"}) std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Type("L steps.elf\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("G main\r"));
+  ASSERT_EQ(engine::CodeView.Mode, engine::kViewModeSource) << Screen();
+  auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow]);
+  ClickCell(*code, 3, 2);
+  for (int32_t expected : {8, 9, 10}) {
+    ui::testing::PressKey(*code, ui::VK_F10);
+    ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts();
+    ui::testing::RunFor(100);
+    int32_t line = 0;
+    ASSERT_NE(program::AddressToSourceLine(engine::GetCurrentAddress(), line), nullptr) << Screen();
+    ASSERT_EQ(line, expected) << Screen();
+  }
+  Stop();
 }
 
 TEST_F(CodeWindows, AClickedCodeWindowKeepsTheFocusTakesTheKeysAndShowsItsMenu) {

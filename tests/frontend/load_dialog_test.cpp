@@ -177,5 +177,30 @@ TEST_F(LoadDialog, ConsoleLoadPrintsItsPercentageOnOneRowThenComplete) {
   EXPECT_TRUE(boxes.empty()) << BoxTexts();
 }
 
+// A failed console load ends its progress row with the end word; the loader's message stands
+// whole on the row below it, no character cut.
+TEST_F(LoadDialog, AFailedConsoleLoadKeepsItsMessageWholeBelowTheEndWord) {
+  ASSERT_NO_FATAL_FAILURE(Start("-XCW"));
+  std::ofstream(dir / "text.elf") << "not a program\n";
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"L nothere.elf\r", " 指定ファイルがありません"},
+      {"L text.elf\r", " デバッグ情報のフォーマットが不正です"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_NO_FATAL_FAILURE(Type(c.command));
+    std::vector<std::string> rows;
+    for (const std::string& row : ConsoleRows()) rows.push_back(host::Cp932ToUtf8(row.substr(0, row.find_last_not_of(' ') + 1)));
+    size_t end = rows.size();
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (rows[r] == "Error") end = r;
+    ASSERT_LT(end + 1, rows.size()) << Screen();
+    EXPECT_EQ(rows[end + 1], c.message) << Screen();
+  }
+}
+
 }  // namespace
 }  // namespace frontend

@@ -18,6 +18,7 @@
 #include "frontend/key_queue.h"
 #include "frontend/tool_interface.h"
 #include "program/load_command.h"
+#include "target/monitor_link_state.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 
@@ -102,6 +103,19 @@ TEST_F(ToolSession, CallbacksReadChangeAndDriveTheTarget) {
   EXPECT_EQ(t.ZelAddressToSymbol(0xFE000054, name, &offset), ZEL_OK);
   EXPECT_STREQ(name, "main");
   EXPECT_EQ(offset, 2u);
+
+  // 41 and 42 follow the CPU variant: on the V831 41 is HCCW and 42 names nothing; a variant
+  // without HCCW has system registers 24 and 25 there, which the monitor does not carry.
+  ASSERT_TRUE(CpuVariantHasHccw());
+  EXPECT_EQ(t.ZelReadRegister(41, &value), ZEL_OK);
+  EXPECT_EQ(value, RegisterValue(43));
+  EXPECT_EQ(t.ZelReadRegister(42, &value), ZEL_BAD_REGISTER);
+  const uint32_t boardKind = MonitorLink.boardKind;
+  MonitorLink.boardKind = 0;
+  EXPECT_EQ(t.ZelReadRegister(41, &value), ZEL_REGISTER_READ_FAILED);
+  EXPECT_EQ(t.ZelReadRegister(42, &value), ZEL_REGISTER_READ_FAILED);
+  EXPECT_EQ(t.ZelWriteRegister(42, 1), ZEL_REGISTER_WRITE_FAILED);
+  MonitorLink.boardKind = boardKind;
 
   // Unsupported slots.
   EXPECT_EQ(t.Reserved17(), ZEL_NOT_SUPPORTED);

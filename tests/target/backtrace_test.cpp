@@ -112,6 +112,24 @@ TEST_F(Backtrace, KListsTheCallersOutermostFirstAtTheirLines) {
   EXPECT_NE(Output("?").find("(int )y = "), std::string::npos) << Output("?");
 }
 
+// At a function's first instruction a parameter shows the value it was called with, r6 here,
+// in the evaluator as in the listing and the back-trace, under each tool chain that reads the
+// program's DWARF.
+class BacktraceAtEntry : public Backtrace, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BacktraceAtEntry, EveryViewOfAParameterShowsTheValueItWasCalledWith) {
+  Load(GetParam());
+  StopAt("twice");
+  ASSERT_EQ(RegisterValue(6), 1u);
+  EXPECT_EQ(FrameText(K().back()), "twice(x=1)");
+  Type("?");
+  EXPECT_NE(Output("?").find("(int )x = 1 (0x1)"), std::string::npos) << Output("?");
+  Type("? x");
+  EXPECT_EQ(Output("? x"), "\n(int ) 1 (0x1)");
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolChains, BacktraceAtEntry, ::testing::Values("-XC", "-XG", "-XCW"));
+
 TEST_F(Backtrace, AtTheEntryAndAfterOneStepTheCallerComesFromR31) {
   Load();
   StopAt("twice");
@@ -156,6 +174,21 @@ TEST_F(Backtrace, WithoutACompilerKindKPrintsNothing) {
   Type("K");
   EXPECT_EQ(Output("K"), "");
   EXPECT_EQ(CollectBacktrace(), 0);
+}
+
+// While the program runs K prints no frame and no refusal; once it stops the frames come back.
+TEST_F(Backtrace, WhileTheTargetRunsKPrintsNothing) {
+  Load();
+  StopAt("done");
+  Type("BC *");
+  Type("G");
+  driver_->RunFor(100);
+  ASSERT_TRUE(::Run.RunState & kRunRunning);
+  Type("K");
+  EXPECT_EQ(Output("K"), "") << driver_->TranscriptUtf8();
+  Type("ESC");
+  ASSERT_TRUE(WaitForReport());
+  EXPECT_FALSE(K().empty());
 }
 
 TEST_F(Backtrace, FramesOfTheEvaluatorAndArgumentWords) {

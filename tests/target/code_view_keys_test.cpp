@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/code_view.h"
 #include "engine/code_view_ops.h"
@@ -12,6 +13,7 @@
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
 #include "engine/option_words.h"
+#include "program/module_lines.h"
 #include "program/symbol_queries.h"
 #include "tests/target/engine_on_board.h"
 
@@ -110,6 +112,9 @@ TEST_F(CodeViewKeys, F9TogglesTheBreakpointOfTheCursorLine) {
   EXPECT_GE(driver_->Beeps(), beeps + 1);
   EXPECT_NE(driver_->TranscriptUtf8().find("ﾌﾞﾚｰｸﾎﾟｲﾝﾄが設定できません（最大15ポイント）"), std::string::npos) << driver_->TranscriptUtf8();
   EXPECT_EQ(CodeRow(4).substr(0, 2), "# ");
+  // The message is followed by a new prompt: the next command typed stands on a line of its own.
+  Type("VER");
+  EXPECT_NE(driver_->TranscriptUtf8().find("（最大15ポイント）\n>VER\n"), std::string::npos) << driver_->TranscriptUtf8();
 
   // A click in the margin of a line without code is refused; on a line with code it sets one.
   Type("BC *");
@@ -163,6 +168,39 @@ TEST_F(CodeViewKeys, RunKeys) {
   EXPECT_TRUE(Reported(kStatusRefused));
   Key("Esc");
   EXPECT_TRUE(WaitForReport());
+}
+
+// In source view a step over runs every call the line makes: one after the line's first
+// instruction, and both of a line that makes two. A step into stops in the called function.
+TEST_F(CodeViewKeys, SourceStepsOverEveryCallTheLineMakes) {
+  Start("-XG");
+  Type("L " + FixturePath("steps.elf"));
+  ASSERT_EQ(engine::CodeView.Mode, engine::kViewModeSource);
+  auto lineAtPc = [this] {
+    int32_t line = 0;
+    return program::AddressToSourceLine(Pc(), line) ? line : -1;
+  };
+  char main[32];
+  std::snprintf(main, sizeof main, "_pc=%X", Symbol("main"));
+  for (const std::string way : {"P", "F10", "T", "F8"}) {
+    SCOPED_TRACE(way);
+    Type(main);
+    Type("_r3=FE0F7FF0");
+    const bool over = way == "P" || way == "F10";
+    // From main's first line: line 8 calls twice(1), line 9 twice(r) and twice(2).
+    for (int expected : over ? std::vector<int>{8, 9, 10} : std::vector<int>{8, 4}) {
+      if (way.size() == 1) {
+        Type(way);
+      } else {
+        Key(way);
+        ASSERT_TRUE(WaitForReport());
+      }
+      ASSERT_EQ(lineAtPc(), expected) << driver_->TranscriptUtf8();
+    }
+    if (over) {
+      EXPECT_EQ(RegisterValue(10), 8u);
+    }
+  }
 }
 
 TEST_F(CodeViewKeys, EventsSwitchTheViewListModulesAndInspect) {

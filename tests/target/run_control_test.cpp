@@ -200,11 +200,13 @@ TEST_F(RunControlOnBoard, AnAssignmentWhileRunningPausesAndResumes) {
   ASSERT_EQ(::Run.RunState, kRunRunning);
   Type("_r20=1234");
   EXPECT_EQ(::Run.RunState, kRunRunning);
-  // Showing the registers or the call stack of a running target is refused, never stale values.
-  for (const char* line : {"R", "STAT", "K"}) {
+  // Showing the registers of a running target is refused, never stale values; K shows no frame.
+  for (const char* line : {"R", "STAT"}) {
     Type(line);
     EXPECT_NE(After(line).find("ターゲット実行中は使用できません"), std::string::npos) << line << After(line);
   }
+  Type("K");
+  EXPECT_EQ(Output("K"), "");
   EXPECT_EQ(::Run.RunState, kRunRunning);
   // The resume is on its way to the board; give a loaded machine a moment to deliver it.
   bool running = BoardRunning();
