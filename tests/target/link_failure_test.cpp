@@ -319,7 +319,7 @@ TEST_P(DroppedAcknowledgementInImageRead, ACutTransferIsTheLinksFailureOnly) {
     for (const char* wrong : {"チェックサム", "Ｖｅｒｉｆｙ", "Complete"}) EXPECT_EQ(answer.find(wrong), std::string::npos) << answer;
   } else {
     EXPECT_EQ(GetParam(), kPastTheImageRead) << answer;
-    EXPECT_NE(answer.find("Complete: fe000100-fe00010f"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Complete: FE000100-FE00010F"), std::string::npos) << answer;
   }
 }
 
