@@ -1,6 +1,6 @@
 // COFF programs and ELF programs with DWARF 1 or the vendor sections, loaded with L in an
 // engine session on the board in this process: what goes into board memory (checked against
-// objcopy), the lists of X (checked against objdump and addr2line), and the values a stop at
+// objcopy), the lists of X (checked against objdump, nm and addr2line), and the values a stop at
 // main shows; and the messages of files the readers refuse or the debug area cannot hold.
 #include <filesystem>
 #include <regex>
@@ -25,7 +25,7 @@ class DebugFormatCommand : public clienttest::TargetTest {
     setenv("VXO_COM1", board_->path().c_str(), 1);
     const char* bin = std::getenv("VXO_BIN");
     fs::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG", fs::copy_options::overwrite_existing);
-    for (const char* f : {"coffprog.out", "dwarf1prog.elf", "vendorprog.elf", "vendorprog_stray.elf", "boardprog.s"})
+    for (const char* f : {"coffprog.out", "peprog.cof", "dwarf1prog.elf", "vendorprog.elf", "vendorprog_stray.elf", "boardprog.s"})
       fs::copy_file(FixturePath(f), f, fs::copy_options::overwrite_existing);
     EngineDriver::Options options;
     options.board = true;
@@ -118,6 +118,31 @@ TEST_F(DebugFormatCommand, CoffProgram) {
   RunToMain();
   EXPECT_EQ(Printed("PF '&d &d &x &x',VAL(rec.id),VAL(rec.kind),VAL(rec.lo),VAL(rec.hi)"), "1000 -2 12345 ABCDE");
   EXPECT_EQ(Printed("PF '&d &d',VAL(SIZEOF(rec)),VAL(counter)"), "16 41");
+}
+
+// nm's defined symbols of a file: (address, name).
+std::set<std::pair<uint32_t, std::string>> NmGlobals(const std::string& path) {
+  std::set<std::pair<uint32_t, std::string>> out;
+  std::istringstream in(loadertest::Run("nm " + path));
+  std::regex row(R"(^([0-9a-f]{8}) [A-Za-z] (\S+)$)");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, row)) out.insert({static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), m[2].str()});
+  }
+  return out;
+}
+
+// The PE form of COFF keeps a symbol's offset in its section: the listed symbols are nm's
+// addresses, and a command names the variable where it lies.
+TEST_F(DebugFormatCommand, PeProgram) {
+  Start();
+  Command("L peprog.cof");
+  const auto expected = NmGlobals("peprog.cof");
+  ASSERT_EQ(expected.count({0x10000, "accumulate"}), 1u);
+  ASSERT_EQ(expected.count({0x11000, "counter"}), 1u);
+  EXPECT_EQ(ListedGlobals(Command("X %%GLOBAL%%")), expected);
+  EXPECT_NE(Command("D counter").find("00011000  11 00 00 00 02 00 00 00"), std::string::npos);
 }
 
 TEST_F(DebugFormatCommand, Dwarf1Program) {
