@@ -162,9 +162,17 @@ TEST_F(DebugFormatCommand, Dwarf1Program) {
   EXPECT_EQ(Printed("PF '&d &x &d',VAL(SIZEOF(vla)),VAL(color),VAL(rec.kind)"), "4 12345 -2");
 }
 
+constexpr const char* kDebugNotRead = "デバッグ情報は読み込まれませんでした";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 TEST_F(DebugFormatCommand, VendorProgram) {
   Start("-XN");
-  Command("L vendorprog.elf");
+  EXPECT_EQ(Occurrences(Command("L vendorprog.elf"), kDebugNotRead), 0u);
   EXPECT_EQ(ListedLines(Command("X %%LINE%%")).size(), 5u);
   RunToMain();
   EXPECT_EQ(Printed("PF '&d &d &x &x',VAL(rec.id),VAL(rec.kind),VAL(rec.lo),VAL(rec.hi)"), "1000 -2 12345 ABCDE");
@@ -172,6 +180,16 @@ TEST_F(DebugFormatCommand, VendorProgram) {
   EXPECT_NE(Command("L vendorprog_stray.elf").find("デバッグ情報のフォーマットが不正です"), std::string::npos);
   EXPECT_EQ(program::Store.SymbolCount, 0u);
   EXPECT_EQ(program::Modules.Count, 0);
+}
+
+// The vendor's debug sections without the option that reads them: the load says once that
+// they were not read; a file with other debug information says nothing.
+TEST_F(DebugFormatCommand, VendorProgramWithoutItsOption) {
+  Start();
+  const std::string loaded = Command("L vendorprog.elf");
+  EXPECT_EQ(Occurrences(loaded, kDebugNotRead), 1u) << loaded;
+  EXPECT_EQ(program::Modules.Count, 0);
+  EXPECT_EQ(Occurrences(Command("L dwarf1prog.elf"), kDebugNotRead), 0u);
 }
 
 // With the smallest debug area each reader runs out of room: message 45 and empty tables.
