@@ -74,7 +74,11 @@ int ReadSymbolTables() {
   return kLoadOk;
 }
 
-uint32_t DownloadAddress(const CoffSectionHeader& s) { return s.vaddr < kLowLoadLimit ? s.vaddr : s.paddr; }
+// PE keeps no physical address in a section header (the field holds a size there): its
+// sections load at their virtual address wherever it lies.
+uint32_t DownloadAddress(const CoffSectionHeader& s) {
+  return s.vaddr < kLowLoadLimit || Coff.SectionRelativeSymbols ? s.vaddr : s.paddr;
+}
 
 bool IsDownloaded(const CoffSectionHeader& s) {
   return s.dataOffset != 0 && s.size != 0 && !(s.flags & (kStypDsect | kStypNoLoad | kStypInfo));

@@ -51,7 +51,8 @@ struct CoffReaderWords {
   std::vector<std::vector<uint8_t>> LineBytes;  // each range's entries, read when first needed
   std::vector<uint8_t> Symbols;                 // the whole symbol table
   std::vector<uint8_t> Strings;                 // the string table, its size word included
-  // The optional header is the PE one: a symbol of a section holds its offset in that section.
+  // The optional header is the PE one: a symbol of a section holds its offset in that section,
+  // and a section loads at its virtual address.
   bool SectionRelativeSymbols = false;
   uint32_t ProgramCounter = 0xFFFFFFFF;         // what the load set the PC to (0xFFFFFFFF: nothing)
 };

@@ -143,6 +143,19 @@ TEST_F(DebugFormatCommand, PeProgram) {
   ASSERT_EQ(expected.count({0x11000, "counter"}), 1u);
   EXPECT_EQ(ListedGlobals(Command("X %%GLOBAL%%")), expected);
   EXPECT_NE(Command("D counter").find("00011000  11 00 00 00 02 00 00 00"), std::string::npos);
+
+  // Linked in the high RAM bank, its sections go where they were linked, not to the size the
+  // header's other address field holds.
+  loadertest::Run("objcopy -O pe-i386 -R .comment --strip-debug " + FixturePath("sample_i386.elf") + " high.cof");
+  loadertest::Run("objcopy -O binary -j .text high.cof text.bin");
+  const std::vector<uint8_t> text = ReadBytes("text.bin");
+  ASSERT_FALSE(text.empty());
+  board_->Inspect([](board::Board& b) {
+    for (uint32_t a = 0; a < 0x400; ++a) b.memory().Write8(a, 0xEE);
+  });
+  Command("L high.cof");
+  EXPECT_EQ(Peek(0xFE000000, text.size()), text);
+  EXPECT_EQ(Peek(0, 0x400), std::vector<uint8_t>(0x400, 0xEE));
 }
 
 TEST_F(DebugFormatCommand, Dwarf1Program) {
