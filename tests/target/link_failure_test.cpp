@@ -285,7 +285,7 @@ TEST_P(DroppedAcknowledgementInRows, NoRowShowsAValueThatWasNotRead) {
     EXPECT_FALSE(dropped);
     EXPECT_GT(listed, 16u) << transcript_;
     EXPECT_NE(transcript_.find("\nFE00003E "), std::string::npos) << transcript_;
-    EXPECT_NE(transcript_.find("fe000100  a0 a1 a2 a3"), std::string::npos) << transcript_;
+    EXPECT_NE(transcript_.find("FE000100  A0 A1 A2 A3"), std::string::npos) << transcript_;
     EXPECT_NE(transcript_.find("    PC:"), std::string::npos) << transcript_;
     EXPECT_NE(transcript_.find("_start()"), std::string::npos) << transcript_;
   } else if (dropped && started_) {
