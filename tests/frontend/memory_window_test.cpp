@@ -79,7 +79,7 @@ class MemoryWindowTest : public ListWindows {
 TEST_F(MemoryWindowTest, AddressUnitsAndDataEntryFollowTheBoard) {
   ASSERT_NO_FATAL_FAILURE(StopAtMain());
   GoTo("FE001000");
-  EXPECT_EQ(CursorText().substr(0, 23), "FE001000   29 00 00 00 ") << CursorText();
+  EXPECT_EQ(CursorText().substr(0, 23), "fe001000   29 00 00 00 ") << CursorText();
   EXPECT_EQ(memory->ItemIndex, 0);
 
   // W keeps the top line's address and puts the cursor on the first unit.
@@ -113,7 +113,7 @@ TEST_F(MemoryWindowTest, AddressUnitsAndDataEntryFollowTheBoard) {
   EXPECT_EQ(shownData, "00");
   EXPECT_EQ(next, "FE001003");
   EXPECT_EQ(memory->ItemIndex, 3);
-  EXPECT_EQ(CursorText().substr(0, 23), "FE001000   29 00 55 00 ") << CursorText();
+  EXPECT_EQ(CursorText().substr(0, 23), "fe001000   29 00 55 00 ") << CursorText();
   ASSERT_NO_FATAL_FAILURE(Type("D FE001000\r"));
   EXPECT_NE(Lower(Screen()).find("fe001000  29 00 55 00"), std::string::npos) << Screen();
   EXPECT_EQ(memory->AddressHistory.GetStrings().front(), "FE001002");
@@ -142,7 +142,7 @@ TEST_F(MemoryWindowTest, AddressUnitsAndDataEntryFollowTheBoard) {
 TEST_F(MemoryWindowTest, AShiftedGridStartsTheCursorRowAtTheAddress) {
   ASSERT_NO_FATAL_FAILURE(StopAtMain());
   GoTo("FE001003");
-  EXPECT_EQ(CursorText().substr(0, 8), "FE001003");
+  EXPECT_EQ(CursorText().substr(0, 8), "fe001003");
   EXPECT_EQ(memory->DumpLayout().Start % 16, 3u);
   // Outside every range: status 108 and the view stays.
   const uint32_t start = memory->DumpLayout().Start;
