@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/console_printf.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "frontend/frame.h"
@@ -218,7 +219,7 @@ void FormatAddressNote(const program::EvalValue& value, char* buffer, size_t siz
     std::snprintf(buffer, size, "(%s)", RegisterTable[value.location].name);
     return;
   }
-  std::snprintf(buffer, size, "(@%08lx)", static_cast<unsigned long>(program::ValueAddress(value)));
+  engine::FormatToBuffer(buffer, size, "(@%08lx)", program::ValueAddress(value));
 }
 
 void OpenInspectWindow() {

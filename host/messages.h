@@ -37,6 +37,7 @@ enum MessageId : int {
   kMsgNoDebugInfo = 43,         // there is no debug information
   kMsgBadDebugInfo = 44,        // the debug information's format is wrong
   kMsgDebugAreaFull = 45,       // the debug information area is full (see -B)
+  kMsgDebugInfoNotRead = 46,    // the debug information was not read (see -X)
   kMsgExpressionError = 49,     // C expression error
   kMsgWatchDuplicate = 50,      // the watch is set already
   kMsgNoTraceData = 65,         // there are no trace data

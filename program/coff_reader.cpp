@@ -22,6 +22,9 @@ namespace {
 constexpr uint16_t kMaxSections = 256;
 constexpr uint16_t kMinOptionalBytes = 28, kMaxOptionalBytes = 4095;
 constexpr uint32_t kLowLoadLimit = 0x100000;  // below it a section loads at its virtual address
+// PE's optional header: the magic of its 32-bit form and the size up to its system fields.
+constexpr uint16_t kPeOptionalMagic = 0x10B;
+constexpr uint16_t kPeOptionalMinBytes = 96;
 
 bool ReadExact(int handle, uint32_t offset, void* out, uint32_t length) {
   LoaderSeek(handle, offset);
@@ -71,7 +74,11 @@ int ReadSymbolTables() {
   return kLoadOk;
 }
 
-uint32_t DownloadAddress(const CoffSectionHeader& s) { return s.vaddr < kLowLoadLimit ? s.vaddr : s.paddr; }
+// PE keeps no physical address in a section header (the field holds a size there): its
+// sections load at their virtual address wherever it lies.
+uint32_t DownloadAddress(const CoffSectionHeader& s) {
+  return s.vaddr < kLowLoadLimit || Coff.SectionRelativeSymbols ? s.vaddr : s.paddr;
+}
 
 bool IsDownloaded(const CoffSectionHeader& s) {
   return s.dataOffset != 0 && s.size != 0 && !(s.flags & (kStypDsect | kStypNoLoad | kStypInfo));
@@ -115,7 +122,14 @@ int ReadCoffHeader() {
   if (f.sectionCount >= kMaxSections) return kLoadFormatError;
   if (f.optionalBytes < kMinOptionalBytes || f.optionalBytes > kMaxOptionalBytes) return kLoadFormatError;
 
-  // The optional header is skipped; the section headers follow it.
+  // Of the optional header only its magic is read, to tell PE's from the 28-byte one; the
+  // section headers follow it.
+  Coff.SectionRelativeSymbols = false;
+  if (f.optionalBytes >= kPeOptionalMinBytes) {
+    uint8_t magic[2];
+    if (!ReadExact(kHandleHeaders, kCoffFileHeaderBytes, magic, sizeof magic)) return kLoadFormatError;
+    Coff.SectionRelativeSymbols = GetU16(magic) == kPeOptionalMagic;
+  }
   std::vector<uint8_t> table;
   const FileRange headers{kCoffFileHeaderBytes + f.optionalBytes, f.sectionCount * kCoffSectionBytes};
   if (!LoaderReadRange(kHandleHeaders, headers, table)) return kLoadFormatError;
@@ -168,6 +182,8 @@ bool CoffSymbolAt(uint32_t index, CoffSymbol& s) {
   s.storageClass = p[16];
   s.auxCount = p[17];
   if (index + 1ull + s.auxCount > count) return false;
+  if (Coff.SectionRelativeSymbols && s.section >= 1 && static_cast<size_t>(s.section) <= Coff.Sections.size())
+    s.value += Coff.Sections[static_cast<size_t>(s.section) - 1].vaddr;
   if (s.auxCount) s.aux = p + kCoffSymbolBytes;
   return true;
 }

@@ -51,6 +51,9 @@ struct CoffReaderWords {
   std::vector<std::vector<uint8_t>> LineBytes;  // each range's entries, read when first needed
   std::vector<uint8_t> Symbols;                 // the whole symbol table
   std::vector<uint8_t> Strings;                 // the string table, its size word included
+  // The optional header is the PE one: a symbol of a section holds its offset in that section,
+  // and a section loads at its virtual address.
+  bool SectionRelativeSymbols = false;
   uint32_t ProgramCounter = 0xFFFFFFFF;         // what the load set the PC to (0xFFFFFFFF: nothing)
 };
 extern CoffReaderWords Coff;
@@ -79,7 +82,7 @@ enum : uint8_t {
 struct CoffSymbol {
   uint32_t index = 0;
   const uint8_t* raw = nullptr;
-  uint32_t value = 0;
+  uint32_t value = 0;  // an address for a symbol of a section (its section's address added)
   int16_t section = 0;
   uint16_t type = 0;
   uint8_t storageClass = 0;
@@ -88,6 +91,8 @@ struct CoffSymbol {
 };
 
 // The symbol at index with its auxiliary entries inside the table; false when it is not.
+// In a file with PE's optional header the value of a symbol of a section is made an address
+// by adding the section's virtual address, as it is one already in the other files.
 bool CoffSymbolAt(uint32_t index, CoffSymbol& symbol);
 // The name as stored (inline, or from the string table); false for an offset past the
 // string table or a name that is not ended inside it.

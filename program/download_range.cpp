@@ -4,7 +4,7 @@
 #include "engine/interpreter.h"
 #include "host/messages.h"
 #include "target/address_range.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 
 namespace program {
 
@@ -23,7 +23,7 @@ void ReportRefusedRange(RangeVerdict verdict, uint32_t start, uint64_t length) {
   engine::PutChar('\n');
   engine::ReportError(host::kMsgMapError);
   const uint32_t last = length == 0 ? start : static_cast<uint32_t>(start + length - 1);
-  PrintFormatted(" %08lx-%08lx", static_cast<unsigned long>(start), static_cast<unsigned long>(last));
+  engine::ConsolePrintf(" %08lx-%08lx", start, last);
 }
 
 }  // namespace program

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/engine_words.h"
+#include "engine/interpreter.h"
+#include "host/messages.h"
 #include "program/dwarf1.h"
 #include "program/dwarf2.h"
 #include "program/elf_reader_bytes.h"
@@ -76,6 +78,7 @@ bool TakeDebugSection(const char* name, const FileRange& range, bool includeDwar
     }
     if (!std::strcmp(name, ".vdebug") || !std::strcmp(name, ".debug")) {
       m.debug = range;
+      if (name[1] == 'v') m.flags |= kHasVendorDebug;
       Elf.DebugPassed = true;
       return true;
     }
@@ -198,6 +201,9 @@ int ReadSymbolsAndDebug(const char* name) {
     if (kind == kObjectXC) Store.NoUnderscoreNames = 1;
   }
   if (kind == kObjectGcc && Elf.Sections.srcinfo.size && Elf.Sections.sfnames.size) ReadSourceInfo();
+  // The vendor's debug sections are read only under its tool chain's option: say so rather
+  // than load a program whose debug information silently stays unread.
+  if (kind != kObjectVendor && (Elf.Sections.flags & kHasVendorDebug)) engine::PrintMessageId(host::kMsgDebugInfoNotRead);
   return kLoadOk;
 }
 

@@ -86,9 +86,10 @@ struct ElfSectionMap {
   bool hasSymtab = false;
   FileRange strtab, vdbstrtab;
   bool hasStrtab = false, hasVdbstrtab = false;
-  uint16_t flags = 0;    // bit 0 ".debug_line"; bit 1 ".debug_info", ".debug_abbrev" or ".debug_loc"
+  uint16_t flags = 0;    // bit 0 ".debug_line"; bit 1 ".debug_info", ".debug_abbrev" or ".debug_loc";
+                         // bit 2 ".vdebug" (the vendor's debug section)
 };
-enum : uint16_t { kHasDebugLine = 1, kHasDwarf2 = 2 };
+enum : uint16_t { kHasDebugLine = 1, kHasDwarf2 = 2, kHasVendorDebug = 4 };
 
 struct SegmentMapEntry {
   uint32_t vaddr, paddr, memsz;

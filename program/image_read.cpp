@@ -17,7 +17,7 @@
 #include "program/download_range.h"
 #include "program/image_files.h"
 #include "program/source_files.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
@@ -280,13 +280,13 @@ void CmdReadImage() {
   f.File = 0;
   switch (status) {
     case ImageStatus::FormatError: ReportError(kMsgBadFileFormat); break;
-    case ImageStatus::Ok: PrintFormatted("\rComplete: %08lx-%08lx", static_cast<unsigned long>(first), static_cast<unsigned long>(last)); break;
+    case ImageStatus::Ok: engine::ConsolePrintf("\rComplete: %08lx-%08lx", first, last); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
     case ImageStatus::PastTop: ReportRefusedRange(RangeVerdict::PastTop, f.RefusedStart, f.RefusedLength); break;
     case ImageStatus::OutsideMap: ReportRefusedRange(RangeVerdict::OutsideMap, f.RefusedStart, f.RefusedLength); break;
     case ImageStatus::VerifyError:
       ReportError(kMsgVerifyError);
-      PrintFormatted(" %08lx", static_cast<unsigned long>(f.VerifyAddress));
+      engine::ConsolePrintf(" %08lx", f.VerifyAddress);
       break;
     case ImageStatus::TargetError: break;  // the target's error is on the console
     default: ReportError(kMsgChecksumError); break;

@@ -16,7 +16,7 @@
 #include "program/download_range.h"
 #include "program/image_files.h"
 #include "target/address_range.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/target_memory.h"
 
 namespace program {
@@ -166,7 +166,7 @@ void CmdWriteImage() {
   // Anything but a complete file keeps the old one.
   file.Abandon();
   switch (status) {
-    case ImageStatus::Ok: PrintFormatted("\rComplete: %08lx-%08lx", static_cast<unsigned long>(start), static_cast<unsigned long>(end)); break;
+    case ImageStatus::Ok: engine::ConsolePrintf("\rComplete: %08lx-%08lx", start, end); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
     case ImageStatus::WriteError: ReportError(kMsgDiskFull); break;
     default: ReportError(-1); break;

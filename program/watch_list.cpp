@@ -6,6 +6,7 @@
 
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
+#include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/code_view.h"
 #include "engine/engine_words.h"
@@ -77,9 +78,7 @@ bool RefuseMemoryWatch(WatchEntry&) {
 }
 
 void PrintWatchAddress(const WatchEntry& entry) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08lx ", static_cast<unsigned long>(entry.Start));
-  engine::PutString(text);
+  engine::ConsolePrintf("%08lx ", entry.Start);
 }
 
 int AddWatch(int mode, const char* text) {

@@ -13,7 +13,7 @@
 #include "host/messages.h"
 #include "program/symbol_store.h"
 #include "target/address_range.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/line_assembler.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
@@ -103,8 +103,8 @@ void RefreshView() {
 }
 
 void EchoWritten(uint32_t location, int halfwords) {
-  PrintFormatted("\r%08lx ", static_cast<unsigned long>(location));
-  for (int i = 0; i < halfwords; ++i) PrintFormatted("%04x", ReadTargetWord(location + 2u * static_cast<uint32_t>(i)));
+  engine::ConsolePrintf("\r%08lx ", location);
+  for (int i = 0; i < halfwords; ++i) engine::ConsolePrintf("%04x", ReadTargetWord(location + 2u * static_cast<uint32_t>(i)));
 }
 
 enum class LineResult { Next, Again, End };
@@ -218,7 +218,7 @@ void CmdAssemble() {
   }
   for (;;) {
     RefreshView();
-    PrintFormatted("\n%08lx \t\t\t", static_cast<unsigned long>(location));
+    engine::ConsolePrintf("\n%08lx \t\t\t", location);
     ReadCommandLine();
     char line[kLineSize];
     std::strncpy(line, Interp.CommandText, sizeof line - 1);

@@ -9,7 +9,7 @@
 #include "engine/text_screen.h"
 #include "host/messages.h"
 #include "program/float_text.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
@@ -27,8 +27,7 @@ void CalcLine(const char* label, uint32_t value) {
   const uint32_t words[2] = {value, 0};
   char text[program::kFloatTextSize];
   program::FormatFloat(words, text, 6);
-  PrintFormatted("\n%4s  %011lo  %11ld  %08lx  '%4s'  %s", label, static_cast<unsigned long>(value),
-                 static_cast<long>(static_cast<int32_t>(value)), static_cast<unsigned long>(value), chars, text);
+  engine::ConsolePrintf("\n%4s  %011lo  %11ld  %08lx  '%4s'  %s", label, value, value, value, chars, text);
 }
 
 // Groups of four bits, the most significant first.
@@ -89,19 +88,18 @@ void PortOut(char unit, uint32_t port, uint32_t value) {
 
 void PrintPortLine(char unit, uint32_t port, uint32_t value) {
   char bits[40];
-  const unsigned long a = port, v = value;
   switch (unit) {
     case 'W':
       BinaryText(value, 16, bits);
-      PrintFormatted("%08lx   %04lx       %s", a, v, bits);
+      engine::ConsolePrintf("%08lx   %04lx       %s", port, value, bits);
       break;
     case 'D':
       BinaryText(value, 32, bits);
-      PrintFormatted("%08lx   %08lx   %s", a, v, bits);
+      engine::ConsolePrintf("%08lx   %08lx   %s", port, value, bits);
       break;
     default:
       BinaryText(value, 8, bits);
-      PrintFormatted("%08lx    %02lx        %s", a, v, bits);
+      engine::ConsolePrintf("%08lx    %02lx        %s", port, value, bits);
       break;
   }
 }
@@ -150,7 +148,7 @@ void CmdCalc() {
   const uint32_t words[2] = {second, first};
   char text[program::kFloatTextSize];
   program::FormatFloat(words, text, 15);
-  PrintFormatted("\ndouble: %s", text);
+  engine::ConsolePrintf("\ndouble: %s", text);
 }
 
 void CmdPortIn() {

@@ -83,7 +83,17 @@ void FormatOperands(TextSink& out, const DecoderState& d) {
   for (int i = 0; i < kOperandFormatCodesMax && format[i]; ++i) {
     switch (format[i]) {
       case 'R': PutRegister(out, take(), d.Address); break;
-      case 'B': out.Put(SystemRegisterNames[take() & 31]); break;
+      case 'B': {
+        // A number without a name is listed as "sr" and the number, as the assembler reads it.
+        const uint32_t number = take() & 31;
+        if (SystemRegisterNames[number][0]) {
+          out.Put(SystemRegisterNames[number]);
+        } else {
+          out.Put("sr");
+          PutDecimal(out, number);
+        }
+        break;
+      }
       case 'C':
         out.Put("cpr");
         PutDecimal(out, take());

@@ -104,6 +104,12 @@ const char* ParseToken(const char* p) {
     }
   }
   int length = 0;
+  if (std::tolower(c) == 's' && std::tolower(p[1]) == 'r') {
+    if (int number = ParseRegisterNumber(p + 2, &length); number >= 0) {
+      AddToken('B', static_cast<uint32_t>(number));
+      return p + 2 + length;
+    }
+  }
   if (c == 'r' || c == 'R') {
     if (int reg = ParseRegisterNumber(p + 1, &length); reg >= 0) {
       AddToken('R', static_cast<uint32_t>(reg));
@@ -353,6 +359,32 @@ bool EncodeInstruction(const char* mnemonic) {
   return DecodesAsEncoded();
 }
 
+namespace {
+
+// A number stands for a system register where one is expected: the values from 0 to 31 become
+// system register tokens. False when no value could be one.
+bool NumbersAsSystemRegisters() {
+  EncoderState& e = Encoder;
+  bool changed = false;
+  for (int i = 0; i < e.OperandCount; ++i) {
+    if (e.Codes[i] == 'S' && e.Operands[i] <= 31) {
+      e.Codes[i] = 'B';
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Encodes the parsed operands with the operand format their codes spell.
+bool EncodeParsed(const char* mnemonic) {
+  const int format = MatchOperandFormat(Encoder.Codes);
+  if (format < 0) return false;
+  Encoder.Format = static_cast<uint16_t>(format);
+  return EncodeInstruction(mnemonic);
+}
+
+}  // namespace
+
 bool AssembleLine(const char* text) {
   EncoderState& e = Encoder;
   const uint32_t location = e.Location;
@@ -373,10 +405,11 @@ bool AssembleLine(const char* text) {
     ++name;
   }
   if (!ParseOperandTokens(p)) return false;
-  const int format = MatchOperandFormat(e.Codes);
-  if (format < 0) return false;
-  e.Format = static_cast<uint16_t>(format);
-  if (!EncodeInstruction(name)) return false;
+  const EncoderState parsed = e;
+  if (!EncodeParsed(name)) {
+    e = parsed;
+    if (!NumbersAsSystemRegisters() || !EncodeParsed(name)) return false;
+  }
   e.Error = 0;
   return true;
 }

@@ -14,7 +14,7 @@
 #include "host/messages.h"
 #include "program/float_text.h"
 #include "program/symbol_queries.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
 #include "target/target_client.h"
@@ -43,9 +43,9 @@ void PutAddressColumn(uint32_t address, int kind, bool newline) {
   if (kind == kDumpConsole && newline) engine::PutChar('\n');
   if (kind >= kDumpMarked) {
     const int marker = kind - kDumpMarked;
-    PrintFormatted("%08lx+%c", static_cast<unsigned long>(address), marker < 16 ? "0123456789ABCDEF"[marker] : '*');
+    engine::ConsolePrintf("%08lx+%c", address, marker < 16 ? "0123456789ABCDEF"[marker] : '*');
   } else {
-    PrintFormatted("%08lx ", static_cast<unsigned long>(address));
+    engine::ConsolePrintf("%08lx ", address);
     if (kind == kDumpMemoryWindow) engine::PutChar(' ');
   }
   engine::PutChar(' ');
@@ -78,7 +78,7 @@ void PutUnits(const uint8_t* bytes, int radix, int format, int count, int shown,
   if (unit == 'S' || unit == 'L') {
     uint32_t words[2] = {LoadLittleEndian(bytes, 4), unit == 'L' ? LoadLittleEndian(bytes + 4, 4) : 0};
     if (kind != kDumpWatch) {
-      for (int i = 0; i < UnitBytes(unit); ++i) PrintFormatted("%02x ", bytes[i]);
+      for (int i = 0; i < UnitBytes(unit); ++i) engine::ConsolePrintf("%02x ", bytes[i]);
       engine::PutString("    ");
     }
     char text[program::kFloatTextSize];
@@ -96,9 +96,9 @@ void PutUnits(const uint8_t* bytes, int radix, int format, int count, int shown,
       const uint32_t value = LoadLittleEndian(at, size);
       if (radix == kRadixDecimal) {
         const long signedValue = size == 1 ? static_cast<int8_t>(value) : size == 2 ? static_cast<int16_t>(value) : static_cast<int32_t>(value);
-        PrintFormatted(kDumpFormats[format], signedValue);
+        engine::ConsolePrintf(kDumpFormats[format], signedValue);
       } else {
-        PrintFormatted(kDumpFormats[format], static_cast<unsigned long>(value));
+        engine::ConsolePrintf(kDumpFormats[format], value);
       }
     }
     if (count % 2 == 0 && i == count / 2 - 1 && i + 1 < shown) engine::PutChar(' ');

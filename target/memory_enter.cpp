@@ -11,7 +11,7 @@
 #include "host/messages.h"
 #include "program/float_text.h"
 #include "target/address_range.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
@@ -49,14 +49,13 @@ void PutCurrentValue(uint32_t address, char unit) {
     case 'W': {
       const uint32_t v = ReadTargetWord(address);
       CharactersOf(v, 2, chars);
-      PrintFormatted("'%2s' %06lo %6ld %04lx", chars, static_cast<unsigned long>(v), static_cast<long>(v), static_cast<unsigned long>(v));
+      engine::ConsolePrintf("'%2s' %06lo %6ld %04lx", chars, v, v, v);
       break;
     }
     case 'D': {
       const uint32_t v = ReadTargetDword(address);
       CharactersOf(v, 4, chars);
-      PrintFormatted("'%4s' %011lo %11ld %08lx", chars, static_cast<unsigned long>(v), static_cast<long>(static_cast<int32_t>(v)),
-                     static_cast<unsigned long>(v));
+      engine::ConsolePrintf("'%4s' %011lo %11ld %08lx", chars, v, v, v);
       break;
     }
     case 'S':
@@ -74,8 +73,7 @@ void PutCurrentValue(uint32_t address, char unit) {
     default: {
       const uint32_t v = ReadTargetByte(address);
       CharactersOf(v, 1, chars);
-      PrintFormatted("'%1s' %03lo %4ld %02lx", chars, static_cast<unsigned long>(v), static_cast<long>(static_cast<int8_t>(v)),
-                     static_cast<unsigned long>(v));
+      engine::ConsolePrintf("'%1s' %03lo %4ld %02lx", chars, v, static_cast<int8_t>(v), v);
       break;
     }
   }
@@ -92,10 +90,10 @@ bool LineIs(const char* text, const char* word) {
 void EnterMemory(uint32_t address, char unit) {
   using engine::Eng;
   const uint32_t size = static_cast<uint32_t>(UnitBytes(unit));
-  PrintFormatted("\naddress  %s", HeaderOf(unit));
+  engine::ConsolePrintf("\naddress  %s", HeaderOf(unit));
   for (;;) {
     MemoryCommands.EnterAddress = address;
-    PrintFormatted("\n%08lx ", static_cast<unsigned long>(address));
+    engine::ConsolePrintf("\n%08lx ", address);
     PutCurrentValue(address, unit);
     engine::PutString("  ");
     engine::ReadCommandLine();

@@ -11,7 +11,7 @@
 #include "host/messages.h"
 #include "program/listing.h"
 #include "target/address_range.h"
-#include "target/console_cformat.h"
+#include "engine/console_printf.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
 #include "target/target_client.h"
@@ -136,7 +136,7 @@ void CmdSearch() {
         stopped = true;
         break;
       }
-      PrintFormatted("%08lx ", static_cast<unsigned long>(base + at));
+      engine::ConsolePrintf("%08lx ", base + at);
       found = true;
     }
   }
@@ -165,8 +165,7 @@ void CmdCompare() {
         PrintMessageId(kMsgCompareEnd);
         return;
       }
-      PrintFormatted("%08lx  %02x  %02x  %08lx ", static_cast<unsigned long>(a + i), first[i], second[i],
-                     static_cast<unsigned long>(b + i));
+      engine::ConsolePrintf("%08lx  %02x  %02x  %08lx ", a + i, first[i], second[i], b + i);
     }
   }
   PrintMessageId(differs ? kMsgCompareEnd : kMsgCompareOk);

@@ -146,7 +146,7 @@ class InsWindowSession : public ProgramFixture {
 TEST_F(InsWindowSession, ChainFollowsTheRingAndClosesFromTheEnd) {
   TInsWindow* first = Ins("first");
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->GetCaption().rfind(ui::GetResourceString(1007) + "(@fe", 0), 0u) << first->GetCaption();
+  EXPECT_EQ(first->GetCaption().rfind(ui::GetResourceString(1007) + "(@FE", 0), 0u) << first->GetCaption();
   EXPECT_EQ(first->LineCount, 4u);
   EXPECT_EQ(Line(*first, 0).rfind(" (struct node", 0), 0u) << Line(*first, 0);
   EXPECT_NE(Line(*first, 0).find("first = "), std::string::npos) << Line(*first, 0);

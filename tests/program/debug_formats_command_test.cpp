@@ -1,6 +1,6 @@
 // COFF programs and ELF programs with DWARF 1 or the vendor sections, loaded with L in an
 // engine session on the board in this process: what goes into board memory (checked against
-// objcopy), the lists of X (checked against objdump and addr2line), and the values a stop at
+// objcopy), the lists of X (checked against objdump, nm and addr2line), and the values a stop at
 // main shows; and the messages of files the readers refuse or the debug area cannot hold.
 #include <filesystem>
 #include <regex>
@@ -25,7 +25,7 @@ class DebugFormatCommand : public clienttest::TargetTest {
     setenv("VXO_COM1", board_->path().c_str(), 1);
     const char* bin = std::getenv("VXO_BIN");
     fs::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG", fs::copy_options::overwrite_existing);
-    for (const char* f : {"coffprog.out", "dwarf1prog.elf", "vendorprog.elf", "vendorprog_stray.elf", "boardprog.s"})
+    for (const char* f : {"coffprog.out", "peprog.cof", "dwarf1prog.elf", "vendorprog.elf", "vendorprog_stray.elf", "boardprog.s"})
       fs::copy_file(FixturePath(f), f, fs::copy_options::overwrite_existing);
     EngineDriver::Options options;
     options.board = true;
@@ -120,6 +120,44 @@ TEST_F(DebugFormatCommand, CoffProgram) {
   EXPECT_EQ(Printed("PF '&d &d',VAL(SIZEOF(rec)),VAL(counter)"), "16 41");
 }
 
+// nm's defined symbols of a file: (address, name).
+std::set<std::pair<uint32_t, std::string>> NmGlobals(const std::string& path) {
+  std::set<std::pair<uint32_t, std::string>> out;
+  std::istringstream in(loadertest::Run("nm " + path));
+  std::regex row(R"(^([0-9a-f]{8}) [A-Za-z] (\S+)$)");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, row)) out.insert({static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16)), m[2].str()});
+  }
+  return out;
+}
+
+// The PE form of COFF keeps a symbol's offset in its section: the listed symbols are nm's
+// addresses, and a command names the variable where it lies.
+TEST_F(DebugFormatCommand, PeProgram) {
+  Start();
+  Command("L peprog.cof");
+  const auto expected = NmGlobals("peprog.cof");
+  ASSERT_EQ(expected.count({0x10000, "accumulate"}), 1u);
+  ASSERT_EQ(expected.count({0x11000, "counter"}), 1u);
+  EXPECT_EQ(ListedGlobals(Command("X %%GLOBAL%%")), expected);
+  EXPECT_NE(Command("D counter").find("00011000  11 00 00 00 02 00 00 00"), std::string::npos);
+
+  // Linked in the high RAM bank, its sections go where they were linked, not to the size the
+  // header's other address field holds.
+  loadertest::Run("objcopy -O pe-i386 -R .comment --strip-debug " + FixturePath("sample_i386.elf") + " high.cof");
+  loadertest::Run("objcopy -O binary -j .text high.cof text.bin");
+  const std::vector<uint8_t> text = ReadBytes("text.bin");
+  ASSERT_FALSE(text.empty());
+  board_->Inspect([](board::Board& b) {
+    for (uint32_t a = 0; a < 0x400; ++a) b.memory().Write8(a, 0xEE);
+  });
+  Command("L high.cof");
+  EXPECT_EQ(Peek(0xFE000000, text.size()), text);
+  EXPECT_EQ(Peek(0, 0x400), std::vector<uint8_t>(0x400, 0xEE));
+}
+
 TEST_F(DebugFormatCommand, Dwarf1Program) {
   Start();
   Command("L dwarf1prog.elf");
@@ -137,9 +175,17 @@ TEST_F(DebugFormatCommand, Dwarf1Program) {
   EXPECT_EQ(Printed("PF '&d &x &d',VAL(SIZEOF(vla)),VAL(color),VAL(rec.kind)"), "4 12345 -2");
 }
 
+constexpr const char* kDebugNotRead = "デバッグ情報は読み込まれませんでした";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 TEST_F(DebugFormatCommand, VendorProgram) {
   Start("-XN");
-  Command("L vendorprog.elf");
+  EXPECT_EQ(Occurrences(Command("L vendorprog.elf"), kDebugNotRead), 0u);
   EXPECT_EQ(ListedLines(Command("X %%LINE%%")).size(), 5u);
   RunToMain();
   EXPECT_EQ(Printed("PF '&d &d &x &x',VAL(rec.id),VAL(rec.kind),VAL(rec.lo),VAL(rec.hi)"), "1000 -2 12345 ABCDE");
@@ -147,6 +193,16 @@ TEST_F(DebugFormatCommand, VendorProgram) {
   EXPECT_NE(Command("L vendorprog_stray.elf").find("デバッグ情報のフォーマットが不正です"), std::string::npos);
   EXPECT_EQ(program::Store.SymbolCount, 0u);
   EXPECT_EQ(program::Modules.Count, 0);
+}
+
+// The vendor's debug sections without the option that reads them: the load says once that
+// they were not read; a file with other debug information says nothing.
+TEST_F(DebugFormatCommand, VendorProgramWithoutItsOption) {
+  Start();
+  const std::string loaded = Command("L vendorprog.elf");
+  EXPECT_EQ(Occurrences(loaded, kDebugNotRead), 1u) << loaded;
+  EXPECT_EQ(program::Modules.Count, 0);
+  EXPECT_EQ(Occurrences(Command("L dwarf1prog.elf"), kDebugNotRead), 0u);
 }
 
 // With the smallest debug area each reader runs out of room: message 45 and empty tables.

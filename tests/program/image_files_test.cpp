@@ -104,7 +104,7 @@ class ImageFiles : public BoardSession {
 };
 
 TEST_F(ImageFiles, WrittenSRecordsPassTheToolsAndReadBack) {
-  EXPECT_TRUE(Contains(Run("WR out.s,1000,10FF"), "Complete: 00001000-000010ff"));
+  EXPECT_TRUE(Contains(Run("WR out.s,1000,10FF"), "Complete: 00001000-000010FF"));
   const std::string text = ReadText("out.s");
   EXPECT_EQ(Count(text, "\r\nS325"), 7u);
   EXPECT_EQ(text.substr(0, 12), "S32500001000");
@@ -130,7 +130,7 @@ TEST_F(ImageFiles, ARangeThatEndsInsideALineEndsWithAShortOne) {
 TEST_F(ImageFiles, TheOffsetMovesTheRecordsBothWays) {
   Run("WR off.s,1000,100F,1000");
   EXPECT_EQ(ReadText("off.s").substr(0, 12), "S31500000000");
-  EXPECT_TRUE(Contains(Run("RD off.s,3000"), "Complete: 00003000-0000300f"));
+  EXPECT_TRUE(Contains(Run("RD off.s,3000"), "Complete: 00003000-0000300F"));
   EXPECT_EQ(Peek(0x3000, 16), std::vector<uint8_t>(data_.begin(), data_.begin() + 16));
 }
 
@@ -156,7 +156,7 @@ TEST_F(ImageFiles, FilesOfTheSRecordToolsAreRead) {
   for (const Case& c : cases) {
     ASSERT_EQ(std::system(c.command), 0) << c.command;
     char complete[40];
-    std::snprintf(complete, sizeof complete, "Complete: %08x-%08x", c.address, c.address + 255);
+    std::snprintf(complete, sizeof complete, "Complete: %08X-%08X", c.address, c.address + 255);
     EXPECT_TRUE(Contains(Run(std::string("RD ") + c.file), complete)) << c.command;
     EXPECT_EQ(Peek(c.address, 256), data_) << c.command;
   }
@@ -165,7 +165,7 @@ TEST_F(ImageFiles, FilesOfTheSRecordToolsAreRead) {
   WriteFile("many.bin", many);
   ASSERT_EQ(std::system("srec_cat many.bin -binary -offset 0x10000 -obs=1 -o many.srec"), 0);
   ASSERT_NE(ReadText("many.srec").find("\nS6"), std::string::npos);
-  EXPECT_TRUE(Contains(Run("RD many.srec"), "Complete: 00010000-0001ffff"));
+  EXPECT_TRUE(Contains(Run("RD many.srec"), "Complete: 00010000-0001FFFF"));
   EXPECT_EQ(Peek(0x10000, many.size()), many);
   EXPECT_EQ(std::system("srec_cmp many.srec many.bin -binary -offset 0x10000 > /dev/null 2>&1"), 0);
 }
@@ -179,7 +179,7 @@ TEST_F(ImageFiles, TheFormComesFromTheExtensionOrTheFirstLines) {
   EXPECT_EQ(Peek(0x2000, 3), (std::vector<uint8_t>{1, 2, 3}));
   // Two lines are too few to tell S-records: a raw file, which needs its address.
   EXPECT_EQ(Run("RD two.bin"), kBadFormat);
-  EXPECT_TRUE(Contains(Run("RD two.bin,3000"), "Complete: 00003000-0000301d"));
+  EXPECT_TRUE(Contains(Run("RD two.bin,3000"), "Complete: 00003000-0000301D"));
   EXPECT_EQ(Peek(0x3000, 2), (std::vector<uint8_t>{'S', '1'}));
 }
 
@@ -246,9 +246,9 @@ TEST_F(ImageFiles, RangesOutsideTheMapOrPastTheTopAreRefused) {
     const char* output;
   } cases[] = {
       {Record(3, 0x00400000, {1, 2}), "\nバス／アドレス／マップエラー 00400000-00400001"},
-      {Record(3, 0x003FFFFF, {1, 2}), "\nバス／アドレス／マップエラー 003fffff-00400000"},
+      {Record(3, 0x003FFFFF, {1, 2}), "\nバス／アドレス／マップエラー 003FFFFF-00400000"},
       {Record(3, 0x80000000, {1, 2}), "\nバス／アドレス／マップエラー 80000000-80000001"},
-      {Record(3, 0xFE0FFFF0, std::vector<uint8_t>(32, 7)), "\nバス／アドレス／マップエラー fe0ffff0-fe10000f"},
+      {Record(3, 0xFE0FFFF0, std::vector<uint8_t>(32, 7)), "\nバス／アドレス／マップエラー FE0FFFF0-FE10000F"},
       {Record(3, 0xFFFFFFF8, std::vector<uint8_t>(16, 7)), "\n アドレス指定が誤りです"},
   };
   for (const Case& c : cases) {
@@ -265,7 +265,7 @@ TEST_F(ImageFiles, RangesOutsideTheMapOrPastTheTopAreRefused) {
   }
   // A raw file: its whole length is checked at its address.
   Type("F 3FFF00,3FFFFF,FF");
-  EXPECT_TRUE(Contains(Run("RD data.bin,3FFF80"), "\nバス／アドレス／マップエラー 003fff80-0040007f"));
+  EXPECT_TRUE(Contains(Run("RD data.bin,3FFF80"), "\nバス／アドレス／マップエラー 003FFF80-0040007F"));
   EXPECT_EQ(Peek(0x3FFF80, 0x80), std::vector<uint8_t>(0x80, 0xFF));
   EXPECT_TRUE(Contains(Run("RD data.bin,FFFFFF80"), "\n アドレス指定が誤りです"));
 
@@ -290,7 +290,7 @@ TEST_F(ImageFiles, AWriteThatDoesNotReadBackIsReported) {
   for (size_t i = 0; i < 4; ++i) other[i] = static_cast<uint8_t>(~rom[i]);
   WriteFile("rom.s", Record(3, 0xFFF00100, other) + Record(7, 0, {}));
   const std::string out = Run("RD rom.s");
-  EXPECT_TRUE(Contains(out, "\n Ｖｅｒｉｆｙエラー fff00100")) << out;
+  EXPECT_TRUE(Contains(out, "\n Ｖｅｒｉｆｙエラー FFF00100")) << out;
   EXPECT_FALSE(Contains(out, "Complete")) << out;
   EXPECT_EQ(Peek(0xFFF00100, 4), rom);
 }
@@ -299,9 +299,9 @@ TEST_F(ImageFiles, RawBinaryFilesNeedAnAddress) {
   Type("F 5000,50FF,0");
   EXPECT_EQ(Run("RD data.bin"), kBadFormat);
   EXPECT_EQ(Peek(0x5000, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
-  EXPECT_TRUE(Contains(Run("RD data.bin,5000"), "Complete: 00005000-000050ff"));
+  EXPECT_TRUE(Contains(Run("RD data.bin,5000"), "Complete: 00005000-000050FF"));
   EXPECT_EQ(Peek(0x5000, 256), data_);
-  EXPECT_TRUE(Contains(Run("WR copy.bin,5000,50FF"), "Complete: 00005000-000050ff"));
+  EXPECT_TRUE(Contains(Run("WR copy.bin,5000,50FF"), "Complete: 00005000-000050FF"));
   EXPECT_EQ(ReadText("copy.bin"), std::string(data_.begin(), data_.end()));
 }
 
@@ -342,7 +342,7 @@ TEST_F(ImageFiles, AFailedWriteKeepsTheOldFile) {
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_EQ(entry.path().filename().string().find("keep.s.~"), std::string::npos) << entry.path();
   // The same command with room to write replaces it.
-  EXPECT_TRUE(Contains(Run("WR keep.s,0,FFFF"), "Complete: 00000000-0000ffff"));
+  EXPECT_TRUE(Contains(Run("WR keep.s,0,FFFF"), "Complete: 00000000-0000FFFF"));
   EXPECT_EQ(ReadText("keep.s").size(), 0x10000 / 32 * 80 + 16);
 }
 

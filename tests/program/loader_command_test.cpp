@@ -139,8 +139,8 @@ TEST_F(LoadCommand, ProgramsOutsideTheMapAreRefusedBeforeAnyByteIsWritten) {
     const char* message;  // nullptr: the program loads
   } cases[] = {
       {0x00002000, nullptr},
-      {0x003FFF00, "\nバス／アドレス／マップエラー 003fff00-004000ff"},
-      {0x80000000, "\nバス／アドレス／マップエラー 80000000-800001ff"},
+      {0x003FFF00, "\nバス／アドレス／マップエラー 003FFF00-004000FF"},
+      {0x80000000, "\nバス／アドレス／マップエラー 80000000-800001FF"},
       {0xFFFFFF00, "\n アドレス指定が誤りです"},
   };
   struct Form {

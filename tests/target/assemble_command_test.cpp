@@ -24,10 +24,10 @@ TEST_F(AssembleCommand, InstructionsAreWrittenEchoedAndTheLocationMoves) {
   const std::string out = Assemble("A 1000", {"mov 0x12345678, r6", "mov 0x12340000, r7", "mov -20, r6", "jr 1000"});
   // The echo starts with a carriage return over the typed line (the transcript leaves it out).
   EXPECT_TRUE(Contains(out,
-                       "\n00001000 \t\t\tmov 0x12345678, r600001000 bcc01234a0c65678"
-                       "\n00001008 \t\t\tmov 0x12340000, r700001008 bce01234"
-                       "\n0000100c \t\t\tmov -20, r60000100c a0c0ffe0"
-                       "\n00001010 \t\t\tjr 100000001010 abfffff0"
+                       "\n00001000 \t\t\tmov 0x12345678, r600001000 BCC01234A0C65678"
+                       "\n00001008 \t\t\tmov 0x12340000, r700001008 BCE01234"
+                       "\n0000100C \t\t\tmov -20, r60000100C A0C0FFE0"
+                       "\n00001010 \t\t\tjr 100000001010 ABFFFFF0"
                        "\n00001014 \t\t\t\n>"))
       << out;
   EXPECT_EQ(Peek(0x1000, 8), (std::vector<uint8_t>{0xC0, 0xBC, 0x34, 0x12, 0xC6, 0xA0, 0x78, 0x56}));
@@ -48,9 +48,9 @@ TEST_F(AssembleCommand, LabelsSymbolsAndCommentsAskForTheSameLocation) {
                        "\n00001000 \t\t\tx = 10"
                        "\n00001000 \t\t\tcount=x+1"
                        "\n00001000 \t\t\t-- note: a = b"
-                       "\n00001000 \t\t\tnop ; a=b00001000 9a00"
-                       "\n00001002 \t\t\tadd -1,r10 // and more00001002 455f"
-                       "\n00001004 \t\t\tbnz loop # back00001004 95fc"
+                       "\n00001000 \t\t\tnop ; a=b00001000 9A00"
+                       "\n00001002 \t\t\tadd -1,r10 // and more00001002 455F"
+                       "\n00001004 \t\t\tbnz loop # back00001004 95FC"
                        "\n00001006 \t\t\t* star:"
                        "\n00001006 \t\t\t\n>"))
       << out;
@@ -71,7 +71,7 @@ TEST_F(AssembleCommand, OrgAndDataWords) {
                        "\n00002008 \t\t\tdw zz\n データ指定が誤りです"
                        "\n00002008 \t\t\t/3001\n アドレス指定が誤りです"
                        "\n00002008 \t\t\t/3000"
-                       "\n00003000 \t\t\tnop00003000 9a00"))
+                       "\n00003000 \t\t\tnop00003000 9A00"))
       << out;
   EXPECT_EQ(Peek(0x2000, 8), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0x78, 0x56, 0x34, 0x12}));
 }

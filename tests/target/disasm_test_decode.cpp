@@ -50,7 +50,8 @@ const WordCase kWordCases[] = {
     {0, 0x7500, 0, "STSR\tEIPC,r8", 1},
     {0, 0x743F, 0, "STSR\tHCCW,r1", 1},
     {0, 0x7430, 0, "STSR\tDPC,r1", 1},
-    {0, 0x7428, 0, "STSR\t,r1", 1},  // a reserved number has no name
+    {0, 0x7428, 0, "STSR\tsr8,r1", 1},  // a reserved number is listed by number
+    {0, 0x707E, 0, "LDSR\tr3,sr30", 1},
     // No operands.
     {0, 0x6400, 0, "RETI", 1},
     {0, 0x6401, 0, "BRKRET", 1},

@@ -120,6 +120,19 @@ TEST_F(LineAssembler, EveryFormListedAndTypedBackGivesTheSameWords) {
   EXPECT_GT(forms, 170);
 }
 
+// Every LDSR and STSR word, each system register number with and without a name, lists as
+// text that assembles back to the same word.
+TEST_F(LineAssembler, EverySystemRegisterTransferListedAndTypedBack) {
+  for (const uint16_t opcode : {0x7000, 0x7400}) {
+    for (uint16_t fields = 0; fields < 0x400; ++fields) {
+      const uint16_t word = static_cast<uint16_t>(opcode | fields);
+      std::string typed = Listed(kAt, word, 0);
+      std::replace(typed.begin(), typed.end(), '\t', ' ');
+      EXPECT_EQ(Hex(Assembled(kAt, typed)), Hex({word})) << typed;
+    }
+  }
+}
+
 TEST_F(LineAssembler, ValuesBeyondTheirRangeAreRefused) {
   struct Case {
     const char* text;
@@ -197,6 +210,13 @@ TEST_F(LineAssembler, OperandTokens) {
       {"ld.b -8 [sp] , r10", "C143 FFF8 "},
       {"jmp\t[r31]", "181F "},
       {"mtcp.d r1,r2,cpr3", "F861 D002 "},
+      {"ldsr r1,sr8", "7028 "},
+      {"stsr SR27,r1", "743B "},
+      {"ldsr r2,sr5", "7045 "},
+      {"ldsr r1,8", "7028 "},  // a number where a system register stands (console radix 16)
+      {"stsr 1E,r3", "747E "},
+      {"ldsr r1,20", "(refused)"},
+      {"ldsr r1,sr32", "(refused)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Hex(Assembled(0x1000, c.text)), c.words) << c.text;
 }

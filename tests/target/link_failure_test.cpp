@@ -285,7 +285,7 @@ TEST_P(DroppedAcknowledgementInRows, NoRowShowsAValueThatWasNotRead) {
     EXPECT_FALSE(dropped);
     EXPECT_GT(listed, 16u) << transcript_;
     EXPECT_NE(transcript_.find("\nFE00003E "), std::string::npos) << transcript_;
-    EXPECT_NE(transcript_.find("fe000100  a0 a1 a2 a3"), std::string::npos) << transcript_;
+    EXPECT_NE(transcript_.find("FE000100  A0 A1 A2 A3"), std::string::npos) << transcript_;
     EXPECT_NE(transcript_.find("    PC:"), std::string::npos) << transcript_;
     EXPECT_NE(transcript_.find("_start()"), std::string::npos) << transcript_;
   } else if (dropped && started_) {
@@ -319,7 +319,7 @@ TEST_P(DroppedAcknowledgementInImageRead, ACutTransferIsTheLinksFailureOnly) {
     for (const char* wrong : {"チェックサム", "Ｖｅｒｉｆｙ", "Complete"}) EXPECT_EQ(answer.find(wrong), std::string::npos) << answer;
   } else {
     EXPECT_EQ(GetParam(), kPastTheImageRead) << answer;
-    EXPECT_NE(answer.find("Complete: fe000100-fe00010f"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Complete: FE000100-FE00010F"), std::string::npos) << answer;
   }
 }
 

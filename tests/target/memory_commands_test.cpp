@@ -55,9 +55,9 @@ TEST_F(MemoryCommands, DumpsInEachUnitAndRadixKeepTheirSettings) {
     const char* line;
     const char* output;
   } cases[] = {
-      {"D 1000", "\n00001000  00 01 02 03 04 05 06 07  08 09 0a 0b 0c 0d 0e 0f  ................"},
-      {"D 1000,100F", "\n00001000  00 01 02 03 04 05 06 07  08 09 0a 0b 0c 0d 0e 0f  ................"},
-      {"D", "\n00001010  10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  ................"},
+      {"D 1000", "\n00001000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................"},
+      {"D 1000,100F", "\n00001000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................"},
+      {"D", "\n00001010  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................"},
       {"DW 1000,,4", "\n00001000  0100 0302  0504 0706  ........"},
       {"DD 1000,/D", "\n00001000     50462976   117835012    185207048   252579084  ................"},
       // The radix stays; the unit and count come from the command.
@@ -76,15 +76,38 @@ TEST_F(MemoryCommands, DumpsInEachUnitAndRadixKeepTheirSettings) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.output) << c.line;
 }
 
+// Every address and value these commands print in hexadecimal has upper-case digits, as every
+// other number of the console.
+TEST_F(MemoryCommands, HexadecimalIsUpperCaseEverywhere) {
+  Poke(0xABC0, {0xEF, 0xBE, 0xAD, 0xDE});
+  struct Case {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"D ABC0,ABC3", "\n0000ABC0  EF BE AD DE"},
+      {"DD ABC0,,1", "\n0000ABC0  DEADBEEF  "},
+      {"DS ABC0", "\n0000ABC0  EF BE AD DE    "},
+      {"S ABC0,ABC3,AD", "\n0000ABC2 "},
+      {"C ABC0,ABC0,ABC1", "\n0000ABC0  EF  BE  0000ABC1 "},
+      {"H DEADBEEF", "  DEADBEEF  "},
+      {"POD 200,ABCDEF12", ""},
+      {"PID 200", "\n00000200   ABCDEF12   "},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(Contains(Run(c.line), c.output)) << c.line << "\n" << Run(c.line);
+  Type("ED ABC0");
+  Type(".");
+  EXPECT_TRUE(Contains(Transcript(), "' 33653337357  -559038737 DEADBEEF  .")) << Transcript();
+}
+
 TEST_F(MemoryCommands, FloatsAreEnteredAndDumpedWithTheirBytes) {
   struct Case {
     const char* enter;
     const char* dump;
     const char* output;
   } cases[] = {
-      {"EL 4000,1.0", "DL 4000", "\n00004000  00 00 00 00 00 00 f0 3f      1.000000000000000e+000"},
-      {"ES 4010,-2.5", "DS 4010", "\n00004010  00 00 20 c0     -2.500000e+000"},
-      {"EL 4020,1e100,-1", "DL 4028", "\n00004028  00 00 00 00 00 00 f0 bf     -1.000000000000000e+000"},
+      {"EL 4000,1.0", "DL 4000", "\n00004000  00 00 00 00 00 00 F0 3F      1.000000000000000e+000"},
+      {"ES 4010,-2.5", "DS 4010", "\n00004010  00 00 20 C0     -2.500000e+000"},
+      {"EL 4020,1e100,-1", "DL 4028", "\n00004028  00 00 00 00 00 00 F0 BF     -1.000000000000000e+000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.enter), "") << c.enter;
@@ -96,7 +119,7 @@ TEST_F(MemoryCommands, FloatsAreEnteredAndDumpedWithTheirBytes) {
 TEST_F(MemoryCommands, TheCharacterColumnShowsShiftJisPairsTogether) {
   Poke(0x2000, {0x41, 0x82, 0xA0, 0xB1, 0x07, 0x88, 0x20, 0x7E, 0x7F, 0xDF, 0xE0, 0x40, 0xFD, 0xFF, 0x80, 0x82});
   // A lead byte without a trail byte after it, at the end of the line too, shows as '.'.
-  EXPECT_EQ(Run("D 2000"), "\n00002000  41 82 a0 b1 07 88 20 7e  7f df e0 40 fd ff 80 82  Aあｱ.. ~.ﾟ漾....");
+  EXPECT_EQ(Run("D 2000"), "\n00002000  41 82 A0 B1 07 88 20 7E  7F DF E0 40 FD FF 80 82  Aあｱ.. ~.ﾟ漾....");
 }
 
 TEST_F(MemoryCommands, DownAtTheConsolesEndContinuesTheDump) {
@@ -106,9 +129,9 @@ TEST_F(MemoryCommands, DownAtTheConsolesEndContinuesTheDump) {
   Key(0, engine::kKeyDown);
   const std::string screen = driver_->ConsoleScreenUtf8();
   EXPECT_TRUE(Contains(screen,
-                       "00003000  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  @ABCDEFGHIJKLMNO\n"
-                       "00003010  50 51 52 53 54 55 56 57  58 59 5a 5b 5c 5d 5e 5f  PQRSTUVWXYZ[\\]^_\n"
-                       "00003020  60 61 62 63 64 65 66 67  68 69 6a 6b 6c 6d 6e 6f  `abcdefghijklmno\n>"))
+                       "00003000  40 41 42 43 44 45 46 47  48 49 4A 4B 4C 4D 4E 4F  @ABCDEFGHIJKLMNO\n"
+                       "00003010  50 51 52 53 54 55 56 57  58 59 5A 5B 5C 5D 5E 5F  PQRSTUVWXYZ[\\]^_\n"
+                       "00003020  60 61 62 63 64 65 66 67  68 69 6A 6B 6C 6D 6E 6F  `abcdefghijklmno\n>"))
       << screen;
   // The next D goes on after the last line shown.
   Type("D");
@@ -195,7 +218,7 @@ TEST_F(MemoryCommands, NothingPassesTheTopOfTheAddressSpace) {
   Type("EW FFFFFFFE");
   for (const char* line : {"/FFFFFFFF", "1234", "."}) Type(line);
   EXPECT_TRUE(Contains(driver_->TextAfter("EW FFFFFFFE"),
-                       std::string("/FFFFFFFF\nffffffff ????  1234") + kBadAddress + "\nffffffff ????  .\n>"))
+                       std::string("/FFFFFFFF\nFFFFFFFF ????  1234") + kBadAddress + "\nFFFFFFFF ????  .\n>"))
       << driver_->TextAfter("EW FFFFFFFE");
   MemoryWindowLayout layout;
   layout.UnitIndex = 2;
@@ -219,16 +242,16 @@ TEST_F(MemoryCommands, TheLastLineOfTheAddressSpaceDumps) {
     const char* line;
     const char* output;
   } cases[] = {
-      {"D FFFFFFF0", "\nfffffff0  40 41 42 43 44 45 46 47  48 49 4a 4b 4c 4d 4e 4f  @ABCDEFGHIJKLMNO"},
-      {"D FFFFFFF8,FFFFFFFF", "\nfffffff8  48 49 4a 4b 4c 4d 4e 4f  HIJKLMNO"},
-      {"D FFFFFFF8", "\nfffffff8  48 49 4a 4b 4c 4d 4e 4f  HIJKLMNO"},
-      {"D FFFFFFF1,FFFFFFFF", "\nfffffff1  41 42 43 44 45 46 47 48  49 4a 4b 4c 4d 4e 4f  ABCDEFGHIJKLMNO"},
-      {"D FFFFFFFF,FFFFFFFF", "\nffffffff  4f  O"},
-      {"DW FFFFFFFE,FFFFFFFF", "\nfffffffe  4f4e  NO"},
-      {"DW FFFFFFF1,FFFFFFFF", "\nfffffff1  4241 4443 4645 4847  4a49 4c4b 4e4d  ABCDEFGHIJKLMN"},
-      {"DD FFFFFFFC,FFFFFFFF", "\nfffffffc  4f4e4d4c  LMNO"},
-      {"DS FFFFFFFC", "\nfffffffc  4c 4d 4e 4f      3.461172e+009"},
-      {"DA FFFFFFF8,,20", "\nfffffff8  HIJKLMNO"},
+      {"D FFFFFFF0", "\nFFFFFFF0  40 41 42 43 44 45 46 47  48 49 4A 4B 4C 4D 4E 4F  @ABCDEFGHIJKLMNO"},
+      {"D FFFFFFF8,FFFFFFFF", "\nFFFFFFF8  48 49 4A 4B 4C 4D 4E 4F  HIJKLMNO"},
+      {"D FFFFFFF8", "\nFFFFFFF8  48 49 4A 4B 4C 4D 4E 4F  HIJKLMNO"},
+      {"D FFFFFFF1,FFFFFFFF", "\nFFFFFFF1  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F  ABCDEFGHIJKLMNO"},
+      {"D FFFFFFFF,FFFFFFFF", "\nFFFFFFFF  4F  O"},
+      {"DW FFFFFFFE,FFFFFFFF", "\nFFFFFFFE  4F4E  NO"},
+      {"DW FFFFFFF1,FFFFFFFF", "\nFFFFFFF1  4241 4443 4645 4847  4A49 4C4B 4E4D  ABCDEFGHIJKLMN"},
+      {"DD FFFFFFFC,FFFFFFFF", "\nFFFFFFFC  4F4E4D4C  LMNO"},
+      {"DS FFFFFFFC", "\nFFFFFFFC  4C 4D 4E 4F      3.461172e+009"},
+      {"DA FFFFFFF8,,20", "\nFFFFFFF8  HIJKLMNO"},
       {"DW FFFFFFFF", kBadAddress},
       {"DL FFFFFFFC", kBadAddress},
   };
@@ -237,7 +260,7 @@ TEST_F(MemoryCommands, TheLastLineOfTheAddressSpaceDumps) {
   layout.Start = 0xFFFFFFE8;
   char text[200];
   FormatMemoryWindowLine(text, sizeof text, 1, layout, -1);
-  EXPECT_STREQ(text, "fffffff8   48 49 4a 4b 4c 4d 4e 4f  HIJKLMNO");
+  EXPECT_STREQ(text, "FFFFFFF8   48 49 4A 4B 4C 4D 4E 4F  HIJKLMNO");
 }
 
 // E and A with the N-th acknowledgement of the board lost, for every N of the session: a
@@ -319,7 +342,7 @@ TEST_F(MemoryCommands, SearchListsEveryWholeMatch) {
     const char* output;
   } cases[] = {
       {"S 1000,1FFF,12,34", "\n00001800 "},
-      {"S 1000,2000,12,34", "\n00001800 \n00001fff "},
+      {"S 1000,2000,12,34", "\n00001800 \n00001FFF "},
       {"S 1000,2000,'4'", "\n00001801 \n00002000 "},
       {"SW 1000,1FFF,3412", "\n00001800 "},
       {"S 1000,1FFF,99,98", "\n サーチ データは見つかりません"},
@@ -335,7 +358,7 @@ TEST_F(MemoryCommands, CompareListsTheDifferences) {
   Poke(0x2010, {0xEE});
   Poke(0x20FF, {0x00});
   EXPECT_EQ(Run("C 1000,10FF,2000"),
-            "\n Ｃｏｍｐａｒｅ 開始\n00001010  10  ee  00002010 \n000010ff  ff  00  000020ff \n Ｃｏｍｐａｒｅ 終了");
+            "\n Ｃｏｍｐａｒｅ 開始\n00001010  10  EE  00002010 \n000010FF  FF  00  000020FF \n Ｃｏｍｐａｒｅ 終了");
 }
 
 TEST_F(MemoryCommands, RangeAndPortCommandsWaitForAStoppedTarget) {
@@ -350,11 +373,11 @@ TEST_F(MemoryCommands, CalculatorShowsSumDifferenceAndTheirDouble) {
   EXPECT_EQ(Run("H 10,3"),
             "\n          oct           dec       hex      asc      float"
             "\n + :  00000000023           19  00000013  '....'  2.662467e-044"
-            "\n - :  00000000015           13  0000000d  '....'  1.821688e-044"
+            "\n - :  00000000015           13  0000000D  '....'  1.821688e-044"
             "\ndouble: 3.395193265692655e-313");
   EXPECT_EQ(Run("H 3F800000"),
             "\n          oct           dec       hex      asc      float"
-            "\n      07740000000   1065353216  3f800000  '?...'  1.000000e+000");
+            "\n      07740000000   1065353216  3F800000  '?...'  1.000000e+000");
   EXPECT_EQ(Run("H 1,2,3"), kBadData);
   EXPECT_EQ(Run("H zz"), kBadData);
 }
@@ -369,11 +392,11 @@ TEST_F(MemoryCommands, PortsAreReadInBinaryAndWritten) {
     const char* line;
     const char* output;
   } cases[] = {
-      {"PIB 100", "\naddress  : data     : bit data\n00000100    5a        0101 1010"},
+      {"PIB 100", "\naddress  : data     : bit data\n00000100    5A        0101 1010"},
       {"PIW 200", "\naddress  : data     : bit data\n00000200   1234       0001 0010 0011 0100"},
       {"PID 200", "\naddress  : data     : bit data\n00000200   00001234   0000 0000 0000 0000 0001 0010 0011 0100"},
       {"PIB 100,102",
-       "\naddress  : data     : bit data\n00000100    5a        0101 1010\n00000101    00        0000 0000\n00000102    00        0000 0000"},
+       "\naddress  : data     : bit data\n00000100    5A        0101 1010\n00000101    00        0000 0000\n00000102    00        0000 0000"},
       {"PIW 101", kBadAddress},
       {"PID 102", kBadAddress},
       {"PIL 100", kBadAddress},
@@ -410,7 +433,7 @@ TEST_F(MemoryCommands, MemoryWindowRowsFollowTheirLayout) {
     uint16_t width, unitSize, effectiveCount;
     const char* text;
   } cases[] = {
-      {0, kRadixHex, 0, 1, -1, 2, 1, 16, "00001010   10 11 12 13 14 15 16 17  18 19 1a 1b 1c 1d 1e 1f  ................"},
+      {0, kRadixHex, 0, 1, -1, 2, 1, 16, "00001010   10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................"},
       {1, kRadixDecimal, 2, 0, 5, 6, 2, 2, "00001000+5    256     770  ...."},
       {2, kRadixOctal, 1, 1, 20, 11, 4, 1, "00001004+* 00701402404  ...."},
       {3, kRadixHex, 0, 0, -1, 13, 4, 1, "00001000   00 01 02 03      3.820471e-037"},
@@ -438,7 +461,7 @@ TEST_F(MemoryCommands, MemoryWindowRowsFollowTheirLayout) {
   FormatMemoryWindowLine(nullptr, 0, 0, beyond, -1);  // nowhere to write: nothing happens
   char text[200];
   FormatMemoryWindowLine(text, sizeof text, 0, beyond, -1);
-  EXPECT_STREQ(text, "003ffff8   ????");
+  EXPECT_STREQ(text, "003FFFF8   ????");
   EXPECT_EQ(engine::Hs.PendingMessage, 0);
   // The link cannot read a running target, and a window never stops it.
   const MemoryHookTable saved = MemoryHooks;
@@ -494,7 +517,7 @@ TEST_F(MemoryCommands, MemoryWatchesAreDumpLinesOfTheirOwnSettings) {
       " 1| 00001000  00 ",
       " 2| 00001010    16   17   18   19    20   21   22   23  here",
       " 3| 00001030  0123456789:;<=>? ................",
-      " 4| 0000d000  00 ",
+      " 4| 0000D000  00 ",
   };
   ASSERT_EQ(program::WatchTable.Count, 4);
   for (int n = 0; n < 4; ++n) {
