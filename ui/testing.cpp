@@ -422,6 +422,27 @@ std::vector<std::string> MenuBarTitles(TWindow& frame) {
   return titles;
 }
 
+namespace {
+void AddMenu(const QList<QAction*>& actions, std::vector<std::vector<MenuItemShown>>& menus) {
+  std::vector<MenuItemShown> items;
+  std::vector<QMenu*> popups;
+  for (QAction* a : actions) {
+    if (a->isSeparator()) continue;
+    items.push_back({a->text().toStdString(), a->menu() ? 0u : a->data().toUInt()});
+    if (a->menu()) popups.push_back(a->menu());
+  }
+  menus.push_back(std::move(items));
+  for (QMenu* popup : popups) AddMenu(popup->actions(), menus);
+}
+}  // namespace
+
+std::vector<std::vector<MenuItemShown>> MenuBarMenus(TWindow& frame) {
+  std::vector<std::vector<MenuItemShown>> menus;
+  auto* main = qobject_cast<QMainWindow*>(ImplOf(&frame)->outer.data());
+  if (main) AddMenu(main->menuBar()->actions(), menus);
+  return menus;
+}
+
 void SetClipboardUtf8(const char* utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }
 
 }  // namespace ui::testing

@@ -104,6 +104,14 @@ bool ActivateMenuItem(TWindow& frame, unsigned id);
 
 // The text of a menu bar popup's items as shown (UTF-8), for checking merges.
 std::vector<std::string> MenuBarTitles(TWindow& frame);
+// Every menu the frame's menu bar holds now, one entry per menu: first the bar itself (its
+// popups' titles), then each popup and nested popup with its items (separators left out). Ids are
+// the commands' (0 for a popup).
+struct MenuItemShown {
+  std::string text;  // UTF-8
+  unsigned id = 0;
+};
+std::vector<std::vector<MenuItemShown>> MenuBarMenus(TWindow& frame);
 
 }  // namespace ui::testing
 
