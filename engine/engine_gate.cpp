@@ -130,6 +130,9 @@ int RunEngineCommand(const char* text, int op) {
   // every path.
   if (op == kGateLoad) std::memcpy(EngineGate.SavedCommandText, Interp.CommandText, sizeof Interp.CommandText);
 
+  // A status the front end has not shown yet (the engine refused a watch, say) is not lost to
+  // an operation that reports none: a window resized on the way would redraw it away.
+  const uint16_t untakenStatus = Hs.StatusCode;
   Hs.EngineRequest.Code = 0;
   EngineGate.InGate = 1;
   Eng.ParsePointer = local;
@@ -160,6 +163,7 @@ int RunEngineCommand(const char* text, int op) {
     return 1;
   }
   if (Hs.EngineRequest.Code != 0) SetStatusCode(host::kStatusRequestDropped, 1);
+  if (Hs.StatusCode == 0) Hs.StatusCode = untakenStatus;
   Hs.EngineRequest.Code = savedRequest;
   return 0;
 }

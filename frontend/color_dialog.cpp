@@ -45,13 +45,14 @@ void RegisterColorDialogResource() {
                                          {K::Static, -1, "ｳｲﾝﾄﾞｳ(&W)", 0, 1},
                                          {K::ListBox, SetupColorDialog::kList, "", 1, 1, 4, 1},
                                          {K::Static, -1, "0", 0, 2},
-                                         {K::VScrollBar, SetupColorDialog::kRed, "", 1, 2, 3, 1},
-                                         {K::VScrollBar, SetupColorDialog::kGreen, "", 1, 3, 3, 1},
-                                         {K::VScrollBar, SetupColorDialog::kBlue, "", 1, 4, 3, 1},
                                          {K::Static, -1, "255", 4, 2},
+                                         // Each letter's label before its bar: Alt and the letter reach the bar.
                                          {K::Static, -1, "(&R)", 5, 2},
+                                         {K::VScrollBar, SetupColorDialog::kRed, "", 1, 2, 3, 1},
                                          {K::Static, -1, "(&G)", 5, 3},
+                                         {K::VScrollBar, SetupColorDialog::kGreen, "", 1, 3, 3, 1},
                                          {K::Static, -1, "(&B)", 5, 4},
+                                         {K::VScrollBar, SetupColorDialog::kBlue, "", 1, 4, 3, 1},
                                          {K::DefButton, IDOK, "了解", 6, 0},
                                          {K::Button, IDCANCEL, "ｷｬﾝｾﾙ", 6, 1},
                                          {K::Button, kHelpButton, "ﾍﾙﾌﾟ(&H)", 6, 2, 1, 3}}});
@@ -83,7 +84,7 @@ void SetupColorDialog::SetupWindow() {
   list_.AddString(GetResourceString(564).c_str());
   for (TDialogScrollBar& b : bars_) b.SetRange(0, 255);
   int current = Front.CurrentWindowNumber == kCode1Window ? static_cast<int>(kCodeWindow) : Front.CurrentWindowNumber;
-  if (current == kInspectWindow || current > kCodeWindow) current = 0;
+  if (current > kCodeWindow) current = 0;
   Select(2 * current);
 }
 
@@ -137,9 +138,11 @@ void SetupColorDialog::PaintPreview(TDC& dc, const TRect& r) {
       dc.TextOut(x, y, number);
       x += 5 * w;
     }
+    // Row 2 is the cursor bar: the row in the complements of both colours.
     const bool cursor = row == 2;
-    dc.SetTextColor(cursor ? back : text);
-    dc.SetBkColor(cursor ? text : back);
+    if (cursor) dc.FillSolidRect(TRect(x, y, r.right, std::min(y + h, r.bottom)), back.Complement());
+    dc.SetTextColor(cursor ? text.Complement() : text);
+    dc.SetBkColor(cursor ? back.Complement() : back);
     dc.TextOut(x + row * w, y, name);
   }
 }

@@ -111,7 +111,7 @@ void TCustomDialog::CmAdd() {
 
 void TCustomDialog::CmDelete() {
   const int sel = definition_->GetSelIndex();
-  if (sel < 0) return;
+  if (sel < 0 || definition_->GetCount() <= 1) return;
   definition_->DeleteString(sel);
   const int count = definition_->GetCount();
   if (count > 0) definition_->SetSelIndex(sel < count ? sel : count - 1);
@@ -159,13 +159,13 @@ void TCustomDialog::CmOk() {
 void RegisterToolbarDialogResources() {
   RegisterDialogResource(kToolbarDialog, {"ﾂｰﾙﾊﾞｰの設定",
                                           {{ControlKind::Static, 0, "ﾎﾞﾀﾝ(&B):", 0, 0},
-                                           {ControlKind::Static, 0, "ﾂｰﾙﾊﾞｰ(&T):", 0, 2},
                                            {ControlKind::ListBox, kToolButtonList, "", 1, 0, 6, 1},
                                            {ControlKind::Button, kToolAdd, "追加 →(&A)", 1, 1},
                                            {ControlKind::Button, kToolDelete, "← 削除(&D)", 2, 1},
                                            {ControlKind::Button, kToolUp, "上へ(&U)", 3, 1},
                                            {ControlKind::Button, kToolDown, "下へ(&W)", 4, 1},
                                            {ControlKind::Button, kToolReset, "ﾘｾｯﾄ(&R)", 5, 1},
+                                           {ControlKind::Static, 0, "ﾂｰﾙﾊﾞｰ(&T):", 0, 2},
                                            {ControlKind::ListBox, kToolDefinitionList, "", 1, 2, 6, 1},
                                            {ControlKind::Static, kToolDescription, "", 7, 0, 1, 3},
                                            {ControlKind::DefButton, IDOK, "了解", 8, 0},

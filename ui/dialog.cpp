@@ -15,6 +15,7 @@
 #include <QValidator>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -29,6 +30,8 @@ namespace ui {
 QImage BitmapImage(int id);  // bars.cpp
 
 namespace {
+
+constexpr int kItemPictureGap = 4;  // the toolkit's room between an item's picture and its text
 
 std::map<int, TDialogTemplate>& Templates() {
   static std::map<int, TDialogTemplate> templates;
@@ -139,6 +142,7 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
     case ControlKind::VScrollBar: {
       auto* b = new QScrollBar(Qt::Vertical, parent);
       b->setMinimumHeight(120);
+      b->setFocusPolicy(Qt::StrongFocus);  // a label's mnemonic and Tab reach it; its arrow keys step it
       b->setRange(0, 100);
       QObject::connect(b, &QAbstractSlider::actionTriggered, [dialog, id, b](int action) {
         const unsigned code = ScrollCodeOfAction(action);
@@ -179,6 +183,32 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
   return nullptr;
 }
 
+// The list is made wide enough for its widest item, picture and text, as it was filled.
+void FitListToItems(QListWidget* list) {
+  const QFontMetrics metrics = list->fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < list->count(); ++i) {
+    const QListWidgetItem* item = list->item(i);
+    int width = metrics.horizontalAdvance(item->text());
+    if (!item->icon().isNull()) width += list->iconSize().width() + kItemPictureGap;
+    widest = std::max(widest, width);
+  }
+  const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  const int needed = widest + margins + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+  if (needed > list->minimumWidth()) list->setMinimumWidth(needed);
+}
+
+bool TakesFocus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Static:
+    case ControlKind::GroupBox:
+    case ControlKind::ProgressBar:
+    case ControlKind::OwnerDrawStatic:
+    case ControlKind::Icon: return false;
+    default: return true;
+  }
+}
+
 std::vector<TDialog*>& RunningDialogs() {
   static std::vector<TDialog*> running;
   return running;
@@ -207,10 +237,24 @@ bool TDialog::PerformCreate() {
     grid->setSpacing(0);
     grid->setSizeConstraint(QLayout::SetNoConstraint);
   }
-  for (const TControlTemplate& t : it->second.controls) {
+  const std::vector<TControlTemplate>& controls = it->second.controls;
+  std::vector<QWidget*> made;
+  for (const TControlTemplate& t : controls) {
     QWidget* w = MakeControl(this, t, dialog);
     w->setObjectName(QStringLiteral("ctl%1").arg(t.id));
     grid->addWidget(w, t.row, t.column, t.rowSpan, t.columnSpan);
+    made.push_back(w);
+  }
+  // A label's "&" marks its mnemonic: Alt and the letter focus the control that follows the label
+  // in the resource, the next one the keyboard can reach.
+  for (size_t i = 0; i < controls.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(made[i]);
+    if (!label || controls[i].kind != ControlKind::Static) continue;
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      if (TakesFocus(controls[j].kind)) {
+        label->setBuddy(made[j]);
+        break;
+      }
   }
   Impl()->outer = dialog;
   Impl()->client = dialog;
@@ -224,6 +268,7 @@ int TDialog::Execute() {
   modal_ = true;
   result_ = IDCANCEL;
   dialog->setWindowModality(Qt::ApplicationModal);
+  for (QListWidget* list : dialog->findChildren<QListWidget*>()) FitListToItems(list);
   RunningDialogs().push_back(this);
   dialog->exec();
   std::erase(RunningDialogs(), this);

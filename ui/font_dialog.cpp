@@ -40,9 +40,9 @@ void RegisterFontDialog() {
                                        {ControlKind::ListBox, TChooseFontDialog::kFaceList, "", 1, 0, 4, 1},
                                        {ControlKind::Static, -1, "サイズ(&S):", 0, 1},
                                        {ControlKind::ComboBox, TChooseFontDialog::kSizeBox, "", 1, 1},
-                                       {ControlKind::DefButton, IDOK, "OK", 1, 2},
-                                       {ControlKind::Button, IDCANCEL, "キャンセル", 2, 2},
-                                       {ControlKind::Button, TChooseFontDialog::kHelpButton, "ヘルプ(&H)", 3, 2}}});
+                                       {ControlKind::DefButton, IDOK, "了解", 1, 2},
+                                       {ControlKind::Button, IDCANCEL, "ｷｬﾝｾﾙ", 2, 2},
+                                       {ControlKind::Button, TChooseFontDialog::kHelpButton, "ﾍﾙﾌﾟ(&H)", 3, 2}}});
 }
 
 }  // namespace

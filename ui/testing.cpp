@@ -11,13 +11,20 @@
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <cctype>
 #include <QTimer>
 
 #include "ui/dialog.h"
 #include "ui/qt/open_box.h"
 #include "ui/qt/window_impl.h"
+
+// The toolkit's own entry for a key that may be a shortcut, as its test library uses it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 namespace ui {
 TDialog* CurrentModalDialog();
@@ -228,6 +235,51 @@ bool AnswerMessageBox(int id) {
 
 TDialog* OpenDialog() { return CurrentModalDialog(); }
 
+bool PressMnemonicInModal(char letter) {
+  QWidget* target = QApplication::activeModalWidget();
+  if (!target) return false;
+  if (QWidget* focus = target->focusWidget()) target = focus;
+  const int key = Qt::Key_A + (std::toupper(static_cast<unsigned char>(letter)) - 'A');
+  // The toolkit's shortcut map sees the key as the keyboard delivers it.
+  return qt_sendShortcutOverrideEvent(target, 0, key, Qt::AltModifier, QString(), false, 1);
+}
+
+int FocusedItem(TDialog& dialog) {
+  QWidget* outer = ImplOf(&dialog)->outer;
+  for (QWidget* w = outer ? outer->focusWidget() : nullptr; w && w != outer; w = w->parentWidget()) {
+    const QString name = w->objectName();
+    if (name.startsWith(QStringLiteral("ctl"))) return name.mid(3).toInt();
+  }
+  return -1;
+}
+
+std::string LabelShown(TDialog& dialog, const char* utf8) {
+  QWidget* outer = ImplOf(&dialog)->outer;
+  if (!outer) return {};
+  for (QLabel* label : outer->findChildren<QLabel*>()) {
+    if (label->text() != QString::fromUtf8(utf8)) continue;
+    // A label with a buddy draws its "&" as the underline of the letter after it.
+    QString shown = label->text();
+    if (label->buddy()) shown = QString(shown).replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    return shown.toStdString();
+  }
+  return {};
+}
+
+bool ListShowsWholeItems(TDialog& dialog, int id) {
+  QWidget* outer = ImplOf(&dialog)->outer;
+  auto* list = outer ? outer->findChild<QListWidget*>(QStringLiteral("ctl%1").arg(id)) : nullptr;
+  if (!list) return false;
+  const QFontMetrics metrics = list->fontMetrics();
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    int needed = metrics.horizontalAdvance(item->text());
+    if (!item->icon().isNull()) needed += list->iconSize().width();
+    if (list->viewport()->width() < needed) return false;
+  }
+  return true;
+}
+
 void PressKeyInModal(unsigned vk) {
   QWidget* target = CurrentBox().box ? CurrentBox().box : QApplication::activeModalWidget();
   if (!target) return;
@@ -368,6 +420,27 @@ std::vector<std::string> MenuBarTitles(TWindow& frame) {
   if (!main) return titles;
   for (QAction* a : main->menuBar()->actions()) titles.push_back(a->text().toStdString());
   return titles;
+}
+
+namespace {
+void AddMenu(const QList<QAction*>& actions, std::vector<std::vector<MenuItemShown>>& menus) {
+  std::vector<MenuItemShown> items;
+  std::vector<QMenu*> popups;
+  for (QAction* a : actions) {
+    if (a->isSeparator()) continue;
+    items.push_back({a->text().toStdString(), a->menu() ? 0u : a->data().toUInt()});
+    if (a->menu()) popups.push_back(a->menu());
+  }
+  menus.push_back(std::move(items));
+  for (QMenu* popup : popups) AddMenu(popup->actions(), menus);
+}
+}  // namespace
+
+std::vector<std::vector<MenuItemShown>> MenuBarMenus(TWindow& frame) {
+  std::vector<std::vector<MenuItemShown>> menus;
+  auto* main = qobject_cast<QMainWindow*>(ImplOf(&frame)->outer.data());
+  if (main) AddMenu(main->menuBar()->actions(), menus);
+  return menus;
 }
 
 void SetClipboardUtf8(const char* utf8) { QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8)); }

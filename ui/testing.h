@@ -56,6 +56,15 @@ bool AnswerMessageBox(int id);
 TDialog* OpenDialog();
 // Presses a key in the open box or dialog.
 void PressKeyInModal(unsigned vk);
+// Alt and a letter in the open dialog as the keyboard gives them: true when a mnemonic took them.
+bool PressMnemonicInModal(char letter);
+// The id of the dialog's control that has the keyboard focus; -1 when none has it.
+int FocusedItem(TDialog& dialog);
+// The text a static of the dialog whose resource text is utf8 shows (a mnemonic's "&" is drawn as
+// the underline of its letter); empty when there is no such static.
+std::string LabelShown(TDialog& dialog, const char* utf8);
+// Whether the dialog's list box `id` is wide enough for the picture and text of every item.
+bool ListShowsWholeItems(TDialog& dialog, int id);
 // Runs action from the loop as soon as a modal box or dialog is open (once).
 void WhenModal(std::function<void()> action);
 
@@ -95,6 +104,14 @@ bool ActivateMenuItem(TWindow& frame, unsigned id);
 
 // The text of a menu bar popup's items as shown (UTF-8), for checking merges.
 std::vector<std::string> MenuBarTitles(TWindow& frame);
+// Every menu the frame's menu bar holds now, one entry per menu: first the bar itself (its
+// popups' titles), then each popup and nested popup with its items (separators left out). Ids are
+// the commands' (0 for a popup).
+struct MenuItemShown {
+  std::string text;  // UTF-8
+  unsigned id = 0;
+};
+std::vector<std::vector<MenuItemShown>> MenuBarMenus(TWindow& frame);
 
 }  // namespace ui::testing
 

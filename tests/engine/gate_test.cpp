@@ -115,4 +115,16 @@ TEST_F(Gate, ARequestPostedInsideIsReportedAndTheOldCodeComesBack) {
   EXPECT_EQ(engine::Hs.StatusCode, 9);
 }
 
+// A status the front end has not taken yet outlives an operation that reports nothing; an
+// operation's own report replaces it.
+TEST_F(Gate, AStatusNotYetShownSurvivesAnOperationThatReportsNone) {
+  const uint16_t refusedWatch = 0x8015 + 4;
+  engine::Hs.StatusCode = refusedWatch;
+  EXPECT_EQ(engine::RunEngineCommand("*", engine::kGateDeleteWatch), 0);
+  EXPECT_EQ(engine::Hs.StatusCode, refusedWatch);
+  EXPECT_EQ(engine::RunEngineCommand("xyz", engine::kGateAddress), 1);
+  EXPECT_EQ(engine::Hs.StatusCode, 1);  // message 0
+  engine::Hs.StatusCode = 0;
+}
+
 }  // namespace

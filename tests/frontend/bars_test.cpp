@@ -114,6 +114,14 @@ TEST_F(FrameBars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries)
   WithToolbarDialog([&](TCustomDialog& d) {
     ui::TListBox& buttons = List(d, kToolButtonList);
     ui::TListBox& definition = List(d, kToolDefinitionList);
+    // Both lists show whole labels; each list's label letter reaches it.
+    ui::testing::RunFor(50);
+    EXPECT_TRUE(ui::testing::ListShowsWholeItems(d, kToolButtonList));
+    EXPECT_TRUE(ui::testing::ListShowsWholeItems(d, kToolDefinitionList));
+    ui::testing::PressMnemonicInModal('T');
+    EXPECT_EQ(ui::testing::FocusedItem(d), kToolDefinitionList);
+    ui::testing::PressMnemonicInModal('B');
+    EXPECT_EQ(ui::testing::FocusedItem(d), kToolButtonList);
     // Del in the button list deletes nothing; Ctrl+X and Ctrl+C move by one item and one page.
     ui::testing::PressKey(buttons, ui::VK_DELETE);
     ui::testing::PressKey(buttons, 'X', ui::MK_CONTROL);
@@ -125,6 +133,11 @@ TEST_F(FrameBars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries)
     // Ctrl+G in the definition list deletes the selected entry.
     definition.SetSelIndex(0);
     ui::testing::PressKey(definition, 'G', ui::MK_CONTROL);
+    EXPECT_EQ(d.Entries(), (std::vector<int32_t>{407}));
+    // The last entry stays, whether Ctrl+G, Del or the Delete button asks.
+    ui::testing::PressKey(definition, 'G', ui::MK_CONTROL);
+    ui::testing::PressKey(definition, ui::VK_DELETE);
+    d.ClickButton(kToolDelete);
     EXPECT_EQ(d.Entries(), (std::vector<int32_t>{407}));
     buttons.SetSelIndex(1);
     for (int i = 0; i < 70; ++i) d.ClickButton(kToolAdd);

@@ -226,5 +226,48 @@ TEST_F(Dialogs, ColorDialogEditsACopyAndTheMarkColourReachesItsSharers) {
   EXPECT_EQ(colour(kWatchWindow, 0), 0u);
 }
 
+// With an INS window active the dialog starts on the Inspect entry; the preview's row 2, the
+// cursor bar, shows the complements of the background and text colours; the window list is wide
+// enough for its names, and the letters of the labels reach their controls.
+TEST_F(Dialogs, ColorDialogStartsOnTheActiveWindowAndItsPreviewInvertsTheCursorRow) {
+  const TColor back(0xF0, 0xE0, 0xD0), text(0x10, 0x20, 0x30);
+  Layout.Records[kInspectWindow].colours[0] = back;
+  Layout.Records[kInspectWindow].colours[1] = text;
+  Front.CurrentWindowNumber = kInspectWindow;
+  int entry = -1, afterR = 0, afterW = 0;
+  bool whole = false;
+  std::string redLabel;
+  std::vector<COLORREF> edge;  // the preview's right-hand column, top to bottom
+  ui::testing::WhenModal([&] {
+    auto* d = dynamic_cast<SetupColorDialog*>(ui::testing::OpenDialog());
+    ASSERT_NE(d, nullptr);
+    ui::testing::RunFor(50);
+    entry = d->Entry();
+    whole = ui::testing::ListShowsWholeItems(*d, SetupColorDialog::kList);
+    redLabel = ui::testing::LabelShown(*d, "(&R)");
+    ui::testing::PressMnemonicInModal('R');
+    afterR = ui::testing::FocusedItem(*d);
+    ui::testing::PressMnemonicInModal('W');
+    afterW = ui::testing::FocusedItem(*d);
+    for (TWindow* c : d->GetChildren())
+      if (c->Attr.Id == SetupColorDialog::kPreview) {
+        const ui::testing::TImage picture = ui::testing::GrabClient(*c);
+        for (int y = 0; y < picture.height; ++y) edge.push_back(picture.At(picture.width - 2, y));
+      }
+    d->ClickButton(IDCANCEL);
+  });
+  SetupColorDialog(frame).Execute();
+  EXPECT_EQ(entry, 2 * kInspectWindow);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(redLabel, "(R)");
+  EXPECT_EQ(afterR, SetupColorDialog::kRed);
+  EXPECT_EQ(afterW, SetupColorDialog::kList);
+  ASSERT_FALSE(edge.empty());
+  EXPECT_EQ(edge.back(), back.GetValue());
+  EXPECT_NE(std::find(edge.begin(), edge.end(), back.Complement().GetValue()), edge.end());
+  EXPECT_EQ(std::find(edge.begin(), edge.end(), text.GetValue()), edge.end());  // not swapped
+}
+
 }  // namespace
 }  // namespace frontend
+

@@ -2,6 +2,10 @@
 // menu offers returns (its dialogs and boxes cancelled) and the program goes on.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+
+#include "frontend/window_helpers.h"
 #include "tests/frontend/program_fixture.h"
 
 namespace frontend {
@@ -55,5 +59,50 @@ TEST_F(MenuProgram, WithTheBoardGoneNoEnabledCommandHangs) {
   EXPECT_FALSE(Enabled(539));
 }
 
+// The mnemonic letter of a menu text ("" when it has none).
+std::string Mnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1]))));
+  }
+  return {};
+}
+
+// Whichever window is active, every menu of the bar (the bar itself with the window's own popups
+// merged in, and each popup) gives each mnemonic to one item only; the register window's menu
+// holds its commands and no item that could never be chosen.
+TEST_F(MenuProgram, EachMnemonicOncePerMenuWhicheverWindowIsActive) {
+  CopyProject();
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(StartApp());
+  std::vector<unsigned> registerIds;
+  for (int n = 0; n < kWindowCount; ++n) {
+    TOVWindow* w = WindowByNumber(n);
+    if (!w || !w->IsWindowVisible()) continue;
+    w->BringWindowToTop();
+    ui::testing::RunFor(100);
+    EXPECT_EQ(Front.CurrentWindowNumber, n);
+    for (const auto& menu : ui::testing::MenuBarMenus(*WindowTable.Frame)) {
+      std::map<std::string, std::string> owner;
+      for (const ui::testing::MenuItemShown& item : menu) {
+        const std::string m = Mnemonic(item.text);
+        if (m.empty()) continue;
+        auto [at, fresh] = owner.emplace(m, item.text);
+        EXPECT_TRUE(fresh) << "window " << n << ": " << at->second << " and " << item.text;
+      }
+      if (n == kRegisterWindow && !menu.empty() && menu.front().id == 455)
+        for (const auto& item : menu) registerIds.push_back(item.id);
+      if (n == kRegisterWindow && !menu.empty() && menu.front().id == 458)
+        for (const auto& item : menu) registerIds.push_back(item.id);
+    }
+  }
+  EXPECT_EQ(registerIds, (std::vector<unsigned>{455, 456, 457, 454, 0, 489, 458, 460, 459}));
+}
+
 }  // namespace
 }  // namespace frontend
+

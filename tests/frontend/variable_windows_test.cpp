@@ -2,6 +2,8 @@
 // the PC set into a function): member lines, expanding, adding a member, deleting an entry, the
 // locals and their frame offsets.
 #include "frontend/variable_windows.h"
+#include "frontend/heartbeat.h"
+#include "host/messages.h"
 #include "program/watch_list.h"
 #include "program/window_lines.h"
 #include "tests/frontend/list_window_fixture.h"
@@ -73,6 +75,38 @@ TEST_F(VariableWindows, WatchMembersExpandAddAndOnlyEntriesAreDeleted) {
   EXPECT_EQ(program::WatchTable.Count, 2);
   EXPECT_EQ(watch->LineCount, 2u);
   EXPECT_NE(Line(*watch, 0).find("small_table"), std::string::npos) << Line(*watch, 0);
+  Stop();
+}
+
+// Ins with an expression the engine refuses: the dialog opens again on the refused text and the
+// status line shows the engine's message; a good expression then adds the watch.
+TEST_F(VariableWindows, InsReopensTheDialogOnARefusedExpressionWithTheEnginesMessage) {
+  ASSERT_NO_FATAL_FAILURE(LoadSampleAt("shape_area"));
+  Activate(*watch);
+  std::vector<std::string> opened;
+  std::string status;
+  std::function<void()> answer = [&] {
+    ui::TDialog* d = ui::testing::OpenDialog();
+    if (!d) return;
+    opened.push_back(d->GetDlgItemText(101));
+    if (opened.size() == 1) {
+      Heartbeat.StatusText.clear();
+      d->SetDlgItemText(101, "nosuch_symbol_xyz");
+    } else {
+      ui::testing::RunUntil([] { return !Heartbeat.StatusText.empty(); }, 2000);
+      status = Heartbeat.StatusText;
+      d->SetDlgItemText(101, "global_shape");
+    }
+    if (opened.size() == 1) ui::testing::WhenModal(answer);
+    d->ClickButton(ui::IDOK);
+  };
+  ui::testing::WhenModal(answer);
+  Key(*watch, ui::VK_INSERT);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "nosuch_symbol_xyz");
+  EXPECT_EQ(status, StatusCodeText(0x8015 + host::kStatusCannotWatch)) << status;
+  EXPECT_EQ(program::WatchTable.Count, 1);
   Stop();
 }
 

@@ -146,4 +146,59 @@ TEST_F(Dialogs, EscapeCancelsAndTimersRunMeanwhile) {
   EXPECT_GE(ticker->ticks, 3);
 }
 
+// A label's "&" marks its mnemonic: the label shows the letter (underlined), and Alt with it
+// focuses the control that follows the label in the resource, skipping statics and groups.
+// A list box opens wide enough for its longest item.
+TEST_F(Dialogs, LabelMnemonicsFocusTheirControlsAndListsFitTheirItems) {
+  RegisterDialogResource(990, {"Labels",
+                               {{ControlKind::Static, -1, "&Name:", 0, 0},
+                                {ControlKind::Static, -1, "&Size:", 0, 1},
+                                {ControlKind::ListBox, 101, "", 1, 0},
+                                {ControlKind::GroupBox, 102, "Group", 1, 1},
+                                {ControlKind::ComboBox, 103, "", 2, 1},
+                                {ControlKind::Static, -1, "&Value", 3, 0},
+                                {ControlKind::VScrollBar, 104, "", 3, 1},
+                                {ControlKind::DefButton, IDOK, "OK", 4, 0}}});
+  const std::string longest = "an item far longer than a list box would be by itself";
+  struct Shown {
+    std::string name, value;
+    bool tookName = false, tookSize = false, tookValue = false;
+    int afterName = 0, afterSize = 0, afterValue = 0;
+    bool whole = false;
+  } shown;
+  struct ListDialog : TDialog {
+    ListDialog(TWindow* parent, std::string item) : TDialog(parent, 990), longest(std::move(item)) {}
+    void SetupWindow() override {
+      TDialog::SetupWindow();
+      list.AddString("short");
+      list.AddString(longest.c_str());
+    }
+    TListBox list{this, 101};
+    std::string longest;
+  } dialog(frame, longest);
+  ui::testing::WhenModal([&] {
+    TDialog* d = ui::testing::OpenDialog();
+    ASSERT_EQ(d, &dialog);
+    ui::testing::RunFor(50);
+    shown.name = ui::testing::LabelShown(*d, "&Name:");
+    shown.value = ui::testing::LabelShown(*d, "&Value");
+    shown.tookSize = ui::testing::PressMnemonicInModal('s');
+    shown.afterSize = ui::testing::FocusedItem(*d);
+    shown.tookValue = ui::testing::PressMnemonicInModal('V');
+    shown.afterValue = ui::testing::FocusedItem(*d);
+    shown.tookName = ui::testing::PressMnemonicInModal('n');
+    shown.afterName = ui::testing::FocusedItem(*d);
+    shown.whole = ui::testing::ListShowsWholeItems(*d, 101);
+    d->ClickButton(IDOK);
+  });
+  EXPECT_EQ(dialog.Execute(), IDOK);
+  EXPECT_EQ(shown.name, "Name:");
+  EXPECT_EQ(shown.value, "Value");
+  EXPECT_TRUE(shown.tookName && shown.tookSize && shown.tookValue);
+  EXPECT_EQ(shown.afterName, 101);
+  EXPECT_EQ(shown.afterSize, 101);  // the next control after it that takes the focus is the list
+  EXPECT_EQ(shown.afterValue, 104);
+  EXPECT_TRUE(shown.whole);
+}
+
 }  // namespace
