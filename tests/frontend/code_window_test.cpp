@@ -87,6 +87,25 @@ TEST_F(CodeWindows, GoStopsAtABreakpointAndForceBreakEndsAnEndlessLoop) {
   Stop();
 }
 
+// The status bar follows the run state: the running text of G is gone once the breakpoint has
+// stopped the program, without another command.
+TEST_F(CodeWindows, TheRunningTextLeavesTheStatusBarWhenABreakpointStops) {
+  CopyProject();
+  for (const char* file : {"calls.elf", "calls.c"})
+    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Type("L calls.elf\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("BP twice\r"));
+  const std::string running = host::Utf8ToCp932("ターゲット実行中");
+  ui::testing::TypeText(*console, "G\r");
+  ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts() << Screen();
+  ui::testing::RunFor(10 * static_cast<int>(kHeartbeatMs));
+  EXPECT_EQ(Heartbeat.StatusText.find(running), std::string::npos) << Heartbeat.StatusText;
+  EXPECT_TRUE(Enabled(411));
+  Stop();
+}
+
 TEST_F(CodeWindows, AUserLayoutComesBackWithItsRectanglesAndOrderAlsoAfterARestart) {
   CopyProject();
   StartBoard();
