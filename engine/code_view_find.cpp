@@ -37,12 +37,14 @@ void FormatFindRow(CodeFindTable& f, int i, char* buffer) {
     f.Kinds[i] = kRowLabel;
   } else if (before != kRowSourceLine && HasSourceLine(address)) {
     char* savedText = Out.CaptureText;
-    const uint16_t savedCount = Out.CaptureCount;
+    const uint16_t savedCount = Out.CaptureCount, savedSize = Out.CaptureSize;
     Out.CaptureText = buffer;
     Out.CaptureCount = 0;
+    Out.CaptureSize = kReaderBytes;
     PrintSourceLineOf(address);
     Out.CaptureText = savedText;
     Out.CaptureCount = savedCount;
+    Out.CaptureSize = savedSize;
     f.Kinds[i] = kRowSourceLine;
   } else {
     PrintListingLine(true, buffer, kReaderBytes);

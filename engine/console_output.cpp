@@ -31,6 +31,8 @@ void ConsoleOut(int ch) {
   if (ConsoleTranscriptHook && Co.EngineEntered && EngineFlags.ScreenMode == 0) ConsoleTranscriptHook(ch);
 }
 
+uint32_t CaptureWidth() { return Out.CaptureSize ? Out.CaptureSize - 1u : uint32_t{kConsoleColumnsMax}; }
+
 void PutChar(int ch) {
   if (Out.LineListMode) {
     CaptureLineChar(ch);
@@ -38,7 +40,7 @@ void PutChar(int ch) {
   }
   if (Out.CaptureText) {
     if (!Co.EngineEntered && (ch == 0xFE || ch == 0xFF)) return;
-    if (Out.CaptureCount < Scr.ConsoleColumns - 1 && (Out.CaptureSize == 0 || Out.CaptureCount + 1 < Out.CaptureSize)) {
+    if (Out.CaptureCount < CaptureWidth()) {
       Out.CaptureText[Out.CaptureCount++] = static_cast<char>(ch);
       Out.CaptureText[Out.CaptureCount] = 0;
     }

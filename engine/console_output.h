@@ -18,7 +18,7 @@ struct ConsoleOutputWords {
   uint16_t InitMacroRunning = 0;
   char* CaptureText = nullptr;    // output capture, null = none
   uint16_t CaptureCount = 0;
-  uint16_t CaptureSize = 0;       // bytes of the capture buffer (0: bounded by the width only)
+  uint16_t CaptureSize = 0;       // bytes of the capture buffer (0: kConsoleColumnsMax + 1)
   uint16_t LineListMode = 0;
   uint16_t BreakRequest = 0;
   uint16_t PagingCounter = 0;
@@ -28,6 +28,9 @@ extern ConsoleOutputWords Out;
 
 // Output.
 void PutChar(int ch);
+// Characters a capture takes: its buffer less the NUL. A captured line belongs to a window of
+// its own, whose width the console's does not decide.
+uint32_t CaptureWidth();
 // Writes one byte to the console (screen and scroll-back) and to the transcript observer.
 void ConsoleOut(int ch);
 // Sees every byte that reaches the console inside the engine (a transcript for tools).

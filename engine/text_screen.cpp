@@ -151,6 +151,14 @@ void LoadLiveContext(const WindowContext& context) {
   UpdateCursorOffset();
 }
 
+// The column limit of an output window: the console and the code view each write up to their
+// own window's width, the whole screen to the screen's.
+uint16_t ColumnLimitOf(uint16_t mode) {
+  if (mode == kModeWholeScreen) return Scr.ScreenColumns;
+  const uint16_t columns = mode == kModeCodeView && Scr.CodeColumns ? Scr.CodeColumns : Scr.ConsoleColumns;
+  return static_cast<uint16_t>(std::min<int>(columns, kConsoleColumnsMax));
+}
+
 void KeepCursorInRows(WindowContext& context) {
   if (context.BottomRow <= context.TopRow || context.CursorRow < context.TopRow) {
     context.CursorRow = context.TopRow;
@@ -210,9 +218,8 @@ void SetScreenGeometry(int window, int /*kind*/) {
 
   // The limit belongs to the console and code windows; while a whole-screen window is pushed
   // it takes effect when the windows are popped back.
-  uint16_t limit = static_cast<uint16_t>(std::min<int>(Scr.ConsoleColumns, kConsoleColumnsMax));
-  if (Scr.PushDepth == 0) Scr.ColumnLimit = limit;
-  else Scr.Pushed[0].ColumnLimit = limit;
+  if (Scr.PushDepth == 0) Scr.ColumnLimit = ColumnLimitOf(mode);
+  else Scr.Pushed[0].ColumnLimit = ColumnLimitOf(Scr.Pushed[0].ScreenMode);
 
   if (mode < 4) LoadLiveContext(Scr.Contexts[mode]);
 }
@@ -227,7 +234,10 @@ void MoveCursor(uint16_t column, uint16_t row) { SetTextCursor(column, row); }
 
 void SwitchWindowContext(uint16_t from, uint16_t to) {
   if (from < 4) Scr.Contexts[from] = LiveContext();
-  if (to < 4) LoadLiveContext(Scr.Contexts[to]);
+  if (to < 4) {
+    LoadLiveContext(Scr.Contexts[to]);
+    Scr.ColumnLimit = ColumnLimitOf(to);
+  }
 }
 
 void ResetScreenMode() {

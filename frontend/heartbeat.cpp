@@ -15,6 +15,7 @@
 #include "frontend/window_helpers.h"
 #include "host/messages.h"
 #include "target/run_control.h"
+#include "target/run_control_engine.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -113,8 +114,18 @@ void ResumeEngine(TMainWindow& self) {
   else self.TMainWindow::RunEngine();
 }
 
-void StatusStep() {
+// The running text (status code of the message "target running") says what the target does
+// now: it is not shown once the target has stopped, and goes when it stops.
+constexpr uint16_t kRunningStatus = host::MessageId::kMsgTargetRunning + 1;
+
+void StatusStep(bool running) {
   engine::HostServiceWords& hs = engine::Hs;
+  if (hs.StatusCode == kRunningStatus && !running) hs.StatusCode = 0;
+  if (Heartbeat.StatusShown == kRunningStatus && !running) {
+    Heartbeat.StatusShown = 0;
+    Heartbeat.Countdown = 0;
+    ShowStatus(0, "");
+  }
   if (hs.StatusCode != 0) {
     uint16_t code = hs.StatusCode;
     if (code & 0x4000) code = 0x2000 | 0x4000;
@@ -187,7 +198,7 @@ void HeartbeatTick() {
   if (Front.SelectionOwner) Front.SelectionOwner->StepSelection();
   ResumeEngine(*self);
   if (Shutdown()) return;
-  StatusStep();
+  StatusStep((hs.EngineStatus & 8) != 0 || (engine::TargetRunState() & 1) != 0);
   if (running) Heartbeat.HintCountdown = kHintTicks;
   if (Heartbeat.HintCountdown && --Heartbeat.HintCountdown == 0) {
     Heartbeat.HintShown = false;

@@ -1,4 +1,5 @@
-// The demonstration's view of the I/O window: the timer counter selected, the window on top.
+// The demonstration's view of the I/O window, where the layout put it: the timer counter
+// selected, the window on top.
 #include <cstring>
 
 #include "frontend/io_window.h"
@@ -10,7 +11,6 @@ namespace frontend {
 void ShowIoWindowForDemo() {
   TIOWindow* w = OpenIoWindow();
   if (!w) return;
-  w->MoveWindow(700, 500, 562, 290);  // below the register window, beside the memory window
   w->BringWindowToTop();
   for (uint32_t id = 1; id <= iodef::IoStores.HighestNode; ++id) {
     char name[iodef::kIoDefStringSize];

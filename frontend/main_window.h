@@ -74,6 +74,7 @@ class TMainWindow : public TOVWindow {
  private:
   void PaintScreenRows(ui::TDC& dc, const ui::TRect& cells);
   void DrawRun(ui::TDC& dc, int startCol, int endCol, int windowRow, uint8_t attr, const char* text);
+  void DrawBreakMark(ui::TDC& dc, int windowRow);
   int DirtyIndex() const { return IsCommandWindow() ? 0 : 1; }
 
   bool inSize_ = false;

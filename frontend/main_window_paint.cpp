@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/code_view.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/front_state.h"
@@ -13,6 +14,21 @@ namespace frontend {
 using namespace ui;
 
 namespace {
+
+constexpr int kBreakTextColumn = engine::kLinePrefixColumns;  // a row's text starts here
+constexpr int kBreakMarkColumn = kBreakTextColumn - 1;          // the blank before it
+
+// A code row holds a breakpoint when its text carries the breakpoint attribute, or carried it
+// before the program counter's highlight or the jump mark covered the row.
+bool HoldsBreakpoint(const uint8_t* cells, int row) {
+  const engine::CodeViewWords& v = engine::CodeView;
+  const uint8_t attribute = cells[kBreakTextColumn * 2 + 1];
+  if (attribute == engine::kAttrBreakRow) return true;
+  if (row == 0) return false;
+  if (attribute == engine::kAttrCurrentLine && row == v.HighlightRow)
+    return v.HighlightSaved[kBreakTextColumn] == engine::kAttrBreakRow;
+  return attribute == engine::kAttrJumpMark && row == v.JumpMarkRow && v.JumpMarkSaved[kBreakTextColumn] == engine::kAttrBreakRow;
+}
 
 bool IsTrailAt(const uint8_t* cells, int column) {
   bool trail = false;
@@ -85,13 +101,22 @@ void TMainWindow::PaintCells(TDC& dc, int firstCol, int firstRow, int endCol, in
       DrawRun(dc, col, end, row - offset, attr, text);
       col = end;
     }
-    if (cells[5 * 2 + 1] == 15) {
-      int y = (row - offset + 1) * CellHeight() - 1;
-      dc.SelectObject(NPen(TColor(Record().colours[1])));
-      dc.MoveTo(std::max(firstCol, 0) * CellWidth(), y);
-      dc.LineTo(endCol * CellWidth(), y);
-    }
+    if (!IsCommandWindow() && firstCol <= kBreakMarkColumn && kBreakMarkColumn < endCol && HoldsBreakpoint(cells, row))
+      DrawBreakMark(dc, row - offset);
   }
+}
+
+// The breakpoint's mark: a square in the mark colour, ringed in the background colour, in the
+// blank cell that ends the line-number column; it shows on every row colour.
+void TMainWindow::DrawBreakMark(TDC& dc, int windowRow) {
+  const WindowLayoutRecord& r = Record();
+  const int cw = CellWidth(), ch = CellHeight();
+  const int side = std::max(4, std::min(cw, ch) - 2);
+  const int left = kBreakMarkColumn * cw + (cw - side) / 2, top = windowRow * ch + (ch - side) / 2;
+  const TRect outer(left, top, left + side, top + side);
+  dc.FillSolidRect(outer, TColor(r.colours[0]));
+  dc.FillSolidRect(TRect(left + 1, top + 1, left + side - 1, top + side - 1), TColor(r.colours[2]));
+  lastAttr_ = -1;
 }
 
 void TMainWindow::DrawRun(TDC& dc, int startCol, int endCol, int windowRow, uint8_t attr, const char* text) {
@@ -102,14 +127,15 @@ void TMainWindow::DrawRun(TDC& dc, int startCol, int endCol, int windowRow, uint
     switch (attr) {
       case 3: dc.SetBkColor(c1); dc.SetTextColor(c3); break;
       case 0x20:
-      case 0x30: dc.SetBkColor(c3); dc.SetTextColor(c1); break;
+      case 0x30:
+      case engine::kAttrBreakRow: dc.SetBkColor(c3); dc.SetTextColor(c1); break;
       case 0x60: dc.SetBkColor(c1.Complement()); dc.SetTextColor(c2.Complement()); break;
       case 0x70: dc.SetBkColor(c2); dc.SetTextColor(c1); break;
       default: dc.SetBkColor(c1); dc.SetTextColor(c2); break;
     }
     lastAttr_ = attr;
   }
-  plain = attr != 3 && attr != 0x20 && attr != 0x30 && attr != 0x60 && attr != 0x70;
+  plain = attr != 3 && attr != 0x20 && attr != 0x30 && attr != 0x60 && attr != 0x70 && attr != engine::kAttrBreakRow;
   endCol = std::min(endCol, Columns());
   if (endCol <= startCol) return;
   int cw = CellWidth(), ch = CellHeight(), y = windowRow * ch;

@@ -1,6 +1,6 @@
 // The project file. Sections start at the first occurrence of their key and end at the next
 // key of a later section (in the fixed order) that occurs. A missing file is a new project:
-// the program starts with the default layout and writes the file at the end; a file that
+// the program starts with the shipped layout and writes the file at the end; a file that
 // exists but cannot be read ends the program at its first paint. The whole file is read,
 // whatever its length.
 #include "frontend/project_file.h"
@@ -94,6 +94,24 @@ void ReadLayoutLines(const std::string& text, size_t from, bool startup) {
     if (eol == std::string::npos) break;
     pos = eol + 1;
   }
+}
+
+// True when a layout line gave some debugger window a rectangle.
+bool AnyWindowLayoutStored() {
+  for (int n = 0; n < kWindowCount; ++n)
+    if (n != kInspectWindow && Layout.Stored[n]) return true;
+  return false;
+}
+
+// A new project, an empty file or one whose %SYS places no window: the windows take the shipped
+// layout (tiling them would leave a dozen windows a few cells wide each). The file's own setting
+// lines are read again after it, so that they win.
+void TakeShippedLayout(const std::string& text, const SectionBounds* own) {
+  const std::string shipped = kDefaultProjectText;
+  SectionBounds b;
+  if (!FindSection(shipped, kSectionSys, b)) return;
+  ReadLayoutLines(shipped, b.text, true);
+  if (own) ReadLayoutLines(text, own->text, true);
 }
 
 std::string SectionText(const std::string& text, const SectionBounds& b) {
@@ -222,6 +240,7 @@ void LoadProjectSection(int argument) {
     }
   }
   if (argument == 0) {
+    if (!AnyWindowLayoutStored()) TakeShippedLayout(text, found ? &b : nullptr);
     // A file without %SYS still connects: the program cannot run without its target.
     ProjectHook.ReadVersionBlock();
     if (ConnectTarget() != 0) engine::Hs.StartupExitState = 1;

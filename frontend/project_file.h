@@ -35,6 +35,10 @@ size_t FindKey(const std::string& text, const char* key, size_t from);
 // False when the section's key does not occur at the start of a line.
 bool FindSection(const std::string& text, int n, SectionBounds& out);
 
+// The project file the program ships with (frontend/demo/VXODEBUG.OPJ, built in): its %SYS
+// section is the layout of a project file that gives no window a rectangle.
+extern const char kDefaultProjectText[];
+
 // Reads a section (the low byte of argument); see the project-file notes in project_file.cpp.
 void LoadProjectSection(int argument);
 // Rewrites one section in place; false (after the "Can't Write" box, unless quiet) when it could

@@ -1,9 +1,11 @@
 #include "frontend/toolbar.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "frontend/about_dialog.h"
 #include "frontend/bar_pictures.h"
+#include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/status_bar.h"
 #include "frontend/toolbar_dialog.h"
@@ -28,9 +30,12 @@ const int32_t ToolbarCommandTable[] = {
 namespace {
 
 constexpr WindowBarButton kWindowBar[] = {
-    {420, 421}, {-1, -1}, {543, 543}, {542, 542}, {531, 531}, {532, 532}, {533, 533}, {534, 534}, {535, 535},
+    {421, 421}, {-1, -1}, {543, 543}, {542, 542}, {531, 531}, {532, 532}, {533, 533}, {534, 534}, {535, 535},
     {536, 536}, {537, 537}, {538, 538}, {539, 539}, {541, 541}, {-1, -1}, {544, 544},
 };
+
+// The picture of window n's icon, by window number.
+constexpr int kWindowIconPictures[] = {531, 532, 533, 534, 535, 536, 537, 538, 539, 423, 541, 542, 543, 544};
 
 std::span<const int32_t> ListAt(size_t start) {
   const size_t size = std::size(ToolbarCommandTable);
@@ -151,8 +156,13 @@ void StoreBarSettings() {
 }
 
 void RegisterBarResources() {
-  for (int i = 0; i < kBarPictureCount; ++i)
-    RegisterBitmapPng(kBarPictures[i].id, kBarPictures[i].png, kBarPictures[i].size);
+  for (int i = 0; i < kBarPictureCount; ++i) {
+    const BarPicture& p = kBarPictures[i];
+    RegisterBitmapPng(p.id, p.png, p.size);
+    // A debugger window's icon is its button on the window bar (an INS window's, its command's).
+    for (int n = 0; n < static_cast<int>(std::size(kWindowIconPictures)); ++n)
+      if (kWindowIconPictures[n] == p.id) RegisterBitmapPng(kWindowMenuBase + n, p.png, p.size);
+  }
   RegisterAboutResources();
   RegisterToolbarDialogResources();
 }

@@ -318,12 +318,8 @@ uint32_t OutputColumn() {
 
 uint32_t OutputLineWidth() {
   if (engine::Out.LineListMode) return engine::kLineListColumns - 1;
+  if (engine::Out.CaptureText) return engine::CaptureWidth();
   const uint32_t console = engine::Scr.ConsoleColumns ? engine::Scr.ConsoleColumns : 80;
-  if (engine::Out.CaptureText) {
-    uint32_t width = console - 1;
-    if (engine::Out.CaptureSize && engine::Out.CaptureSize - 1u < width) width = engine::Out.CaptureSize - 1u;
-    return width;
-  }
   if (engine::EngineFlags.ScreenMode != 0 && engine::Scr.ColumnLimit) return engine::Scr.ColumnLimit;
   return console;
 }

@@ -331,15 +331,17 @@ void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout&
   if (unit == 'T') return;  // the T unit has no formatter
   const uint32_t address = layout.Start + static_cast<uint32_t>(row) * layout.Count * layout.UnitSize;
   const int kind = marker >= 0 ? kDumpMarked + marker : kDumpMemoryWindow;
-  // The console's capture keeps a line to its width; the window's buffer may be narrower.
+  // The whole line is captured; the window's buffer may be narrower.
   char line[engine::kConsoleColumnsMax + 2] = {};
   char* savedText = engine::Out.CaptureText;
-  const uint16_t savedCount = engine::Out.CaptureCount;
+  const uint16_t savedCount = engine::Out.CaptureCount, savedSize = engine::Out.CaptureSize;
   engine::Out.CaptureText = line;
   engine::Out.CaptureCount = 0;
+  engine::Out.CaptureSize = sizeof line;
   engine::GuardedCall([&] { DumpLine(address, layout.Radix, layout.Format, layout.Count, kind, unit, false); });
   engine::Out.CaptureText = savedText;
   engine::Out.CaptureCount = savedCount;
+  engine::Out.CaptureSize = savedSize;
   std::strncpy(out, line, size - 1);
   out[size - 1] = 0;
 }

@@ -2,9 +2,12 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -16,6 +19,9 @@
 #include "ui/qt/window_impl.h"
 
 namespace ui {
+
+QImage BitmapImage(int id);  // bars.cpp
+
 namespace {
 
 constexpr int kAllPopups = 1000;
@@ -123,6 +129,22 @@ TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWn
 
 TFrameWindow::~TFrameWindow() { AllFrameMenus().erase(this); }
 
+namespace {
+
+// A window's icon is the picture registered under its icon id; without one the toolkit's
+// default stays.
+void ShowIcon(QWidget* w, int iconId) {
+  const QImage picture = iconId ? BitmapImage(iconId) : QImage();
+  if (w && !picture.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+}  // namespace
+
+void TFrameWindow::SetIcon(int resId) {
+  iconId_ = resId;
+  if (IsWindow()) ShowIcon(Impl()->outer, resId);
+}
+
 bool TFrameWindow::PerformCreate() {
   auto* w = new FrameWidget;
   w->setWindowTitle(ToQt(GetCaption()));
@@ -130,6 +152,7 @@ bool TFrameWindow::PerformCreate() {
   impl->outer = w;
   impl->client = w;
   w->setProperty("uiWindow", QVariant::fromValue(static_cast<void*>(this)));
+  ShowIcon(w, iconId_);
   if (Attr.X != CW_USEDEFAULT && Attr.W != CW_USEDEFAULT)
     w->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
   else
@@ -462,6 +485,11 @@ TFrameWindow* TMDIChild::GetFrame() const {
   return c ? dynamic_cast<TFrameWindow*>(c->GetParent()) : nullptr;
 }
 
+void TMDIChild::SetIcon(int resId) {
+  iconId_ = resId;
+  if (IsWindow()) ShowIcon(Impl()->outer, resId);
+}
+
 bool TMDIChild::PerformCreate() {
   TMDIClient* client = GetClient();
   auto* area = client ? qobject_cast<QMdiArea*>(ImplOf(client)->outer.data()) : nullptr;
@@ -474,6 +502,7 @@ bool TMDIChild::PerformCreate() {
   Impl()->canvas->installEventFilter(sub);
   sub->setWindowTitle(ToQt(GetCaption()));
   sub->setProperty("uiWindow", QVariant::fromValue(static_cast<void*>(this)));
+  ShowIcon(sub, iconId_);
   Impl()->outer = sub;
   area->addSubWindow(sub);
   if (Attr.X != CW_USEDEFAULT && Attr.W != CW_USEDEFAULT)

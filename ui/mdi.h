@@ -42,7 +42,7 @@ class TFrameWindow : public TWindow {
   bool MergeMenu(const TMenuDescr& child, TWindow* owner);
   bool RestoreMenu();
   HMENU GetMenu() const;  // the menu bar as shown
-  void SetIcon(int resId) { iconId_ = resId; }
+  void SetIcon(int resId);  // the picture registered under resId (RegisterBitmapPng)
   int GetIconId() const { return iconId_; }
   TWindow* GetClientWindow() const { return clientWnd_; }
   virtual HWND GetCommandTarget();
@@ -138,7 +138,7 @@ class TMDIChild : public TWindow {
   // A popup of the child's own menu (the ones merged into the frame's bar while it is active),
   // by its place in the menu resource; null when there is none.
   HMENU GetMenuPopup(int index = 0) const;
-  void SetIcon(int resId) { iconId_ = resId; }
+  void SetIcon(int resId);  // the picture registered under resId (RegisterBitmapPng)
   TMDIClient* GetClient() const;
   TFrameWindow* GetFrame() const;
   // The activation default: merges the child's menu into the frame's while it is active.

@@ -280,6 +280,22 @@ def bar_position():
     return c
 
 
+def window_bar_position():
+    """The window bar's counterpart of bar_position: a bar of small windows, moved the other way."""
+    c = Canvas()
+    window(c, 0, 0, 15, 15)
+    c.fill(1, 3, 14, 5, ALU[1])  # the bar at the top
+    c.fill(1, 6, 3, 14, ALU[1])  # and at the left
+    for x in (2, 6, 10):  # its buttons: small windows
+        c.box(x, 3, x + 2, 5, BLUE[2], WHITE)
+        c.line(x, 3, x + 2, 3, BLUE[1])
+    # Arrow from the left bar round to the top bar.
+    c.line(6, 12, 11, 12, GREEN[2])
+    c.line(11, 9, 11, 12, GREEN[2])
+    arrow_head(c, 11, 7, "up", GREEN[2])
+    return c
+
+
 def win(glyph):
     c = Canvas()
     window(c)
@@ -387,7 +403,7 @@ def program_icon():  # the program (icon 100, 32 x 32): a chip of the board unde
 PICTURES = {
     12: face, 100: program_icon, 413: trace, 414: step, 415: ret, 422: watch, 423: ins_glass,
     424: lambda: layout(1), 425: lambda: layout(2), 426: lambda: layout(3),
-    24361: cascade, 24362: tile, 445: source_asm, 420: bar_position,
+    24361: cascade, 24362: tile, 445: source_asm, 420: bar_position, 421: window_bar_position,
     531: lambda: win(g_watch), 532: lambda: win(g_memory), 533: lambda: win(g_register),
     534: lambda: win(g_stack), 535: lambda: win(g_local), 536: lambda: win(g_backtrace),
     537: lambda: win(g_break), 538: lambda: win(g_memo), 539: lambda: win(g_history),

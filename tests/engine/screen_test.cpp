@@ -293,6 +293,58 @@ TEST_F(Screen, GeometryDerivesTheRowsOfBothAreasWithin159) {
   }
 }
 
+// The console and the code view each write up to their own window's width: a code window wider
+// than the console keeps its whole rows (the program counter's bar too), a narrower one cuts
+// them at its edge; the whole screen is as wide as the screen, and a pop gives the window back
+// its own limit, also after the geometry changed meanwhile.
+TEST_F(Screen, EachWindowWritesUpToItsOwnWidth) {
+  struct Case {
+    int consoleColumns, codeColumns;
+  } cases[] = {{40, 70}, {70, 40}, {40, 0}};
+  const std::string line(100, 'x');
+  for (const Case& c : cases) {
+    Scr.ConsoleColumns = static_cast<uint16_t>(c.consoleColumns);
+    Scr.CodeColumns = static_cast<uint16_t>(c.codeColumns);
+    const int codeWidth = c.codeColumns ? c.codeColumns : c.consoleColumns;
+    SetScreenGeometry(kCommandWindow);
+    EXPECT_EQ(Scr.ColumnLimit, c.consoleColumns);
+    SwitchWindowContext(kModeConsole, kModeCodeView);
+    EngineFlags.ScreenMode = kModeCodeView;
+    EXPECT_EQ(Scr.ColumnLimit, codeWidth);
+    FillRow(2, ' ');
+    SetTextCursor(0, 2);
+    Put(line);
+    EXPECT_EQ(RowText(2, kScreenColumns), std::string(static_cast<size_t>(codeWidth), 'x')) << c.codeColumns;
+    PushPopWindow(7, 0);
+    EXPECT_EQ(Scr.ColumnLimit, kScreenColumns);
+    Scr.CodeColumns = static_cast<uint16_t>(codeWidth + 2);
+    SetScreenGeometry(12);
+    PushPopWindow(0, 1);
+    EXPECT_EQ(Scr.ColumnLimit, codeWidth + 2);
+    ResetScreenMode();
+    EXPECT_EQ(Scr.ColumnLimit, c.consoleColumns);
+    FillRow(kLast, ' ');
+    SetTextCursor(0, kLast);
+    Put(line);
+    EXPECT_EQ(RowText(kLast, kScreenColumns), std::string(static_cast<size_t>(c.consoleColumns), 'x'));
+  }
+}
+
+// A captured line belongs to a window of its own: it takes what its buffer holds, whatever the
+// console's width.
+TEST_F(Screen, ACaptureTakesWhatItsBufferHoldsNotTheConsolesWidth) {
+  Scr.ConsoleColumns = 20;
+  char text[64] = {};
+  Out.CaptureText = text;
+  Out.CaptureCount = 0;
+  Out.CaptureSize = sizeof text;
+  for (int i = 0; i < 100; ++i) PutChar('a' + i % 26);
+  Out.CaptureText = nullptr;
+  Out.CaptureSize = 0;
+  EXPECT_EQ(std::strlen(text), sizeof text - 1);
+  EXPECT_EQ(std::string(text, 3), "abc");
+}
+
 TEST_F(Screen, GeometryKeepsTheCursorsInsideTheirWindows) {
   Scr.Contexts[kModeCodeView].CursorRow = 6;
   SetTextCursor(4, kLast);

@@ -88,6 +88,70 @@ TEST_F(CodeWindows, GoStopsAtABreakpointAndForceBreakEndsAnEndlessLoop) {
   Stop();
 }
 
+// The status bar follows the run state: the running text of G is gone once the breakpoint has
+// stopped the program, without another command.
+TEST_F(CodeWindows, TheRunningTextLeavesTheStatusBarWhenABreakpointStops) {
+  CopyProject();
+  for (const char* file : {"calls.elf", "calls.c"})
+    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Type("L calls.elf\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("BP twice\r"));
+  const std::string running = host::Utf8ToCp932("ターゲット実行中");
+  ui::testing::TypeText(*console, "G\r");
+  ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts() << Screen();
+  ui::testing::RunFor(10 * static_cast<int>(kHeartbeatMs));
+  EXPECT_EQ(Heartbeat.StatusText.find(running), std::string::npos) << Heartbeat.StatusText;
+  EXPECT_TRUE(Enabled(411));
+  Stop();
+}
+
+// A breakpoint line is drawn in the mark colour from its text's first column to the window's
+// right edge; on the program counter's line, whose colours cover it, a square in the mark colour
+// in the line-number column still shows the breakpoint.
+TEST_F(CodeWindows, ABreakpointLineIsColouredOverItsRowAndMarkedOnThePcLine) {
+  CopyProject();
+  for (const char* file : {"calls.elf", "calls.c"})
+    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  StartBoard();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Type("L calls.elf\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("BP twice\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("BP add\r"));
+  ASSERT_NO_FATAL_FAILURE(Type("G\r"));
+  ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts() << Screen();
+  ui::testing::RunFor(300);
+  auto* code = static_cast<TCODEWindow*>(WindowTable.Windows[kCodeWindow]);
+  const int pcRow = PcRow();
+  int breakRow = 0;
+  for (int row = 1; row + 1 < engine::Scr.CodeRows && !breakRow; ++row)
+    if (engine::Scr.Cells[row * engine::kRowBytes + 2 * engine::kLinePrefixColumns + 1] == engine::kAttrBreakRow) breakRow = row;
+  ASSERT_GT(pcRow, 0) << Screen();
+  ASSERT_GT(breakRow, 0) << Screen();
+
+  const ui::testing::TImage shown = ui::testing::GrabClient(*code);
+  const ui::TColor mark(Layout.Records[kCodeWindow].colours[2]);
+  const int cw = code->CellWidth(), ch = code->CellHeight();
+  auto top = [&](int screenRow) { return (screenRow - code->ScreenRowOffset()) * ch; };
+  // Each cell of the breakpoint row, from its text to the window's edge, is mostly the mark
+  // colour (the glyph takes the rest).
+  std::vector<int> wrong;
+  const int right = std::min(code->Columns() * cw, shown.width);
+  for (int left = engine::kLinePrefixColumns * cw; left < right; left += cw) {
+    int inMark = 0, area = 0;
+    for (int x = left; x < std::min(left + cw, right); ++x)
+      for (int y = top(breakRow); y < top(breakRow) + ch; ++y, ++area) inMark += shown.At(x, y) == mark;
+    if (2 * inMark <= area) wrong.push_back(left / cw);
+  }
+  EXPECT_TRUE(wrong.empty()) << "cells not in the mark colour: " << ::testing::PrintToString(wrong);
+  // The middle of the blank cell before the PC line's text.
+  const int markX = (engine::kLinePrefixColumns - 1) * cw + cw / 2, markY = top(pcRow) + ch / 2;
+  EXPECT_EQ(shown.At(markX, markY), mark);
+  EXPECT_NE(shown.At(markX + cw, top(pcRow)), mark);  // the PC line itself in its own colours
+  Stop();
+}
+
 TEST_F(CodeWindows, AUserLayoutComesBackWithItsRectanglesAndOrderAlsoAfterARestart) {
   CopyProject();
   StartBoard();

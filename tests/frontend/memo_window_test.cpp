@@ -72,6 +72,8 @@ TEST_F(MemoWindow, WordStarKeysStepOneCharacterPerLineEndKeepTheCellColumnAndSto
   for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\r\n";
   lines += Cp("abcdef\r\n日本語x");
   ASSERT_NO_FATAL_FAILURE(Start(lines.c_str()));
+  Memo()->MoveWindow(0, 0, 400, 300);  // pages of a dozen lines, whatever the layout gives the memo
+  ui::testing::RunFor(100);
   const int last = Edit().GetNumLines() - 1;
   ASSERT_EQ(last, 61);
   Edit().SetSelection(0, 0);
