@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string fromCp932 = host::Cp932ToUtf8(text);
   const std::string fromUtf8 = host::Utf8ToCp932(text);
-  std::string exact;
-  if (host::Cp932ToUtf8Exact(text, exact)) host::Utf8ToCp932Exact(exact, exact);
-  if (host::Utf8ToCp932Exact(text, exact)) host::Cp932ToUtf8Exact(exact, exact);
+  std::string exact, back;
+  if (host::Cp932ToUtf8Exact(text, exact)) host::Utf8ToCp932Exact(exact, back);
+  if (host::Utf8ToCp932Exact(text, exact)) host::Cp932ToUtf8Exact(exact, back);
   const std::string name = host::NameAsCp932(text);
   std::string upper(text.substr(0, text.find('\0')));
   host::UpperCaseName(upper.data());

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (program::ImageFiles.File <= 0) __builtin_trap();
     program::ImageFiles.FileSize = size;
     uint32_t first = 0, last = 0;
-    if (program::ReadSRecordImage(offset, &first, &last) == program::ImageStatus::Ok && last >= first) written = true;
+    const program::ImageStatus status = program::ReadSRecordImage(offset, &first, &last);
+    if (status == program::ImageStatus::Ok && last >= first) written = true;
     engine::SysCloseFile(program::ImageFiles.File);
   }
   if (written) fuzz::NoteReached();
