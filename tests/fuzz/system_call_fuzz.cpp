@@ -6,7 +6,9 @@
 // names, buffers and their lengths. Files land in the working folder.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
+#include "target/board_config.h"
 #include "target/host_files.h"
 #include "target/register_table.h"
 #include "target/system_calls.h"
@@ -28,9 +30,15 @@ constexpr uint32_t kCodes[] = {kCallPutChar, kCallPutString, kCallCreate, kCallO
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartWithBoard();
   fuzz::UseBoardPeer();
+  // The memory map: the image and the 64 KB after it, then a range of its own that a block
+  // may not run into. A call moves at most that much, not the board's megabytes.
+  const uint32_t map[] = {kImage, kImage + 0x1FFFF, kImage + 0x20000, kImage + 0x2FFFF, 0, 0};
+  std::copy(std::begin(map), std::end(map), BoardConfig.MemoryMap);
   const uint32_t imageBytes = static_cast<uint32_t>(std::min(size, kImageBytes));
-  if (size == 0 || !WriteCallBytes(kImage, data, imageBytes)) return 0;
-  fuzz::EnterWorkFolder();
+  if (size == 0 || !WriteCallBytes(kImage, data, imageBytes)) {
+    fuzz::ClearWorkFolder();
+    return 0;
+  }
   SystemCalls.SystemCallEntry = kEntry;
   const int calls = std::min<int>(data[0], kMaxCalls);
   bool served = false;

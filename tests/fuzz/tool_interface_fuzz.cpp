@@ -95,5 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Hs.ToolRequest = 0;
   }
   if (answered) fuzz::NoteReached();
+  // Back in the folder the process started in, where the fuzzer reads its inputs.
+  fuzz::ClearWorkFolder();
   return 0;
 }
