@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ClearWorkFolder();
     return 0;
   }
+  // The files the calls name are made in the working folder.
+  fuzz::EnterWorkFolder();
   SystemCalls.SystemCallEntry = kEntry;
   const int calls = std::min<int>(data[0], kMaxCalls);
   bool served = false;
