@@ -36,6 +36,9 @@ struct EngineInputWords {
 // Status values written just before a yield.
 enum : uint16_t { kStatusWaiting = 1, kStatusQuit = 5, kStatusRunningPoll = 9 };
 
+// The most of the engine's output from front-end code that Hs.HostCapture keeps.
+constexpr size_t kHostCaptureBytes = 64 * 1024;
+
 struct HostServiceWords {
   EngineRequestBlock EngineRequest;
   uint16_t EngineStatus = 0;
@@ -62,7 +65,8 @@ struct HostServiceWords {
   // Queued input text.
   char PendingInputBuffer[1024] = {};
   const char* PendingKeyInput = nullptr;
-  // What the engine printed while called from front-end code (no coroutine to print into).
+  // What the engine printed while called from front-end code (no coroutine to print into):
+  // its last kHostCaptureBytes at most.
   std::string HostCapture;
   uint16_t MemoFileUnavailable = 0;
   // Set when a window event (key word 0x100 and above) waits for the event dispatch.

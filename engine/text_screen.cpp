@@ -320,6 +320,9 @@ void ScreenPutString(const char* text) {
 void ConsoleCharOut(uint8_t byte) {
   bool console = EngineFlags.ScreenMode == kModeConsole;
   if (console && !Co.EngineEntered) {
+    // The oldest half goes when the capture is full: no reader takes it while front-end code
+    // goes on calling the engine.
+    if (Hs.HostCapture.size() >= kHostCaptureBytes) Hs.HostCapture.erase(0, kHostCaptureBytes / 2);
     Hs.HostCapture.push_back(static_cast<char>(byte));
     return;
   }

@@ -47,6 +47,7 @@ vxo_build_targets() {
     rm -f "$log"
     return 1
   fi
-  grep -E 'warning|error' "$log" || true
+  # The compiler's and linker's diagnostics, not file names that hold the words.
+  grep -E '(: |^)(fatal error|error|warning): ' "$log" || true
   rm -f "$log"
 }

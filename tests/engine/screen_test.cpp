@@ -363,6 +363,15 @@ TEST_F(Screen, ConsoleCharOutFromFrontEndCodeGoesOnlyToTheHostCapture) {
   EXPECT_EQ(Ring.End, Ring.Start);
 }
 
+TEST_F(Screen, HostCaptureKeepsTheLatestOutputWithinItsBound) {
+  std::string printed;
+  for (size_t i = 0; i < 3 * kHostCaptureBytes; ++i) printed += static_cast<char>('a' + i % 26);
+  for (char c : printed) ConsoleCharOut(static_cast<uint8_t>(c));
+  ASSERT_LE(Hs.HostCapture.size(), kHostCaptureBytes);
+  ASSERT_GE(Hs.HostCapture.size(), kHostCaptureBytes / 2);
+  EXPECT_EQ(Hs.HostCapture, printed.substr(printed.size() - Hs.HostCapture.size()));
+}
+
 // The engine side of the line-feed test: prints a line feed on the console's last row.
 void PrintLineFeedInEngine() {
   ConsoleCharOut('\n');

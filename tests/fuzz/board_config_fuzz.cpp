@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetBoardConfig();
   engine::Eng.ErrorFlag = 0;
   ReadTargetConfig(1);
+  if (BoardConfig.MapWordCount || BoardConfig.InitPc.given) fuzz::NoteReached();
   fuzz::ClearWorkFolder();
   return 0;
 }

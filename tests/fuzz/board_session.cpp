@@ -45,6 +45,7 @@ void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t
   StartWithBoard();
   DetachCodeWindow();
   const std::string path = WriteWorkFile(fileName, data, size);
+  bool reached = false;
   for (uint16_t kind : kinds) {
     UseBoardPeer();
     // The store emptied here, and the file added to it (LA): the readers run as under L,
@@ -55,7 +56,9 @@ void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t
     engine::Eng.ObjectKind = kind;
     engine::Eng.ErrorFlag = 0;
     program::LoadObjectFile(path.c_str(), 0);
+    if (program::Store.SymbolCount || program::Store.TypeCount) reached = true;
   }
+  if (reached) NoteReached();
   ClearWorkFolder();
 }
 

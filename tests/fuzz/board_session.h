@@ -20,7 +20,8 @@ void StartWithBoard();
 // The input written to the working folder as fileName and loaded as a program file by each
 // tool-chain kind given in turn into an empty symbol store, program and symbols alike: the
 // board takes the segments. The engine runs with no code window on the screen (a code view of
-// no rows), so the redraw after a load disassembles nothing.
+// no rows), so the redraw after a load disassembles nothing. The input reached the readers when
+// a load stored a symbol or a type.
 void LoadObject(const uint8_t* data, size_t size, std::initializer_list<uint16_t> kinds, const char* fileName);
 
 }  // namespace fuzz

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   program::ResetSymbolTables();
   engine::Eng.ObjectKind = program::kObjectGcc;
   program::ReadCommonTypeTable((fuzz::EnterWorkFolder() + "/prog.elf").c_str());
+  if (program::Store.TypeCount) fuzz::NoteReached();
   fuzz::ClearWorkFolder();
   return 0;
 }

@@ -71,6 +71,8 @@ void UseBytePeer(const uint8_t* data, size_t size) {
   Peer.left = size;
 }
 
+size_t BytePeerLeft() { return Peer.left; }
+
 }  // namespace fuzz
 
 using fuzz::Peer;

@@ -83,6 +83,13 @@ void ClearWorkFolder() {
   if (WorkFolder.home >= 0 && fchdir(WorkFolder.home) != 0) std::abort();
 }
 
+namespace {
+unsigned long ReachedRuns = 0;
+}  // namespace
+
+void NoteReached() { ++ReachedRuns; }
+unsigned long ReachedCount() { return ReachedRuns; }
+
 void QuietHost() {
   host::SetMessageBoxHandler([](const host::BoxRequest& box) {
     switch (box.buttons) {

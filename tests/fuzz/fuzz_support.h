@@ -21,11 +21,20 @@ void ClearWorkFolder();
 // and switches off file syncs: the harnesses run with no window system and no disk waits.
 void QuietHost();
 
+// Proof that an input reached the reader under test. A target calls NoteReached when its run
+// shows the reader's work (what counts is the target's own: a line of the file echoed, a
+// symbol stored, a section applied); the test build's seed runs fail a seed whose run did not,
+// so a target whose reader is cut off fails there.
+void NoteReached();
+unsigned long ReachedCount();
+
 // The link's far end, served in this process (fuzz_peer.cpp).
 // A simulated board answers every command at once.
 void UseBoardPeer();
 // The replies are the given bytes, in order; after them the line is silent (each read times
 // out on the fake clock at once). The bytes must outlive the use.
 void UseBytePeer(const uint8_t* data, size_t size);
+// The bytes of UseBytePeer not yet read.
+size_t BytePeerLeft();
 
 }  // namespace fuzz

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::WriteWorkFile("VXOV831.IO", data, size);
   iodef::IoLoad();
+  if (iodef::IoStores.HighestNode) fuzz::NoteReached();
   for (uint32_t id = 1; id <= iodef::IoStores.HighestNode && !iodef::Io.Error; ++id) {
     const iodef::IoNode node = *iodef::IoNodeRecord(id);
     ReadHelp(node.helpPosition);

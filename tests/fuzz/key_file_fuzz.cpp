@@ -21,10 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (h <= 0) __builtin_trap();
   engine::Eng.KeyPlaybackFlag = h;
   engine::KeyFiles = {};
+  bool keys = false;
   while (engine::PlaybackActive()) {
     host::AdvanceFakeClock(55);
     if (engine::PlaybackKeyEvent() == 0) engine::KeyFiles.Counter = std::max(engine::KeyFiles.Counter, engine::KeyFiles.TmMax);
+    else keys = true;
   }
+  if (keys) fuzz::NoteReached();
   fuzz::ClearWorkFolder();
   return 0;
 }

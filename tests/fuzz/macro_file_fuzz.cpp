@@ -1,17 +1,33 @@
 // Macro command files (the < command): the engine, with no board behind it, reads the file
 // as typed command lines: macro definitions, blocks, loops and the commands themselves.
-// A file that keeps the engine busy is stopped with Esc, as a user would.
+// A file that keeps the engine busy is stopped with Esc, as a user would. Each input has an
+// engine of its own, started from the words a fresh process holds.
 #include <string>
+#include <string_view>
 
-#include "engine/host_services.h"
 #include "engine/install_hooks.h"
-#include "engine/macro_table.h"
-#include "engine/text_screen.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "tests/fuzz/board_session.h"
+#include "tests/fuzz/engine_reset.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/tools/engine_driver.h"
+
+namespace {
+
+// The file's first line that holds more than blanks, as the engine echoes it.
+std::string FirstCommandLine(std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos) return std::string(line.substr(first));
+  }
+  return {};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
@@ -20,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallTargetHooks();
     program::InstallProgramHooks();
     fuzz::KeepAreaBlocks();
+    fuzz::ResetEngineWords();
     ready = true;
   }
   fuzz::WriteWorkFile("IN.MAC", data, size);
@@ -35,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!driver.TypeLine("< IN.MAC")) {
       for (int i = 0; i < 3 && !driver.RunUntilWaiting(false); ++i) driver.SendKey(27, 0, 0);
     }
+    // The reader echoes each line it takes as a command.
+    const std::string first = FirstCommandLine({reinterpret_cast<const char*>(data), size});
+    if (!first.empty() && driver.TextAfter("< IN.MAC").find(first) != std::string::npos) fuzz::NoteReached();
     if (!driver.QuitSeen() && !driver.Quit()) __builtin_trap();
   }
-  // The engine keeps these for the life of the process, which here holds one engine an input.
-  for (void* block : {static_cast<void*>(engine::Ring.Base), static_cast<void*>(engine::Scr.Cells),
-                      static_cast<void*>(engine::Macro.Table), static_cast<void*>(engine::Macro.Heap)})
-    engine::FreeMem(block);
+  fuzz::ResetEngineWords();
   fuzz::ClearWorkFolder();
   return 0;
 }

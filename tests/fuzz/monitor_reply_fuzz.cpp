@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VxeStep(handle);
   VxeRemoveBreakPoint(handle, &breakAt);
   VxeReset(handle);
+  // Past the connect's sync byte: the replies were read as such.
+  if (size - fuzz::BytePeerLeft() > 1) fuzz::NoteReached();
   fuzz::ClearWorkFolder();
   return 0;
 }

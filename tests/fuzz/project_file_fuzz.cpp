@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frontend::LoadProjectSection(0);
   for (int n : {frontend::kSectionBrk, frontend::kSectionOpt, frontend::kSectionDir, frontend::kSectionPrj})
     frontend::LoadProjectSection(n);
+  // The option section goes ahead of the option text.
+  if (engine::Shared.SharedText[0]) fuzz::NoteReached();
   for (int n : {frontend::kSectionUsr1, frontend::kSectionUsr2, frontend::kSectionUsr3})
     frontend::LoadProjectSection(n | frontend::kReapplyFlag);
   bool told = false;

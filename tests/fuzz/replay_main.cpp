@@ -2,8 +2,10 @@
 // of the folders (or files) named, then over mutations of each: single bytes changed, bits
 // flipped, pieces cut out or repeated, the file cut short, by a fixed pseudo-random sequence,
 // so a run is the same every time. Any sanitizer report ends the program as under the fuzzer.
+// Each file of a folder (or file) named with -reach= must reach the reader as it is: a run
+// that the target did not count as reaching it (fuzz::NoteReached) fails the program.
 //
-//   NAME_fuzz [-mutations=N] FOLDER|FILE...
+//   NAME_fuzz [-mutations=N] [-reach=FOLDER|FILE]... FOLDER|FILE...
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -60,6 +64,11 @@ void Mutate(std::vector<uint8_t>& d, Random& r) {
   }
 }
 
+struct Input {
+  std::filesystem::path path;
+  bool mustReach = false;
+};
+
 bool ReadAll(const std::filesystem::path& p, std::vector<uint8_t>& out) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return false;
@@ -72,35 +81,42 @@ bool ReadAll(const std::filesystem::path& p, std::vector<uint8_t>& out) {
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   long mutations = 0;
-  std::vector<std::filesystem::path> files;
+  std::vector<Input> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "-mutations=", 11) == 0) {
       mutations = std::strtol(argv[i] + 11, nullptr, 10);
       continue;
     }
+    const bool mustReach = std::strncmp(argv[i], "-reach=", 7) == 0;
     // Absolute: a target may enter a folder of its own.
-    std::filesystem::path p = std::filesystem::absolute(argv[i]);
+    std::filesystem::path p = std::filesystem::absolute(argv[i] + (mustReach ? 7 : 0));
     if (std::filesystem::is_directory(p)) {
       for (const auto& e : std::filesystem::directory_iterator(p))
-        if (e.is_regular_file()) files.push_back(e.path());
+        if (e.is_regular_file()) files.push_back({e.path(), mustReach});
     } else {
-      files.push_back(p);
+      files.push_back({p, mustReach});
     }
   }
-  std::sort(files.begin(), files.end());
+  std::sort(files.begin(), files.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
   if (files.empty()) {
     std::fprintf(stderr, "%s: no inputs\n", argv[0]);
     return 2;
   }
   long runs = 0;
-  for (const auto& f : files) {
+  int unreached = 0;
+  for (const auto& [f, mustReach] : files) {
     std::vector<uint8_t> seed;
     if (!ReadAll(f, seed)) {
       std::fprintf(stderr, "%s: cannot read %s\n", argv[0], f.c_str());
       return 2;
     }
+    const unsigned long reachedBefore = fuzz::ReachedCount();
     LLVMFuzzerTestOneInput(seed.data(), seed.size());
     ++runs;
+    if (mustReach && fuzz::ReachedCount() == reachedBefore) {
+      std::fprintf(stderr, "%s: %s did not reach the reader\n", argv[0], f.c_str());
+      ++unreached;
+    }
     Random r{std::hash<std::string>{}(f.filename().string())};
     for (long m = 0; m < mutations; ++m) {
       std::vector<uint8_t> d = seed;
@@ -109,6 +125,7 @@ int main(int argc, char** argv) {
       ++runs;
     }
   }
+  if (unreached) return 1;
   std::printf("%s: %ld inputs from %zu files, no finding\n", argv[0], runs, files.size());
   return 0;
 }

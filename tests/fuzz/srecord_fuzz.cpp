@@ -9,15 +9,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartWithBoard();
   fuzz::UseBoardPeer();
   fuzz::WriteWorkFile("IMAGE.S", data, size);
+  bool written = false;
   for (uint32_t offset : {0u, 0xFE000000u}) {
     program::ImageFiles = program::ImageFileWords{};
     program::ImageFiles.File = engine::SysOpenFile("IMAGE.S", 0);
     if (program::ImageFiles.File <= 0) __builtin_trap();
     program::ImageFiles.FileSize = size;
     uint32_t first = 0, last = 0;
-    program::ReadSRecordImage(offset, &first, &last);
+    const program::ImageStatus status = program::ReadSRecordImage(offset, &first, &last);
+    if (status == program::ImageStatus::Ok && last >= first) written = true;
     engine::SysCloseFile(program::ImageFiles.File);
   }
+  if (written) fuzz::NoteReached();
   fuzz::ClearWorkFolder();
   return 0;
 }

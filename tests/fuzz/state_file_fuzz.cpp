@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::ForgetStoreTexts();
   fuzz::WriteWorkFile("VXODEBUG.DAT", data, size);
   engine::LoadStateFile();
+  if (engine::History.Valid) fuzz::NoteReached();
   engine::SaveStateFile();
   fuzz::ClearWorkFolder();
   return 0;

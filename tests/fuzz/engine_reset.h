@@ -1,0 +1,12 @@
+#pragma once
+// One engine after another in one process: each starts from the words a fresh process holds.
+
+namespace fuzz {
+
+// Called before the first engine starts: keeps the engine's words as the process began with
+// them. Later calls give them back, after releasing the blocks the last engine allocated (its
+// screen, scroll-back ring, macro tables and source folders). Only between engines: none may
+// be running.
+void ResetEngineWords();
+
+}  // namespace fuzz
