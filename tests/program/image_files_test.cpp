@@ -15,6 +15,7 @@
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
+#include "host/tick.h"
 #include "program/image_files.h"
 #include "tests/target/board_session.h"
 #include "tests/target/client_fixture.h"
@@ -313,7 +314,14 @@ TEST_F(ImageFiles, EscCancelsATransfer) {
   for (uint32_t at = 0; at < 0x100000; at += 32) big += Record(3, 0x100000 + at, line);
   WriteFile("big.s", big + Record(7, 0, {}));
   for (const char* command : {"WR big.s,0,FFFFF", "RD big.s"}) {
-    Type(command);
+    // A command looks for a key first 300 ms after its line was taken: on a quiet machine the
+    // whole transfer is over by then. The line is typed under a clock 10 s behind, so that
+    // look comes with the transfer's first block whatever the machine's speed.
+    host::UseFakeClock(host::Tick() - 10000);
+    for (const char* c = command; *c; ++c) ASSERT_TRUE(driver_->SendKey(static_cast<uint8_t>(*c), 0, 0, true));
+    host::UseRealClock();
+    ASSERT_TRUE(driver_->SendKey(13, 0, 0, true));
+    ASSERT_TRUE(driver_->RunUntilWaiting(true));
     Key(27);
     ASSERT_TRUE(driver_->RunUntilWaiting(false)) << command;
     const std::string out = driver_->TextAfter(command);
