@@ -42,12 +42,17 @@ int NextPendingChar() {
   while (*p == '\n') ++p;
   if (*p == 0) {
     Hs.PendingKeyInput = nullptr;
+    KeyInput.PendingTextResume = nullptr;
     return 0;
   }
+  // A text that starts drops a Ctrl-Q prefix left before it; within the text a character
+  // advances the prefix as a key does, so a queued Ctrl-Q reaches the character after it.
+  if (Hs.PendingKeyInput != KeyInput.PendingTextResume) KeyInput.CtrlQPrefix = 0;
+  else if (KeyInput.CtrlQPrefix) KeyInput.CtrlQPrefix = static_cast<uint16_t>((KeyInput.CtrlQPrefix + 1) % 4);
   int ch = static_cast<uint8_t>(*p++);
   while (*p == '\n') ++p;
   Hs.PendingKeyInput = p;
-  KeyInput.CtrlQPrefix = 0;
+  KeyInput.PendingTextResume = p;
   if (ch == '\r' && *p) ReadKeyEvent();  // lets the front end run between queued lines
   Hs.KeyModifiers = (ch >= 1 && ch <= 26) ? kModCtrl : 0;
   Hs.KeyCode = 0;

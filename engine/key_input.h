@@ -17,6 +17,9 @@ struct KeyInputWords {
   uint16_t KeyMode = 0;       // 0 raw, 1 command line
   uint16_t KeyWaitDepth = 0;
   uint16_t CtrlQPrefix = 0;
+  // Where the pending text goes on after the character last taken from it: a pending pointer
+  // anywhere else is a text that starts.
+  const char* PendingTextResume = nullptr;
   uint16_t StatusNoticeShown = 0;
   uint16_t StatusLegend = 0;
   uint16_t InitMacroChecked = 0;

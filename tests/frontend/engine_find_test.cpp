@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint8_t kMatchAttr = 0x20;
 constexpr uint16_t kNotFoundStatus = 0x8016;  // status kind 1, code 1
-constexpr unsigned kFindNext = 483;
+constexpr unsigned kFind = 482, kFindNext = 483;
 
 class EngineFind : public AppFixture {
  protected:
@@ -151,6 +151,21 @@ TEST_F(EngineFind, ConsoleSearchesBackwardsAndGoesOnInTheFoundLine) {
   ASSERT_NO_FATAL_FAILURE(Press(*console, ui::VK_F4));
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(Marks().size(), before);
+  ASSERT_NO_FATAL_FAILURE(Type("VER\r"));
+  EXPECT_NE(Screen().find(">VER"), std::string::npos) << Screen();
+}
+
+TEST_F(EngineFind, TheMenusFindAsksAsTheKeysDo) {
+  // The menu item queues Ctrl-Q Ctrl-F: the dialog opens and the match is marked.
+  ASSERT_NO_FATAL_FAILURE(Type("XYXY\r"));
+  AnswerFind("YX");
+  WindowTable.Frame->SendMessage(ui::WM_COMMAND, kFind, 0);
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  EXPECT_EQ(dialogs, 1);
+  std::vector<Mark> marks = Marks();
+  ASSERT_EQ(marks.size(), 1u) << Screen();
+  EXPECT_EQ(marks[0].text, "YX");
+  // The console goes on taking commands as typed.
   ASSERT_NO_FATAL_FAILURE(Type("VER\r"));
   EXPECT_NE(Screen().find(">VER"), std::string::npos) << Screen();
 }
