@@ -45,6 +45,9 @@ void TCustomDialog::SetupWindow() {
   CenterDialogOnMain(*this);
   for (int32_t id : PlaceableCommands()) buttons_->AddCommand(id);
   for (int32_t id : CurrentToolbar()) definition_->AddCommand(id);
+  // Add moves any command into the toolbar's list: both lists are as wide as the longest label.
+  buttons_->WidenFor(*definition_);
+  definition_->WidenFor(*buttons_);
   buttons_->SetSelIndex(0);
   definition_->SetSelIndex(0);
   ShowSelection(*buttons_);

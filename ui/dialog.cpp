@@ -27,11 +27,12 @@
 
 namespace ui {
 
+void FitListToItems(QListWidget* list);  // list_box.cpp
+
 QImage BitmapImage(int id);  // bars.cpp
 
 namespace {
 
-constexpr int kItemPictureGap = 4;  // the toolkit's room between an item's picture and its text
 
 std::map<int, TDialogTemplate>& Templates() {
   static std::map<int, TDialogTemplate> templates;
@@ -181,21 +182,6 @@ QWidget* MakeControl(TDialog* dialog, const TControlTemplate& t, QWidget* parent
     }
   }
   return nullptr;
-}
-
-// The list is made wide enough for its widest item, picture and text, as it was filled.
-void FitListToItems(QListWidget* list) {
-  const QFontMetrics metrics = list->fontMetrics();
-  int widest = 0;
-  for (int i = 0; i < list->count(); ++i) {
-    const QListWidgetItem* item = list->item(i);
-    int width = metrics.horizontalAdvance(item->text());
-    if (!item->icon().isNull()) width += list->iconSize().width() + kItemPictureGap;
-    widest = std::max(widest, width);
-  }
-  const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-  const int needed = widest + margins + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
-  if (needed > list->minimumWidth()) list->setMinimumWidth(needed);
 }
 
 bool TakesFocus(ControlKind kind) {

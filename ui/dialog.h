@@ -171,6 +171,9 @@ class TListBox : public TControl {
   // The item shows bitmap resource bitmapId drawn at (2, 2) on bitmap faceId (0: none) left of its text.
   void SetItemPicture(int index, int bitmapId, int faceId);
   void SetItemHeight(int pixels);
+  // The list becomes wide enough for the widest item of both lists, for lists whose items move
+  // from one to the other.
+  void WidenFor(const TListBox& other);
   int GetTopIndex() const;
   int GetPageItems() const;  // items the list shows at once
   // WordStar keys: Ctrl+C page down, Ctrl+E up, Ctrl+R page up, Ctrl+X down; with deleteKeys, Del

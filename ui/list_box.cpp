@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "ui/bars.h"
@@ -17,7 +19,23 @@ QImage BitmapImage(int id);  // bars.cpp
 
 namespace {
 
+constexpr int kItemPictureGap = 4;  // the toolkit's room between an item's picture and its text
+
 QListWidget* ListOf(const TWindow* w) { return qobject_cast<QListWidget*>(ImplOf(w)->outer.data()); }
+
+// The width the list needs to show its widest item, picture and text, beside its scroll bar.
+int WidthForItems(const QListWidget* list) {
+  const QFontMetrics metrics = list->fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < list->count(); ++i) {
+    const QListWidgetItem* item = list->item(i);
+    int width = metrics.horizontalAdvance(item->text());
+    if (!item->icon().isNull()) width += list->iconSize().width() + kItemPictureGap;
+    widest = std::max(widest, width);
+  }
+  const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  return widest + margins + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
 
 class ListKeys : public QObject {
  public:
@@ -78,6 +96,20 @@ class ListKeys : public QObject {
 };
 
 }  // namespace
+
+// The list is made wide enough for its widest item, as it was filled.
+void FitListToItems(QListWidget* list) {
+  const int needed = WidthForItems(list);
+  if (needed > list->minimumWidth()) list->setMinimumWidth(needed);
+}
+
+void TListBox::WidenFor(const TListBox& other) {
+  QListWidget* l = ListOf(this);
+  const QListWidget* o = ListOf(&other);
+  if (!l || !o) return;
+  const int needed = std::max(WidthForItems(l), WidthForItems(o));
+  if (needed > l->minimumWidth()) l->setMinimumWidth(needed);
+}
 
 int TListBox::InsertString(const char* cp932, int index) {
   QListWidget* l = ListOf(this);

@@ -152,6 +152,27 @@ TEST_F(FrameBars, TheDialogsListKeysMoveAndDeleteAndAddStopsAtSixtyThreeEntries)
   EXPECT_EQ(Toolbar().size(), 63u);
 }
 
+TEST_F(FrameBars, TheToolbarListShowsWholeEveryCommandAddedToIt) {
+  // The toolbar's list starts with one short label; every placeable command is then added.
+  Project("Tool Bar=5,406");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  bool whole = false;
+  std::vector<int32_t> entries;
+  WithToolbarDialog([&](TCustomDialog& d) {
+    ui::TListBox& buttons = List(d, kToolButtonList);
+    for (int i = 0; i < buttons.GetCount(); ++i) {
+      buttons.SetSelIndex(i);
+      d.ClickButton(kToolAdd);
+    }
+    ui::testing::RunFor(50);
+    whole = ui::testing::ListShowsWholeItems(d, kToolDefinitionList);
+    entries = d.Entries();
+    d.ClickButton(ui::IDCANCEL);
+  });
+  EXPECT_EQ(entries.size(), PlaceableCommands().size() + 1);
+  EXPECT_TRUE(whole);
+}
+
 TEST_F(FrameBars, TheSeparatorIsNamedInTheEnginesMessageLanguage) {
   Project("Tool Bar=5,-1,406");
   ASSERT_NO_FATAL_FAILURE(Start());
