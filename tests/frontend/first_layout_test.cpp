@@ -6,6 +6,8 @@
 
 #include "tests/frontend/program_fixture.h"
 
+#include "frontend/io_window.h"
+#include "frontend/io_window_info.h"
 #include "frontend/ov_window.h"
 #include "frontend/project_file.h"
 #include "frontend/status_bar.h"
@@ -75,6 +77,13 @@ TEST_P(FirstLayout, ShowsEveryWindowReadableAndUncoveredWithTheToolbarAndThePc) 
       EXPECT_TRUE(r.left >= s.right || s.left >= r.right || r.top >= s.bottom || s.top >= r.bottom) << "overlaps window " << m;
     shown.emplace_back(n, r);
   }
+  // The I/O detail pane holds a 32-bit register's row whole beside its scroll bar: the bits from
+  // column 37, a blank after every fourth.
+  constexpr int kRegisterRowColumns = 37 + 32 + 7;
+  auto* io = static_cast<TIOWindow*>(WindowTable.Windows[kIOWindow]);
+  ASSERT_TRUE(io && io->Info());
+  const int paneCells = (io->Info()->GetClientRect().Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL)) / io->Info()->CellWidth();
+  EXPECT_GE(paneCells, kRegisterRowColumns);
   // Rows R0-R31, then the program counter's.
   auto* registers = static_cast<TSubWindow*>(WindowTable.Windows[kRegisterWindow]);
   EXPECT_EQ(registers->TopLine, 0u);
