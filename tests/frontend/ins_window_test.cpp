@@ -13,6 +13,7 @@
 #include "frontend/ins_window.h"
 #include "frontend/key_queue.h"
 #include "frontend/main_window.h"
+#include "frontend/window_helpers.h"
 #include "host/dialogs.h"
 #include "host/messages.h"
 #include "program/ins_window_items.h"
@@ -193,6 +194,33 @@ TEST_F(InsWindowSession, ChainFollowsTheRingAndClosesFromTheEnd) {
   EXPECT_EQ(WindowTable.FirstInspect, nullptr);
   EXPECT_EQ(WindowTable.Windows[kInspectWindow], nullptr);
   EXPECT_EQ(Front.CurrentWindowNumber, kCommandWindowNumber);
+}
+
+TEST_F(InsWindowSession, TheSameInsAgainShowsItsWindow) {
+  // The first INS; the same INS typed while its window is open; and again after the watch
+  // window and then the command window were activated (which closes the chain). Each time an
+  // INS window on the expression is there, shown and on top.
+  enum Before { kNothing, kConsoleFocused, kWatchThenCommand };
+  for (Before before : {kNothing, kConsoleFocused, kWatchThenCommand}) {
+    SCOPED_TRACE(before);
+    if (before == kConsoleFocused) console->SetFocus();
+    if (before == kWatchThenCommand) {
+      ActivateChildWindow(0);
+      ui::testing::RunFor(100);
+      ASSERT_EQ(Front.CurrentWindowNumber, 0);
+      ActivateChildWindow(kCommandWindowNumber);
+      ui::testing::RunFor(100);
+      ASSERT_EQ(InsWindowCount(), 0);
+    }
+    ui::testing::RunFor(100);
+    ASSERT_NO_FATAL_FAILURE(Type("INS first\r"));
+    TInsWindow* w = Last();
+    ASSERT_TRUE(w) << Screen();
+    EXPECT_STREQ(w->ExpressionText, "first");
+    EXPECT_TRUE(w->IsWindowVisible());
+    EXPECT_FALSE(w->IsIconic());
+    EXPECT_EQ(CurrentChild(), w);
+  }
 }
 
 TEST_F(InsWindowSession, RadixFlipsEveryWindowAndTheHeaderRowOpensNothing) {
