@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/command_file_ahead.h"
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
@@ -97,10 +98,18 @@ void ReadCommandLine() {
   std::memcpy(Interp.CommandText, Interp.LineBuffer, sizeof Interp.CommandText);
 }
 
+CommandFileAheadWords CommandFileAhead;
+
 int ReadCommandFileChar() {
-  uint8_t byte = 0;
-  long got = Out.CommandFile ? SysReadFile(Out.CommandFile, &byte, 1) : 0;
-  if (got != 1 || byte == 0x1A) {
+  CommandFileAheadWords& ahead = CommandFileAhead;
+  if (Out.CommandFile && ahead.Next >= ahead.Held) {
+    long got = SysReadFile(Out.CommandFile, ahead.Bytes, sizeof ahead.Bytes);
+    ahead.Next = 0;
+    ahead.Held = got > 0 ? static_cast<uint16_t>(got) : 0;
+  }
+  const bool more = Out.CommandFile && ahead.Next < ahead.Held;
+  const uint8_t byte = more ? ahead.Bytes[ahead.Next++] : 0;
+  if (!more || byte == 0x1A) {
     if (Out.CommandFile) SysCloseFile(Out.CommandFile);
     Out.CommandFile = 0;
     Out.InitMacroRunning = 0;

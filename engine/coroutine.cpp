@@ -13,6 +13,7 @@
 #include "engine/output_file.h"
 
 #if defined(VXO_SANITIZE)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define VXO_FIBER_START(fake, bottom, size) __sanitizer_start_switch_fiber(fake, bottom, size)
 #define VXO_FIBER_FINISH(fake, bottom, size) __sanitizer_finish_switch_fiber(fake, bottom, size)
@@ -84,16 +85,26 @@ void PrepareEngine(void (*entry)(), size_t stackBytes) {
   size_t pageBytes = page > 0 ? static_cast<size_t>(page) : 4096;
   stackBytes = (stackBytes + pageBytes - 1) / pageBytes * pageBytes;
   if (stackBytes < 128 * 1024) stackBytes = 128 * 1024;
-  sw.mappingBytes = stackBytes + pageBytes;
-  sw.mapping = mmap(nullptr, sw.mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (sw.mapping == MAP_FAILED) {
+  if (sw.mapping && sw.mappingBytes != stackBytes + pageBytes) {
+    munmap(sw.mapping, sw.mappingBytes);
     sw.mapping = nullptr;
-    std::fputs("WINDOWS ERROR Memory full\n", stderr);
-    std::abort();
   }
-  mprotect(sw.mapping, pageBytes, PROT_NONE);  // guard page below the stack
+  if (!sw.mapping) {
+    sw.mappingBytes = stackBytes + pageBytes;
+    sw.mapping = mmap(nullptr, sw.mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (sw.mapping == MAP_FAILED) {
+      sw.mapping = nullptr;
+      std::fputs("WINDOWS ERROR Memory full\n", stderr);
+      std::abort();
+    }
+    mprotect(sw.mapping, pageBytes, PROT_NONE);  // guard page below the stack
+  }
   sw.stackBottom = static_cast<char*>(sw.mapping) + pageBytes;
   sw.stackBytes = stackBytes;
+#if defined(VXO_SANITIZE)
+  // A kept stack may still hold the poisoned red zones of frames the last engine left.
+  __asan_unpoison_memory_region(sw.stackBottom, sw.stackBytes);
+#endif
   sw.entry = entry;
   sw.engine = fctx::make_fcontext(static_cast<char*>(sw.stackBottom) + sw.stackBytes, sw.stackBytes, EngineTrampoline);
   sw.gui = nullptr;
@@ -101,22 +112,22 @@ void PrepareEngine(void (*entry)(), size_t stackBytes) {
 }
 
 void UnwindEngine() {
-  if (!sw.mapping || !Co.Started || Co.Finished || Co.EngineEntered) return;
+  if (!sw.engine || !Co.Started || Co.Finished || Co.EngineEntered) return;
   sw.unwinding = true;
   ResumeEngine();
   sw.unwinding = false;
 }
 
 void FreeEngine() {
-  if (sw.mapping) munmap(sw.mapping, sw.mappingBytes);
-  sw.mapping = nullptr;
+  // The stack's mapping is kept for the next engine: mapping it anew and faulting its pages
+  // in again costs more than a short session's work.
   sw.stackBottom = nullptr;
   sw.engine = nullptr;
   sw.gui = nullptr;
 }
 
 void ResumeEngine() {
-  if (!sw.mapping || Co.EngineEntered) return;
+  if (!sw.engine || Co.EngineEntered) return;
   Co.EngineEntered = 1;
   Co.Started = 1;
   VXO_FIBER_START(&sw.guiFake, sw.stackBottom, sw.stackBytes);
@@ -188,7 +199,7 @@ void GuiStackTrampoline(fctx::transfer_t from) {
 }  // namespace
 
 void RunOnGuiStack(const std::function<void()>& call) {
-  if (!(Co.EngineEntered || Co.GuiCallMode) || !sw.mapping) {
+  if (!(Co.EngineEntered || Co.GuiCallMode) || !sw.stackBottom) {
     call();
     return;
   }

@@ -25,7 +25,8 @@ void PrepareEngine(void (*entry)(), size_t stackBytes = 1024 * 1024);
 // Ends a suspended engine for good: its stack unwinds from where it waits, so that what its
 // frames hold is released, and the coroutine finishes. Nothing once it has finished.
 void UnwindEngine();
-// Releases the engine's stack. Only after the engine has quit (or never started).
+// Forgets the engine; its stack's mapping is kept for the next PrepareEngine. Only after the
+// engine has quit (or never started).
 void FreeEngine();
 
 void ResumeEngine();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/command_file_ahead.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
@@ -228,6 +229,7 @@ void CmdCommandFile(const char* text) {
   }
   Out.CommandFile = handle;
   Out.CommandFileLastChar = 0;
+  CommandFileAhead = {};
 }
 
 }  // namespace engine

@@ -402,7 +402,10 @@ void NotifyToolStatus(uint16_t code) {
 }
 
 int PostToolRequest() {
-  for (int sent = 0; sent < 1000 && engine::Hs.ToolRequest != 0; ++sent) HeartbeatTick();
+  // Only the code window's heartbeat resumes the engine that takes the request: with no code
+  // window no tick can, and the request stays as it is.
+  for (int sent = 0; sent < 1000 && engine::Hs.ToolRequest != 0 && WindowTable.Windows[kCodeWindow]; ++sent)
+    HeartbeatTick();
   return engine::Hs.ToolRequest != 0 ? 1 : 0;
 }
 

@@ -9,22 +9,11 @@
 
 #include "engine/engine_words.h"
 #include "frontend/command_line.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "ui/messages.h"
-#include "ui/services.h"
+#include "tests/fuzz/front_end_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = false;
-  if (!ready) {
-    fuzz::EnterWorkFolder();
-    fuzz::QuietHost();
-    ui::SetMessageBoxHandler([](const char*, const char*, unsigned) { return ui::IDOK; });
-    ready = true;
-  }
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t split = input.find('\0');
-  std::string_view line = input.substr(0, split);
-  const std::string_view file = split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
+  fuzz::QuietFrontEnd();
+  auto [line, file] = fuzz::SplitAtFirstNul(data, size);
   std::vector<std::string> args;
   while (!line.empty()) {
     const size_t end = line.find('\n');

@@ -2,9 +2,7 @@
 // NUL are the project file, whose option section goes ahead of the option text; those after it
 // are the file a "-SD$FILE" option names (DIRS.TXT in the seeds). The text is then parsed as
 // at the engine's start.
-#include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "engine/engine_words.h"
 #include "engine/install_hooks.h"
@@ -12,25 +10,19 @@
 #include "frontend/project_file.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "ui/messages.h"
-#include "ui/services.h"
+#include "tests/fuzz/front_end_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
-    fuzz::EnterWorkFolder();
-    fuzz::QuietHost();
-    ui::SetMessageBoxHandler([](const char*, const char*, unsigned) { return ui::IDOK; });
+    fuzz::QuietFrontEnd();
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
     ready = true;
   }
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t split = std::min(input.find('\0'), input.size());
-  fuzz::WriteWorkFile(frontend::kProjectFileName, data, split);
-  const std::string_view file = split < size ? input.substr(split + 1) : std::string_view{};
+  const auto [project, file] = fuzz::SplitAtFirstNul(data, size);
+  fuzz::WriteWorkFile(frontend::kProjectFileName, reinterpret_cast<const uint8_t*>(project.data()), project.size());
   fuzz::WriteWorkFile("DIRS.TXT", reinterpret_cast<const uint8_t*>(file.data()), file.size());
   engine::Shared.SharedText[0] = 0;
   frontend::LoadProjectSection(frontend::kSectionOpt);

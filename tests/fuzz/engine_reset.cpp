@@ -47,6 +47,11 @@ void ResetEngineWords() {
     initial.emplace(EngineWordRefs());
     return;
   }
+  // The files the last engine left open ("<" and ">" files a quit cut short) are closed, so
+  // that no input's descriptors stay with the process for the next.
+  if (engine::Out.CommandFile > 0) engine::SysCloseFile(engine::Out.CommandFile);
+  if (engine::Out.OutputFile > 0) engine::SysCloseFile(engine::Out.OutputFile);
+  engine::OutBuffer.Replacing.Abandon();
   for (void* block : {static_cast<void*>(engine::Ring.Base), static_cast<void*>(engine::Scr.Cells),
                       static_cast<void*>(engine::Macro.Table), static_cast<void*>(engine::Macro.Heap),
                       static_cast<void*>(engine::Eng.SourceDirs)})

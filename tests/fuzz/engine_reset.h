@@ -5,8 +5,8 @@ namespace fuzz {
 
 // Called before the first engine starts: keeps the engine's words as the process began with
 // them. Later calls give them back, after releasing the blocks the last engine allocated (its
-// screen, scroll-back ring, macro tables and source folders). Only between engines: none may
-// be running.
+// screen, scroll-back ring, macro tables and source folders) and closing the files it left
+// open. Only between engines: none may be running.
 void ResetEngineWords();
 
 }  // namespace fuzz

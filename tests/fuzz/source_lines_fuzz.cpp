@@ -1,17 +1,24 @@
 // Source files as the code view and the listings read them: the input is the file SRC.C, shown
 // line by line through the buffered reader into each delivery (the console listing, the code
-// view's rows and their line ring, plain text), forwards, backwards and past its end.
+// view's rows and their line ring, plain text), forwards, backwards and past its end. A
+// loaded program's module of that name, with lines up to 220, gives the reader its offset index
+// of every 20th line, emptied before each input.
 #include <cstdint>
+#include <cstring>
 
+#include "engine/engine_words.h"
 #include "engine/install_hooks.h"
 #include "program/install_hooks.h"
+#include "program/module_lines.h"
 #include "program/source_files.h"
+#include "program/symbol_store.h"
 #include "target/install_hooks.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 constexpr char kFileName[] = "SRC.C";
+constexpr uint32_t kModuleLines = 220;
 // Lines asked for in turn: the reader goes on, back to the start, far ahead, past the end
 // (the ring fills and drops its oldest lines), and back again from the ring's far side.
 constexpr uint32_t kLines[] = {0, 1, 2, 1, 0, 40, 41, 39, 200, 3, 160, 159, 0};
@@ -21,6 +28,23 @@ bool FirstLineMatches(const uint8_t* data, size_t size) {
   const auto& s = program::SourceFiles;
   if (size == 0 || data[0] == '\r' || data[0] == '\n' || data[0] == program::kEndOfFileByte) return s.LineLength == 0;
   return s.LineLength > 0 && static_cast<uint8_t>(s.LineText[0]) == (data[0] == '\t' ? ' ' : data[0]);
+}
+
+// The module SRC.C as a program's debug information gives it: a line every 4 bytes.
+void AddSourceModule() {
+  engine::Eng.DebugAreaSize = 4;
+  program::AllocSymbolTables();
+  if (program::BeginModule(kFileName, "") != 0) __builtin_trap();
+  for (uint32_t line = 1; line <= kModuleLines; ++line) program::AddLineEntry(line, 0x1000 + 4 * line);
+  program::EndModule();
+  program::FinishModules();
+}
+
+// The offset index holds what the last input's reading noted: it starts empty.
+void EmptyLineIndex() {
+  program::Modules.Current = 0;
+  for (uint32_t n = 0; n < kModuleLines / 20; ++n)
+    if (void* word = program::LineIndexEntry(n)) std::memset(word, 0, 4);  // words of the text store need no alignment
 }
 
 }  // namespace
@@ -33,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    AddSourceModule();
     ready = true;
   }
   fuzz::WriteWorkFile(kFileName, data, size);
   program::ClearSourceFiles();
+  EmptyLineIndex();
   using program::SourceOutput;
   for (SourceOutput output : {SourceOutput::Text, SourceOutput::SourceView, SourceOutput::Listing, SourceOutput::Silent}) {
     program::SourceFiles.Output = output;

@@ -1,46 +1,20 @@
 // The back-trace over calls.elf on the board in this process: K from inside twice, at its
 // entry and inside a prologue; the frames the evaluator sees; the return address of G @ and
 // Ctrl+F5. Source positions are checked against readelf's decoded line table.
-#include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/engine_words.h"
 #include "program/evaluator.h"
 #include "program/symbol_queries.h"
-#include "tests/target/engine_on_board.h"
+#include "tests/target/program_on_board.h"
 
 namespace {
 
 using boardtest::FixturePath;
 
-// Address -> line of every row of the line table, as readelf decodes it.
-std::map<uint32_t, int> ReadelfLines(const std::string& file) {
-  std::map<uint32_t, int> rows;
-  FILE* p = popen(("readelf --debug-dump=decodedline " + file).c_str(), "r");
-  if (!p) return rows;
-  char text[512];
-  while (std::fgets(text, sizeof text, p)) {
-    char name[64];
-    int line = 0;
-    unsigned address = 0;
-    if (std::sscanf(text, "%63s %d 0x%x", name, &line, &address) == 3) rows[address] = line;
-  }
-  pclose(p);
-  return rows;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) out.push_back(line);
-  return out;
-}
-
-class Backtrace : public boardtest::EngineOnBoard {
+class Backtrace : public boardtest::ProgramOnBoard {
  protected:
   void Load(const std::string& options = "-XG") {
     Start(options);
@@ -55,19 +29,6 @@ class Backtrace : public boardtest::EngineOnBoard {
     Type("BP " + where);
     Type("G");
     ASSERT_TRUE(WaitForReport());
-  }
-  std::vector<std::string> K() {
-    Type("K");
-    return Lines(Output("K"));
-  }
-  // The frame's text after the source column: "name+offset(arguments)".
-  static std::string FrameText(const std::string& line) { return line.size() > 30 ? line.substr(30) : line; }
-  int64_t Eval(const char* text, uint32_t scope) {
-    engine::Eng.ErrorFlag = 0;
-    program::EvalValue v;
-    const int16_t error = program::EvalExpression(v, scope, text, 0);
-    engine::Eng.ErrorFlag = 0;
-    return error ? -1 : static_cast<int64_t>(v.value);
   }
   int64_t Number(const char* text) {
     engine::Eng.ErrorFlag = 0;
@@ -84,7 +45,9 @@ TEST_F(Backtrace, KListsTheCallersOutermostFirstAtTheirLines) {
   StopAt("twice");
   const std::vector<std::string> lines = K();
   ASSERT_EQ(lines.size(), 3u) << Output("K");
-  const std::map<uint32_t, int> rows = ReadelfLines(FixturePath("calls.elf"));
+  std::map<uint32_t, int> rows;
+  for (const boardtest::DecodedLineRow& row : boardtest::DecodedLineRows(FixturePath("calls.elf")))
+    rows[row.address] = row.line;
   ASSERT_FALSE(rows.empty());
   // Each function with its declared arguments, evaluated in its own frame; at the entry the
   // argument still sits in r6.
