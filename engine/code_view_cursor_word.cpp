@@ -52,7 +52,7 @@ void FindDefinition(const char* word) {
   const char* pos = word;
   int32_t line = 0;
   if (length == 0 || program::ParseLocation(pos, line) != 0 || *pos != 0) {
-    SetStatusCode(kStatusNoWord, 1);
+    SetStatusCode(kCodeReportNoWord, 1);
     return;
   }
   char file[program::kFileNameSize];
@@ -74,7 +74,7 @@ void FindDefinition(const char* word) {
     }
     return;
   }
-  SetStatusCode(kStatusNoWord, 1);
+  SetStatusCode(kCodeReportNoWord, 1);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void InspectOrFindDefinition(int mode, uint32_t scope) {
 void InspectWordAtCursor(int mode) {
   const uint32_t scope = InspectScope();
   if (!(mode & 0x8000) && !SelectWordAtCursor(Shared.SharedText, sizeof Shared.SharedText, 0)) {
-    SetStatusCode(kStatusNoWord, 1);
+    SetStatusCode(kCodeReportNoWord, 1);
     return;
   }
   const uint16_t radix = Eng.Radix;
@@ -124,10 +124,10 @@ void InspectWordAtCursor(int mode) {
 void AddWatchAtCursor() {
   char word[kSelectedWordSize] = {};
   if (!SelectWordAtCursor(word, sizeof word, 0)) {
-    SetStatusCode(kStatusNoWord, 1);
+    SetStatusCode(kCodeReportNoWord, 1);
     return;
   }
-  if (program::AddWatch(program::kWatchCursorWord, word) != 0) SetStatusCode(kStatusWatchRefused, 1);
+  if (program::AddWatch(program::kWatchCursorWord, word) != 0) SetStatusCode(kCodeReportWatchRefused, 1);
 }
 
 }  // namespace engine

@@ -95,7 +95,7 @@ int CursorAddress(uint32_t& out, int exactLine, int beep) {
 void GoToCursor() {
   uint32_t address = 0;
   if (!CursorAddress(address, 0, 0)) {
-    SetStatusCode(kStatusNoAddress, 1);
+    SetStatusCode(kCodeReportNoAddress, 1);
     return;
   }
   RunToAddress(address);
@@ -106,7 +106,7 @@ void GoToCursor() {
 void ToggleBreakAtCursor() {
   uint32_t address = 0;
   if (!CursorAddress(address, 1, 0)) {
-    SetStatusCode(kStatusNoAddress, 1);
+    SetStatusCode(kCodeReportNoAddress, 1);
     return;
   }
   bool set = false;

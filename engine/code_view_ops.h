@@ -16,7 +16,7 @@ constexpr uint16_t kModuleChoiceCancel = 0xFFFF;
 constexpr int kSelectedWordSize = 1024;
 
 // Status reports of kind 1 the code-view operations make.
-enum : int { kStatusNoWord = 2, kStatusNoAddress = 3, kStatusWatchRefused = 4 };
+enum CodeViewReport : int { kCodeReportNoWord = 2, kCodeReportNoAddress = 3, kCodeReportWatchRefused = 4 };
 
 // The module list of request 2: Param[0] holds the count (low half) and the chosen position
 // (high half, the current module's on the way out, 0xFFFF for cancel on the way back);

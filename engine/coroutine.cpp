@@ -233,7 +233,7 @@ void RunOnGuiStack(const std::function<void()>& call) {
   FlushOutputFileQuietly();
   for (;;) {
     Hs.EngineRequest.Code = kReqQuit;
-    Hs.EngineStatus = kStatusQuit;
+    Hs.EngineStatus = kEngineQuitting;
     YieldToGui();
     if (!Co.EngineEntered) {
       // Called from front-end code: there is no coroutine to park.

@@ -128,13 +128,13 @@ void ErrorBox(int n, const char* text) {
   box.icon = host::BoxIcon::Exclamation;
   if (Hs.StartupExitState & 2) {
     box.text += "\n";
-    const char* ask = host::StringResource(803);
+    const char* ask = host::StringResource(host::kTextAskEnd);
     box.text += ask ? ask : "";
     box.buttons = host::BoxButtons::OkCancel;
     box.defaultButton = 1;
     if (host::ShowMessageBox(box) == host::BoxAnswer::Ok) {
       Hs.StartupExitState = 1;
-      Hs.EngineStatus = kStatusWaiting;
+      Hs.EngineStatus = kEngineWaiting;
     } else {
       Hs.StartupExitState = 0;
     }
@@ -155,7 +155,7 @@ void SetStatusCode(int n, int kind) {
         // Wait until the front end has taken the report.
         beep = false;
         for (int i = 0; i < 1000 && Hs.StatusCode == 0x4000; ++i) {
-          Hs.EngineStatus = kind == 2 ? kStatusRunningPoll : kStatusWaiting;
+          Hs.EngineStatus = kind == 2 ? kEnginePollingRun : kEngineWaiting;
           YieldToGui();
           Hs.EngineStatus = 0;
         }
@@ -194,7 +194,7 @@ int PollInputThrottled() {
   if (now - Hs.PollMark > Hs.PollInterval) {
     Hs.PollMark = now;
     Hs.PollInterval = 100;
-    Hs.PollResult = YieldForInput(kStatusRunningPoll);
+    Hs.PollResult = YieldForInput(kEnginePollingRun);
   }
   return Hs.PollResult;
 }

@@ -33,8 +33,19 @@ struct EngineInputWords {
   uint16_t ClickColumn = 0, ClickRow = 0;  // text-screen cell of a mouse click
 };
 
-// Status values written just before a yield.
-enum : uint16_t { kStatusWaiting = 1, kStatusQuit = 5, kStatusRunningPoll = 9 };
+// Bits of Hs.EngineStatus, written just before the engine yields to the front end and cleared
+// when it is resumed.
+enum EngineStatusBit : uint16_t {
+  kEngineWaitsBit = 1,      // parked at a yield: input given now is taken at the next resume
+  kEngineQuitsBit = 4,      // the engine has ended and asks the front end to close
+  kEnginePollsRunBit = 8,   // the target runs and the engine polls it between yields
+};
+// The status words the engine writes.
+enum EngineStatusValue : uint16_t {
+  kEngineWaiting = kEngineWaitsBit,
+  kEngineQuitting = kEngineWaitsBit | kEngineQuitsBit,
+  kEnginePollingRun = kEngineWaitsBit | kEnginePollsRunBit,
+};
 
 // The most of the engine's output from front-end code that Hs.HostCapture keeps.
 constexpr size_t kHostCaptureBytes = 64 * 1024;
@@ -75,6 +86,11 @@ struct HostServiceWords {
   std::string BadFileNameShown;
 };
 extern HostServiceWords Hs;
+
+inline bool EngineWaits() { return (Hs.EngineStatus & kEngineWaitsBit) != 0; }
+inline bool EngineQuits() { return (Hs.EngineStatus & kEngineQuitsBit) != 0; }
+// The engine yielded while a program runs on the target.
+inline bool TargetRuns() { return (Hs.EngineStatus & kEnginePollsRunBit) != 0; }
 
 // Memory. Failure is fatal: "WINDOWS ERROR Memory full", then the process ends.
 void* AllocMem(size_t bytes);

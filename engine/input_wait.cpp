@@ -18,7 +18,7 @@ namespace engine {
 
 int YieldForInput(uint16_t status) {
   Hs.EngineStatus = status;
-  if (status == kStatusWaiting) {
+  if (status == kEngineWaiting) {
     Hs.StopPending = 0;
     CloseSourceFiles();
     // Trace data shown in the history window went stale: the window is refreshed.

@@ -285,7 +285,7 @@ void PrintMessageId(int n) {
   Out.ConsoleOutputOn = 1;
   Out.EchoFlag = 1;
   ReportError(n);
-  if (n == 34) Eng.ErrorFlag = 0;
+  if (n == host::kMsgCommandError) Eng.ErrorFlag = 0;
   CloseSourceFiles();
   CloseCommandFile();
   CloseOutputFile();

@@ -112,7 +112,7 @@ int PlaybackKeyEvent() {
   if (KeyFiles.Counter < KeyFiles.TmMax) {
     // The engine waits for input as far as the front end is concerned: it draws its frame
     // and windows and resumes the engine at its own pace, which advances the counter.
-    PlaybackYield(kStatusWaiting);
+    PlaybackYield(kEngineWaiting);
     return 0;
   }
   if (KeyFiles.Typing) return TypeNextChar();
@@ -139,7 +139,7 @@ int PlaybackKeyEvent() {
 }
 
 int PlaybackPoll() {
-  PlaybackYield(kStatusRunningPoll);
+  PlaybackYield(kEnginePollingRun);
   AdvanceCounter();
   if (KeyFiles.Counter < 15) return 0;
   KeyFiles.Counter = 0;

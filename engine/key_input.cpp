@@ -112,7 +112,7 @@ int KeyCodeToIndex(int code) {
 
 int ReadKeyEvent() {
   if (PlaybackActive()) return PlaybackKeyEvent();
-  if (!YieldForInput(kStatusWaiting)) {
+  if (!YieldForInput(kEngineWaiting)) {
     if (const uint16_t kind = ::TakePendingAccessError()) ::ReportMemoryAccessError(kind);
     PollRunWhileWaiting();
     return 0;

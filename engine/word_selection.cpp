@@ -238,7 +238,7 @@ int SelectWordAtCursor(char* out, size_t size, int interactive) {
     }
     if (ch == 0x17 || upper == 'W') {
       StoreKeyText(0, word);
-      if (program::AddWatch(program::kWatchCursorWord, word) != 0) SetStatusCode(kStatusWatchRefused, 1);
+      if (program::AddWatch(program::kWatchCursorWord, word) != 0) SetStatusCode(kCodeReportWatchRefused, 1);
       continue;
     }
   }

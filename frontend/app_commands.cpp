@@ -9,6 +9,7 @@
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "frontend/code_window.h"
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "frontend/tool_interface.h"
 #include "frontend/frame.h"
@@ -30,8 +31,8 @@ using namespace ui;
 namespace {
 
 bool Stopped() {
-  bool go = engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & 1);
-  return !go && !(engine::Hs.EngineStatus & 8);
+  bool go = engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & kRunRunning);
+  return !go && !engine::TargetRuns();
 }
 
 void LoadErrorBox(const std::string& text) {
@@ -70,10 +71,10 @@ void LoadProgram(const char* path, bool reload) {
 }
 
 const TResponseEntry TMDIApp::kResponses[] = {
-    OnCommand<406, &TMDIApp::CmLoad>(),
-    OnEnabler<406, &TMDIApp::CeLoad>(),
-    OnCommand<407, &TMDIApp::CmReload>(),
-    OnEnabler<407, &TMDIApp::CeReload>(),
+    OnCommand<kCmLoad, &TMDIApp::CmLoad>(),
+    OnEnabler<kCmLoad, &TMDIApp::CeLoad>(),
+    OnCommand<kCmReload, &TMDIApp::CmReload>(),
+    OnEnabler<kCmReload, &TMDIApp::CeReload>(),
 };
 
 bool TMDIApp::Find(TEventInfo& ev) {

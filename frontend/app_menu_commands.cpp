@@ -5,6 +5,7 @@
 #include "engine/interpreter.h"
 #include "frontend/code_window.h"
 #include "frontend/color_dialog.h"
+#include "frontend/command_ids.h"
 #include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
@@ -23,8 +24,8 @@ using namespace ui;
 
 namespace {
 
-bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & 1); }
-bool Stopped() { return !GoInProgress() && !(engine::Hs.EngineStatus & 8); }
+bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & kRunRunning); }
+bool Stopped() { return !GoInProgress() && !engine::TargetRuns(); }
 bool Runnable() { return Stopped() && !WindowTable.FirstInspect; }
 bool CodeWindowActive() {
   return Front.CurrentWindowNumber == kCodeWindow || Front.CurrentWindowNumber == kCode1Window;
@@ -33,45 +34,45 @@ bool CodeWindowActive() {
 }  // namespace
 
 const TResponseEntry TMDIApp::kMenuResponses[] = {
-    OnCommand<412, &TMDIApp::CmCome>(),           OnEnabler<412, &TMDIApp::CeRunnableInCode>(),
-    OnCommand<415, &TMDIApp::CmReturn>(),         OnEnabler<415, &TMDIApp::CeRunnable>(),
-    OnCommand<417, &TMDIApp::CmBreakPoint>(),     OnEnabler<417, &TMDIApp::CeRunnableInCode>(),
-    OnCommand<512, &TMDIApp::CmNothing>(),        OnEnabler<512, &TMDIApp::CeNever>(),
-    OnCommand<513, &TMDIApp::CmNothing>(),        OnEnabler<513, &TMDIApp::CeNever>(),
-    OnCommand<481, &TMDIApp::CmNothing>(),        OnEnabler<481, &TMDIApp::CeTraceMode>(),
-    OnCommand<465, &TMDIApp::CmNothing>(),        OnEnabler<465, &TMDIApp::CeNever>(),
-    OnCommand<510, &TMDIApp::CmNothing>(),        OnEnabler<510, &TMDIApp::CeNoGo>(),
-    OnCommand<424, &TMDIApp::CmUserLayout<1>>(),  OnEnabler<424, &TMDIApp::CeAlways>(),
-    OnCommand<425, &TMDIApp::CmUserLayout<2>>(),  OnEnabler<425, &TMDIApp::CeAlways>(),
-    OnCommand<426, &TMDIApp::CmUserLayout<3>>(),  OnEnabler<426, &TMDIApp::CeAlways>(),
-    OnCommand<427, &TMDIApp::CmSaveLayout<1>>(),  OnEnabler<427, &TMDIApp::CeAlways>(),
-    OnCommand<428, &TMDIApp::CmSaveLayout<2>>(),  OnEnabler<428, &TMDIApp::CeAlways>(),
-    OnCommand<429, &TMDIApp::CmSaveLayout<3>>(),  OnEnabler<429, &TMDIApp::CeAlways>(),
-    OnCommand<400, &TMDIApp::CmColor>(),          OnEnabler<400, &TMDIApp::CeAlways>(),
-    OnEnabler<402, &TMDIApp::CeAlways>(),
-    OnCommand<403, &TMDIApp::CmFont>(),           OnEnabler<403, &TMDIApp::CeAlways>(),
-    OnCommand<404, &TMDIApp::CmOptions>(),        OnEnabler<404, &TMDIApp::CeAlways>(),
-    OnCommand<405, &TMDIApp::CmResize>(),         OnEnabler<405, &TMDIApp::CeResize>(),
-    OnCommand<511, &TMDIApp::CmEnvironment>(),    OnEnabler<511, &TMDIApp::CeAlways>(),
-    OnCommand<486, &TMDIApp::CmHelpContents>(),   OnEnabler<486, &TMDIApp::CeAlways>(),
-    OnCommand<487, &TMDIApp::CmHelpSearch>(),     OnEnabler<487, &TMDIApp::CeAlways>(),
-    OnCommand<488, &TMDIApp::CmHelpOnHelp>(),     OnEnabler<488, &TMDIApp::CeAlways>(),
-    OnEnabler<530, &TMDIApp::CeAlways>(),
-    OnCommand<401, &TMDIApp::CmHeartbeat>(),      OnEnabler<401, &TMDIApp::CeAlways>(),
-    OnEnabler<420, &TMDIApp::CeAlways>(),
-    OnEnabler<421, &TMDIApp::CeAlways>(),
-    OnEnabler<531, &TMDIApp::CeAlways>(),
-    OnEnabler<532, &TMDIApp::CeAlways>(),
-    OnEnabler<533, &TMDIApp::CeAlways>(),
-    OnEnabler<534, &TMDIApp::CeAlways>(),
-    OnEnabler<535, &TMDIApp::CeAlways>(),
-    OnEnabler<536, &TMDIApp::CeAlways>(),
-    OnEnabler<537, &TMDIApp::CeAlways>(),
-    OnEnabler<538, &TMDIApp::CeAlways>(),
-    OnEnabler<541, &TMDIApp::CeAlways>(),
-    OnEnabler<542, &TMDIApp::CeAlways>(),
-    OnEnabler<543, &TMDIApp::CeAlways>(),
-    OnEnabler<544, &TMDIApp::CeAlways>(),
+    OnCommand<kCmCome, &TMDIApp::CmCome>(),           OnEnabler<kCmCome, &TMDIApp::CeRunnableInCode>(),
+    OnCommand<kCmReturn, &TMDIApp::CmReturn>(),         OnEnabler<kCmReturn, &TMDIApp::CeRunnable>(),
+    OnCommand<kCmBreakpoint, &TMDIApp::CmBreakPoint>(),     OnEnabler<kCmBreakpoint, &TMDIApp::CeRunnableInCode>(),
+    OnCommand<kCmEmulationRom, &TMDIApp::CmNothing>(),        OnEnabler<kCmEmulationRom, &TMDIApp::CeNever>(),
+    OnCommand<kCmCpuEnvironment, &TMDIApp::CmNothing>(),        OnEnabler<kCmCpuEnvironment, &TMDIApp::CeNever>(),
+    OnCommand<kCmTraceModeSettings, &TMDIApp::CmNothing>(),        OnEnabler<kCmTraceModeSettings, &TMDIApp::CeTraceMode>(),
+    OnCommand<kCmAccessBreak, &TMDIApp::CmNothing>(),        OnEnabler<kCmAccessBreak, &TMDIApp::CeNever>(),
+    OnCommand<kCmTraceAddress, &TMDIApp::CmNothing>(),        OnEnabler<kCmTraceAddress, &TMDIApp::CeNoGo>(),
+    OnCommand<kCmUserLayout1, &TMDIApp::CmUserLayout<1>>(),  OnEnabler<kCmUserLayout1, &TMDIApp::CeAlways>(),
+    OnCommand<kCmUserLayout2, &TMDIApp::CmUserLayout<2>>(),  OnEnabler<kCmUserLayout2, &TMDIApp::CeAlways>(),
+    OnCommand<kCmUserLayout3, &TMDIApp::CmUserLayout<3>>(),  OnEnabler<kCmUserLayout3, &TMDIApp::CeAlways>(),
+    OnCommand<kCmSaveLayout1, &TMDIApp::CmSaveLayout<1>>(),  OnEnabler<kCmSaveLayout1, &TMDIApp::CeAlways>(),
+    OnCommand<kCmSaveLayout2, &TMDIApp::CmSaveLayout<2>>(),  OnEnabler<kCmSaveLayout2, &TMDIApp::CeAlways>(),
+    OnCommand<kCmSaveLayout3, &TMDIApp::CmSaveLayout<3>>(),  OnEnabler<kCmSaveLayout3, &TMDIApp::CeAlways>(),
+    OnCommand<kCmColors, &TMDIApp::CmColor>(),          OnEnabler<kCmColors, &TMDIApp::CeAlways>(),
+    OnEnabler<kCmToolbarSettings, &TMDIApp::CeAlways>(),
+    OnCommand<kCmFont, &TMDIApp::CmFont>(),           OnEnabler<kCmFont, &TMDIApp::CeAlways>(),
+    OnCommand<kCmOptions, &TMDIApp::CmOptions>(),        OnEnabler<kCmOptions, &TMDIApp::CeAlways>(),
+    OnCommand<kCmResizeWindows, &TMDIApp::CmResize>(),         OnEnabler<kCmResizeWindows, &TMDIApp::CeResize>(),
+    OnCommand<kCmEnvironment, &TMDIApp::CmEnvironment>(),    OnEnabler<kCmEnvironment, &TMDIApp::CeAlways>(),
+    OnCommand<kCmHelpContents, &TMDIApp::CmHelpContents>(),   OnEnabler<kCmHelpContents, &TMDIApp::CeAlways>(),
+    OnCommand<kCmHelpSearch, &TMDIApp::CmHelpSearch>(),     OnEnabler<kCmHelpSearch, &TMDIApp::CeAlways>(),
+    OnCommand<kCmHelpOnHelp, &TMDIApp::CmHelpOnHelp>(),     OnEnabler<kCmHelpOnHelp, &TMDIApp::CeAlways>(),
+    OnEnabler<kCmAbout, &TMDIApp::CeAlways>(),
+    OnCommand<kCmHeartbeat, &TMDIApp::CmHeartbeat>(),      OnEnabler<kCmHeartbeat, &TMDIApp::CeAlways>(),
+    OnEnabler<kCmToolbarPosition, &TMDIApp::CeAlways>(),
+    OnEnabler<kCmWindowBarPosition, &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kWatchWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kMemoryWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kRegisterWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kStackWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kLocalWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kBackTraceWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kBreakWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kMemoWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kIOWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kCommandWindowNumber), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kCodeWindow), &TMDIApp::CeAlways>(),
+    OnEnabler<ActivateWindowCommand(kCode1Window), &TMDIApp::CeAlways>(),
 };
 
 bool TMDIApp::FindMenuCommand(TEventInfo& ev) { return ev.Search(kMenuResponses); }
@@ -79,7 +80,8 @@ bool TMDIApp::FindMenuCommand(TEventInfo& ev) { return ev.Search(kMenuResponses)
 void TMDIApp::CmCome() { PostEngineKey(kActionCome); }
 void TMDIApp::CmReturn() { PostEngineKey(kActionReturn); }
 void TMDIApp::CmBreakPoint() { PostEngineKey(kActionBreakpoint); }
-// The emulator-feature options (512, 513, 481, 510, 465) do nothing for operation 4.
+// The emulator-feature options (ROM emulation, CPU environment, trace mode and address, access
+// break) do nothing for operation 4.
 void TMDIApp::CmNothing() {}
 
 template <int N>

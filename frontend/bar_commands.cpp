@@ -1,6 +1,7 @@
-// The application's commands of the bars: toolbar settings (402), hints (419), bar positions
-// (420, 421), the About box (530) and the window bar's windows (531-544).
+// The application's commands of the bars: toolbar settings, hints, bar positions, the About box
+// and the window bar's windows.
 #include "frontend/about_dialog.h"
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "frontend/frame.h"
 #include "frontend/mdi_app.h"
@@ -51,26 +52,26 @@ void TMDIApp::CmActivateWindow() {
 void TMDIApp::CeHistoryWindow(TCommandEnabler& ce) { ce.Enable(!Front.HistorySuppressed); }
 
 const TResponseEntry TMDIApp::kBarResponses[] = {
-    OnCommand<402, &TMDIApp::CmToolbarSettings>(),
-    OnCommand<419, &TMDIApp::CmHint>(),
-    OnEnabler<419, &TMDIApp::CeHint>(),
-    OnCommand<420, &TMDIApp::CmToolbarPosition>(),
-    OnCommand<421, &TMDIApp::CmWindowBarPosition>(),
-    OnCommand<530, &TMDIApp::CmAbout>(),
-    OnCommand<531, &TMDIApp::CmActivateWindow<0>>(),
-    OnCommand<532, &TMDIApp::CmActivateWindow<1>>(),
-    OnCommand<533, &TMDIApp::CmActivateWindow<2>>(),
-    OnCommand<534, &TMDIApp::CmActivateWindow<3>>(),
-    OnCommand<535, &TMDIApp::CmActivateWindow<4>>(),
-    OnCommand<536, &TMDIApp::CmActivateWindow<5>>(),
-    OnCommand<537, &TMDIApp::CmActivateWindow<6>>(),
-    OnCommand<538, &TMDIApp::CmActivateWindow<7>>(),
-    OnCommand<539, &TMDIApp::CmActivateWindow<8>>(),
-    OnEnabler<539, &TMDIApp::CeHistoryWindow>(),
-    OnCommand<541, &TMDIApp::CmActivateWindow<kIOWindow>>(),
-    OnCommand<542, &TMDIApp::CmActivateWindow<kCommandWindowNumber>>(),
-    OnCommand<543, &TMDIApp::CmActivateWindow<kCodeWindow>>(),
-    OnCommand<544, &TMDIApp::CmActivateWindow<kCode1Window>>(),
+    OnCommand<kCmToolbarSettings, &TMDIApp::CmToolbarSettings>(),
+    OnCommand<kCmHint, &TMDIApp::CmHint>(),
+    OnEnabler<kCmHint, &TMDIApp::CeHint>(),
+    OnCommand<kCmToolbarPosition, &TMDIApp::CmToolbarPosition>(),
+    OnCommand<kCmWindowBarPosition, &TMDIApp::CmWindowBarPosition>(),
+    OnCommand<kCmAbout, &TMDIApp::CmAbout>(),
+    OnCommand<ActivateWindowCommand(kWatchWindow), &TMDIApp::CmActivateWindow<kWatchWindow>>(),
+    OnCommand<ActivateWindowCommand(kMemoryWindow), &TMDIApp::CmActivateWindow<kMemoryWindow>>(),
+    OnCommand<ActivateWindowCommand(kRegisterWindow), &TMDIApp::CmActivateWindow<kRegisterWindow>>(),
+    OnCommand<ActivateWindowCommand(kStackWindow), &TMDIApp::CmActivateWindow<kStackWindow>>(),
+    OnCommand<ActivateWindowCommand(kLocalWindow), &TMDIApp::CmActivateWindow<kLocalWindow>>(),
+    OnCommand<ActivateWindowCommand(kBackTraceWindow), &TMDIApp::CmActivateWindow<kBackTraceWindow>>(),
+    OnCommand<ActivateWindowCommand(kBreakWindow), &TMDIApp::CmActivateWindow<kBreakWindow>>(),
+    OnCommand<ActivateWindowCommand(kMemoWindow), &TMDIApp::CmActivateWindow<kMemoWindow>>(),
+    OnCommand<ActivateWindowCommand(kHistoryWindow), &TMDIApp::CmActivateWindow<kHistoryWindow>>(),
+    OnEnabler<ActivateWindowCommand(kHistoryWindow), &TMDIApp::CeHistoryWindow>(),
+    OnCommand<ActivateWindowCommand(kIOWindow), &TMDIApp::CmActivateWindow<kIOWindow>>(),
+    OnCommand<ActivateWindowCommand(kCommandWindowNumber), &TMDIApp::CmActivateWindow<kCommandWindowNumber>>(),
+    OnCommand<ActivateWindowCommand(kCodeWindow), &TMDIApp::CmActivateWindow<kCodeWindow>>(),
+    OnCommand<ActivateWindowCommand(kCode1Window), &TMDIApp::CmActivateWindow<kCode1Window>>(),
 };
 const size_t TMDIApp::kBarResponseCount = std::size(kBarResponses);
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/engine_gate.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/list_windows.h"
 #include "frontend/window_helpers.h"
 #include "program/program_hooks.h"
@@ -20,7 +22,6 @@ using namespace ui;
 
 namespace {
 
-constexpr uint16_t kBreakWindowEvent = 0x8300;
 constexpr uint16_t kBreakAdded = 0x2001;
 
 // BS has left a text for BL.
@@ -32,13 +33,13 @@ bool SavedBreakTextExists() {
 }  // namespace
 
 const TResponseEntry TBreakWindow::kResponses[] = {
-    OnCommand<461, &TBreakWindow::CmAdd>(),        OnEnabler<461, &TBreakWindow::CeAdd>(),
-    OnCommand<462, &TBreakWindow::CmToggle>(),     OnEnabler<462, &TBreakWindow::CeToggle>(),
-    OnCommand<463, &TBreakWindow::CmDelete>(),     OnEnabler<463, &TBreakWindow::CeOnBreak>(),
-    OnCommand<464, &TBreakWindow::CmDeleteAll>(),  OnEnabler<464, &TBreakWindow::CeAny>(),
-    OnCommand<465, &TBreakWindow::AccessBreak>(),  OnEnabler<465, &TBreakWindow::CeNever>(),
-    OnCommand<466, &TBreakWindow::CmLoad>(),       OnEnabler<466, &TBreakWindow::CeLoad>(),
-    OnCommand<467, &TBreakWindow::CmSave>(),       OnEnabler<467, &TBreakWindow::CeAny>(),
+    OnCommand<kCmBreakAdd, &TBreakWindow::CmAdd>(),        OnEnabler<kCmBreakAdd, &TBreakWindow::CeAdd>(),
+    OnCommand<kCmBreakToggle, &TBreakWindow::CmToggle>(),     OnEnabler<kCmBreakToggle, &TBreakWindow::CeToggle>(),
+    OnCommand<kCmBreakDelete, &TBreakWindow::CmDelete>(),     OnEnabler<kCmBreakDelete, &TBreakWindow::CeOnBreak>(),
+    OnCommand<kCmBreakDeleteAll, &TBreakWindow::CmDeleteAll>(),  OnEnabler<kCmBreakDeleteAll, &TBreakWindow::CeAny>(),
+    OnCommand<kCmAccessBreak, &TBreakWindow::AccessBreak>(),  OnEnabler<kCmAccessBreak, &TBreakWindow::CeNever>(),
+    OnCommand<kCmBreakLoad, &TBreakWindow::CmLoad>(),       OnEnabler<kCmBreakLoad, &TBreakWindow::CeLoad>(),
+    OnCommand<kCmBreakSave, &TBreakWindow::CmSave>(),       OnEnabler<kCmBreakSave, &TBreakWindow::CeAny>(),
 };
 
 bool TBreakWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -105,7 +106,7 @@ void TBreakWindow::BreakOp(uint16_t flags) {
     if (flags != 0x8000) parameter = static_cast<uint16_t>(flags + number);
   }
   engine::Hs.EngineRequest.Param[0] = parameter;
-  PostEngineKey(kBreakWindowEvent);
+  PostEngineKey(engine::kEventBreakWindow);
 }
 
 void TBreakWindow::CmAdd() {

@@ -3,6 +3,7 @@
 
 #include "engine/code_view.h"
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "frontend/heartbeat.h"
 #include "frontend/key_queue.h"
@@ -13,10 +14,10 @@ namespace frontend {
 using namespace ui;
 
 const TResponseEntry TCMDWindow::kResponses[] = {
-    OnCommand<484, &TCMDWindow::CmHistory>(),
-    OnCommand<485, &TCMDWindow::CmSymbolList>(),
-    OnCommand<409, &TCMDWindow::PasteText>(),
-    OnEnabler<409, &TCMDWindow::CePaste>(),
+    OnCommand<kCmCommandHistory, &TCMDWindow::CmHistory>(),
+    OnCommand<kCmSymbolList, &TCMDWindow::CmSymbolList>(),
+    OnCommand<kCmPaste, &TCMDWindow::PasteText>(),
+    OnEnabler<kCmPaste, &TCMDWindow::CePaste>(),
 };
 
 bool TCMDWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TMainWindow::Find(ev); }
@@ -57,7 +58,7 @@ void TCMDWindow::PasteText() {
 }
 
 void TCMDWindow::CePaste(TCommandEnabler& ce) {
-  ce.Enable(IsClipboardTextAvailable() && !(engine::Hs.EngineStatus & 8));
+  ce.Enable(IsClipboardTextAvailable() && !engine::TargetRuns());
 }
 
 }  // namespace frontend

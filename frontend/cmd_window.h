@@ -13,12 +13,12 @@ class TCMDWindow : public TMainWindow {
   bool Find(ui::TEventInfo& ev) override;
   void RunEngine() override;
 
-  // Commands 484 and 485: Shift+F2 and Shift+F6 to the engine, which asks for the list.
+  // kCmCommandHistory and kCmSymbolList: Shift+F2 and Shift+F6 to the engine, which asks for the list.
   void CmHistory();
   void CmSymbolList();
   // Request 12. The list dialog is not part of the program yet: the list is cancelled.
   void HistoryList();
-  // Command 409 and request 15: the clipboard's text becomes the engine's pending input, read
+  // kCmPaste and request 15: the clipboard's text becomes the engine's pending input, read
   // as typing at its next key wait; the heartbeat frees it once read.
   void PasteText();
   void CePaste(ui::TCommandEnabler& ce);

@@ -4,6 +4,7 @@
 
 #include "engine/code_view.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "frontend/code_window.h"
 #include "frontend/debug_dialogs.h"
@@ -21,11 +22,9 @@ using namespace ui;
 namespace {
 
 constexpr uint16_t kCtrlModifier = 16;
-constexpr uint16_t kInsEventKey = 0x8100;
-constexpr uint16_t kAddWatchEventKey = 0x8101;
 
 bool SourceMode() { return engine::CodeView.Mode == engine::kViewModeSource; }
-bool TargetRuns() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+bool ProgramRuns() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
 
 }  // namespace
 
@@ -45,10 +44,10 @@ void TCODEWindow::WatchOrIns(bool ins) {
       if (TWindow* client = GetParent()) MapWindowPoints(client, &at, 1);
       engine::Hs.EngineRequest.Param[0] = at.x;
       engine::Hs.EngineRequest.Param[1] = at.y;
-      PostEngineKey(kInsEventKey);
+      PostEngineKey(engine::kEventInspect);
     } else {
       std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s", text);
-      PostEngineKey(kAddWatchEventKey);
+      PostEngineKey(engine::kEventAddWatch);
     }
     RunEngine();
     if (engine::Hs.StatusCode == 0) return;
@@ -59,9 +58,9 @@ void TCODEWindow::CmWatch() { WatchOrIns(false); }
 void TCODEWindow::CmInspect() { WatchOrIns(true); }
 
 void TCODEWindow::CeWatch(TCommandEnabler& ce) {
-  ce.Enable(SourceMode() && !TargetRuns() && program::WatchTable.Count < kWatchLimit);
+  ce.Enable(SourceMode() && !ProgramRuns() && program::WatchTable.Count < kWatchLimit);
 }
 
-void TCODEWindow::CeInspect(TCommandEnabler& ce) { ce.Enable(SourceMode() && !TargetRuns()); }
+void TCODEWindow::CeInspect(TCommandEnabler& ce) { ce.Enable(SourceMode() && !ProgramRuns()); }
 
 }  // namespace frontend

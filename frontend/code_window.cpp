@@ -8,8 +8,10 @@
 #include "engine/code_view_ops.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "frontend/window_helpers.h"
 #include "host/codepage.h"
@@ -18,6 +20,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/standins.h"
 #include "frontend/heartbeat.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 
 namespace frontend {
@@ -35,33 +38,33 @@ const TResponseEntry TCODEWindow::kResponses[] = {
     OnMessage<WM_TIMER, &TCODEWindow::EvTimer>(),
     OnMessage<WM_INITMENUPOPUP, &TCODEWindow::EvInitMenuPopup>(),
     OnMessage<WM_DESTROY, &TCODEWindow::EvDestroy>(),
-    OnCommand<445, &TCODEWindow::CmViewSwitch>(),
-    OnEnabler<445, &TCODEWindow::CeViewSwitch>(),
-    OnCommand<447, &TCODEWindow::CmModule>(),
-    OnEnabler<447, &TCODEWindow::CeViewSwitch>(),
-    OnCommand<448, &TCODEWindow::CmTop>(),
-    OnEnabler<448, &TCODEWindow::CeSourceOnly>(),
-    OnCommand<449, &TCODEWindow::CmBottom>(),
-    OnEnabler<449, &TCODEWindow::CeSourceOnly>(),
-    OnCommand<450, &TCODEWindow::CmPcPosition>(),
-    OnEnabler<450, &TCODEWindow::CeStopped>(),
-    OnCommand<451, &TCODEWindow::CmFileLock>(),
-    OnEnabler<451, &TCODEWindow::CeFileLock>(),
-    OnCommand<452, &TCODEWindow::CmFunctionLock>(),
-    OnEnabler<452, &TCODEWindow::CeFunctionLock>(),
-    OnCommand<453, &TCODEWindow::CmFlip>(),
-    OnEnabler<453, &TCODEWindow::CeFlip>(),
-    OnCommand<422, &TCODEWindow::CmWatch>(),
-    OnEnabler<422, &TCODEWindow::CeWatch>(),
-    OnCommand<423, &TCODEWindow::CmInspect>(),
-    OnEnabler<423, &TCODEWindow::CeInspect>(),
+    OnCommand<kCmCodeViewSwitch, &TCODEWindow::CmViewSwitch>(),
+    OnEnabler<kCmCodeViewSwitch, &TCODEWindow::CeViewSwitch>(),
+    OnCommand<kCmModule, &TCODEWindow::CmModule>(),
+    OnEnabler<kCmModule, &TCODEWindow::CeViewSwitch>(),
+    OnCommand<kCmCodeTop, &TCODEWindow::CmTop>(),
+    OnEnabler<kCmCodeTop, &TCODEWindow::CeSourceOnly>(),
+    OnCommand<kCmCodeBottom, &TCODEWindow::CmBottom>(),
+    OnEnabler<kCmCodeBottom, &TCODEWindow::CeSourceOnly>(),
+    OnCommand<kCmCodePcPosition, &TCODEWindow::CmPcPosition>(),
+    OnEnabler<kCmCodePcPosition, &TCODEWindow::CeStopped>(),
+    OnCommand<kCmCodeFileLock, &TCODEWindow::CmFileLock>(),
+    OnEnabler<kCmCodeFileLock, &TCODEWindow::CeFileLock>(),
+    OnCommand<kCmCodeFunctionLock, &TCODEWindow::CmFunctionLock>(),
+    OnEnabler<kCmCodeFunctionLock, &TCODEWindow::CeFunctionLock>(),
+    OnCommand<kCmCodeFlip, &TCODEWindow::CmFlip>(),
+    OnEnabler<kCmCodeFlip, &TCODEWindow::CeFlip>(),
+    OnCommand<kCmWatch, &TCODEWindow::CmWatch>(),
+    OnEnabler<kCmWatch, &TCODEWindow::CeWatch>(),
+    OnCommand<kCmInspect, &TCODEWindow::CmInspect>(),
+    OnEnabler<kCmInspect, &TCODEWindow::CeInspect>(),
 };
 
 bool TCODEWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TMainWindow::Find(ev); }
 
 namespace {
 
-bool TargetRuns() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+bool ProgramRuns() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
 bool SourceMode() { return engine::CodeView.Mode == engine::kViewModeSource; }
 
 bool CodeLockRange(bool file, uint32_t& start, uint32_t& length, std::string& name) {
@@ -268,7 +271,7 @@ void TCODEWindow::EvLButtonUp(unsigned modKeys, const TPoint& p) {
     lastClickRow_ = p.y / CellHeight() + 1;
     engine::Hs.EngineInput.Modifiers = 0;
     EngineClick(static_cast<uint16_t>(lastClickColumn_), static_cast<uint16_t>(lastClickRow_));
-    SendEvent(0x8010);
+    SendEvent(engine::kEventClick);
   }
   TMainWindow::EvLButtonUp(modKeys, p);
 }
@@ -281,7 +284,7 @@ void TCODEWindow::EvLButtonDblClk(unsigned modKeys, const TPoint& p) {
     EvLButtonUp(modKeys, p);
   }
   EngineClick(static_cast<uint16_t>(column), static_cast<uint16_t>(row));
-  SendEvent(0x8011);
+  SendEvent(engine::kEventDoubleClick);
   ClearSelectionState();
 }
 
@@ -296,8 +299,8 @@ void RetitleCodeMenu(HMENU popup) {
   TMenu menu(popup);
   std::string view = GetResourceString(SourceMode() ? 1001 : 1002);
   std::string line = GetResourceString(SourceMode() ? 1003 : 1004);
-  menu.ModifyMenu(445, MF_BYCOMMAND | MF_STRING, 445, view.c_str());
-  menu.ModifyMenu(446, MF_BYCOMMAND | MF_STRING, 446, line.c_str());
+  menu.ModifyMenu(kCmCodeViewSwitch, MF_BYCOMMAND | MF_STRING, kCmCodeViewSwitch, view.c_str());
+  menu.ModifyMenu(kCmCodeLineNumber, MF_BYCOMMAND | MF_STRING, kCmCodeLineNumber, line.c_str());
 }
 
 void TCODEWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
@@ -309,19 +312,19 @@ void TCODEWindow::EvInitMenuPopup(HMENU popup, unsigned, bool sysMenu) {
 
 void TCODEWindow::CmViewSwitch() {
   if (!engine::RequireTargetStopped()) return;
-  PostEngineKey(SourceMode() ? 0x8201 : 0x8200);
+  PostEngineKey(SourceMode() ? engine::kEventShowDisassembly : engine::kEventShowSource);
 }
 
 void TCODEWindow::CeViewSwitch(TCommandEnabler& ce) {
-  ce.Enable(engine::ModuleCount() > 0 && !(engine::TargetRunState() & 1) && !(engine::Hs.EngineStatus & 8));
+  ce.Enable(engine::ModuleCount() > 0 && !(engine::TargetRunState() & kRunRunning) && !engine::TargetRuns());
 }
 
-void TCODEWindow::CmModule() { PostEngineKey(0x8202); }
+void TCODEWindow::CmModule() { PostEngineKey(engine::kEventModuleList); }
 
-void TCODEWindow::CmTop() { SendToEngine(0, 0x8005); }
-void TCODEWindow::CmBottom() { SendToEngine(0, 0x8006); }
+void TCODEWindow::CmTop() { SendToEngine(0, engine::kEventTop); }
+void TCODEWindow::CmBottom() { SendToEngine(0, engine::kEventBottom); }
 
-void TCODEWindow::CeSourceOnly(TCommandEnabler& ce) { ce.Enable(SourceMode() && !(engine::Hs.EngineStatus & 8)); }
+void TCODEWindow::CeSourceOnly(TCommandEnabler& ce) { ce.Enable(SourceMode() && !engine::TargetRuns()); }
 
 void TCODEWindow::CmPcPosition() {
   if (!engine::RequireTargetStopped()) return;
@@ -329,7 +332,7 @@ void TCODEWindow::CmPcPosition() {
   Repaint();
 }
 
-void TCODEWindow::CeStopped(TCommandEnabler& ce) { ce.Enable(!TargetRuns()); }
+void TCODEWindow::CeStopped(TCommandEnabler& ce) { ce.Enable(!ProgramRuns()); }
 
 void TCODEWindow::SetLock(uint16_t mode, uint32_t start, uint32_t length) {
   lockMode_ = mode;
@@ -358,7 +361,7 @@ void TCODEWindow::ToggleLock(uint16_t mode) {
 void TCODEWindow::CeLock(TCommandEnabler& ce, uint16_t mode) {
   uint32_t start = 0, length = 0;
   std::string name;
-  bool enable = other_ && !(lockMode_ & kLockHeldByOther) && !other_->IsIconic() && !TargetRuns() &&
+  bool enable = other_ && !(lockMode_ & kLockHeldByOther) && !other_->IsIconic() && !ProgramRuns() &&
                 CodeLockRange(mode == kLockFile, start, length, name);
   ce.Enable(enable);
   ce.SetCheck((lockMode_ & 0xF) == mode ? 1 : 0);

@@ -41,7 +41,7 @@ class TCODEWindow : public TMainWindow {
   void ForgetSavedPosition() { positionSaved_ = false; }
   const std::string& KeptTitle() const { return keptTitle_; }
   bool HeartbeatRunning() const { return heartbeatRunning_; }
-  // Watch (422) and INS (423) of the word at the cursor, or of an expression asked for.
+  // Watch and INS of the word at the cursor, or of an expression asked for.
   void CmWatch();
   void CmInspect();
   void CeWatch(ui::TCommandEnabler& ce);
@@ -116,7 +116,7 @@ struct CodeWindowHooks {
 };
 extern CodeWindowHooks CodeWindowHook;
 
-// Items 445 and 446 of a popup titled for the view shown (source or disassembly).
+// Items kCmCodeViewSwitch and kCmCodeLineNumber of a popup titled for the view shown (source or disassembly).
 void RetitleCodeMenu(ui::HMENU popup);
 // Makes a code window the current one: the old one keeps its picture and position.
 void SelectCodeWindow(TCODEWindow& w);

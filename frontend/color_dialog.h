@@ -42,7 +42,7 @@ class SetupColorDialog : public TDebugDialog {
 };
 
 void RegisterColorDialogResource();
-// Menu command 400.
+// Menu command kCmColors.
 void RunColorDialog();
 
 }  // namespace frontend

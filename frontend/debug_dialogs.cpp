@@ -30,6 +30,8 @@ using K = ControlKind;
 namespace {
 
 constexpr int kListBox = 100, kCombo = 100, kLabel = 100;
+// The find dialog's direction boxes.
+constexpr int kFindUpward = 102, kFindDownward = 103;
 
 // OK, Cancel and Help in the last row.
 std::vector<TControlTemplate> WithButtons(std::vector<TControlTemplate> controls, int row, const char* ok = "了解") {
@@ -60,8 +62,8 @@ void RegisterDebugDialogResources() {
            {{K::Static, -1, "文字列(&F)", 0, 0},
             {K::ComboBox, kCombo, "", 0, 1, 1, 2},
             {K::GroupBox, 101, "方向(&X)", 1, 0, 1, 3},
-            {K::CheckBox, 102, "先頭へ(&U)", 2, 0},
-            {K::CheckBox, 103, "最後へ(&D)", 2, 1}},
+            {K::CheckBox, kFindUpward, "先頭へ(&U)", 2, 0},
+            {K::CheckBox, kFindDownward, "最後へ(&D)", 2, 1}},
            3, "検索(&N)");
   Register(kRunOptionDialog, "各種状態の設定",
            {{K::GroupBox, 100, "実行ﾓｰﾄﾞ(&M)", 0, 0, 1, 3},
@@ -146,8 +148,8 @@ void ModuleDialog::EvListDoubleClick() { CmOk(); }
 // ---- 107
 
 const TResponseEntry FindDialog::kResponses[] = {
-    OnCommand<102, &FindDialog::CmUp>(),
-    OnCommand<103, &FindDialog::CmDown>(),
+    OnCommand<kFindUpward, &FindDialog::CmUp>(),
+    OnCommand<kFindDownward, &FindDialog::CmDown>(),
 };
 bool FindDialog::Find(TEventInfo& ev) { return ev.Search(kResponses) || TDebugDialog::Find(ev); }
 
@@ -157,23 +159,23 @@ FindDialog::FindDialog(TOVWindow* parent, std::string& out)
 void FindDialog::SetupWindow() {
   TDebugDialog::SetupWindow();
   const uint16_t word = owner_ ? owner_->SearchDirection() : 1;
-  EnableDlgItem(103, true);
-  EnableDlgItem(102, !(word & 0x8000));
-  CheckDlgButton(103, word & 1);
-  CheckDlgButton(102, !(word & 1));
+  EnableDlgItem(kFindDownward, true);
+  EnableDlgItem(kFindUpward, !(word & 0x8000));
+  CheckDlgButton(kFindDownward, word & 1);
+  CheckDlgButton(kFindUpward, !(word & 1));
   // The parent's word stays as it is until a search is asked for: Cancel or an empty text keep
   // the direction (and the history window's downward-only bit).
   combo_.SetData(DialogHistory.FindHistory);
 }
 
 void FindDialog::CmUp() {
-  CheckDlgButton(102, true);
-  CheckDlgButton(103, false);
+  CheckDlgButton(kFindUpward, true);
+  CheckDlgButton(kFindDownward, false);
 }
 
 void FindDialog::CmDown() {
-  CheckDlgButton(103, true);
-  CheckDlgButton(102, false);
+  CheckDlgButton(kFindDownward, true);
+  CheckDlgButton(kFindUpward, false);
 }
 
 void FindDialog::CmOk() {
@@ -186,7 +188,7 @@ void FindDialog::CmOk() {
   out_ = text;
   if (owner_) {
     const uint16_t keep = owner_->SearchDirection() & 0x8000;
-    owner_->SetSearchDirection(static_cast<uint16_t>(keep | (IsDlgButtonChecked(103) ? 1 : 0)));
+    owner_->SetSearchDirection(static_cast<uint16_t>(keep | (IsDlgButtonChecked(kFindDownward) ? 1 : 0)));
   }
   CloseWindow(IDOK);
 }

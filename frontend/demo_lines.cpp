@@ -21,7 +21,7 @@ namespace frontend {
 
 namespace {
 
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
 
 // The line's operand after "@word ", or false when the line is not that directive.
 bool Directive(const std::string& line, const char* word, std::string& operand) {

@@ -25,11 +25,11 @@ namespace frontend {
 
 namespace {
 
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
 
 // The engine waits for a command and no program runs: a G's stop has been reported.
 bool EngineIdleAndStopped() {
-  return EngineIdle() && !(engine::TargetRunState() & 1) && engine::Interp.CommandPhase != kPhaseConsoleGo;
+  return EngineIdle() && !(engine::TargetRunState() & kRunRunning) && engine::Interp.CommandPhase != kPhaseConsoleGo;
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ void TMainWindow::RunEngine() {
   if (hs.EngineRequest.Code == 0) {
     bool stuck = false;
     for (;;) {
-      if (hs.EngineStatus & 1) EngineKeys().Feed();
+      if (engine::EngineWaits()) EngineKeys().Feed();
       engine::ResumeEngine();
       // Status reports wait until the front end has taken them.
       if (hs.StatusCode == 0x4000) hs.StatusCode = 0;
       HandleEngineRequest();
       if (Front.ExitPending & 1) break;
-      if (!(hs.EngineStatus & 1)) continue;
+      if (!engine::EngineWaits()) continue;
       if (EngineKeys().Empty() && !EngineInputBusy()) break;
       // A waiting engine takes its input at the next resume; one that does not is not running.
       if (EngineInputBusy()) {
@@ -53,7 +53,7 @@ void TMainWindow::RunEngine() {
     }
   }
   FlushWindowScrolls();
-  if (!(hs.EngineStatus & 4)) UpdateCaret();
+  if (!engine::EngineQuits()) UpdateCaret();
 }
 
 void TMainWindow::HandleEngineRequest() {

@@ -16,6 +16,7 @@
 #include "engine/text_screen.h"
 #include "frontend/cmd_window.h"
 #include "frontend/code_window.h"
+#include "frontend/command_ids.h"
 #include "frontend/frame_signals.h"
 #include "frontend/front_state.h"
 #include "frontend/history_window.h"
@@ -95,14 +96,14 @@ const TResponseEntry OV_Frame::kResponses[] = {
     OnMessage<WM_DESTROY, &OV_Frame::EvDestroy>(),
     OnMessage<WM_TIMER, &OV_Frame::EvTimer>(),
     OnRegisteredMessage<&CommonDialogHelpMessage, &OV_Frame::EvCommonDialogHelp>(),
-    OnCommand<411, &OV_Frame::CmGo>(),
-    OnEnabler<411, &OV_Frame::CeRunnable>(),
-    OnCommand<413, &OV_Frame::CmTrace>(),
-    OnEnabler<413, &OV_Frame::CeRunnable>(),
-    OnCommand<414, &OV_Frame::CmStep>(),
-    OnEnabler<414, &OV_Frame::CeRunnable>(),
-    OnCommand<416, &OV_Frame::CmForceBreak>(),
-    OnEnabler<416, &OV_Frame::CeForceBreak>(),
+    OnCommand<kCmGo, &OV_Frame::CmGo>(),
+    OnEnabler<kCmGo, &OV_Frame::CeRunnable>(),
+    OnCommand<kCmTrace, &OV_Frame::CmTrace>(),
+    OnEnabler<kCmTrace, &OV_Frame::CeRunnable>(),
+    OnCommand<kCmStep, &OV_Frame::CmStep>(),
+    OnEnabler<kCmStep, &OV_Frame::CeRunnable>(),
+    OnCommand<kCmForceBreak, &OV_Frame::CmForceBreak>(),
+    OnEnabler<kCmForceBreak, &OV_Frame::CeForceBreak>(),
 };
 
 bool OV_Frame::Find(TEventInfo& ev) { return ev.Search(kResponses) || NMDIFrame::Find(ev); }
@@ -117,7 +118,9 @@ OV_Frame::OV_Frame(const char* title, int menuResId, TMDIClient& client, bool tr
   Front.FrameReady = 0;
   WindowTable.Frame = this;
   // The menu's user layouts, wherever the keys are.
-  SetAccelerators({{'1', TAccelerator::Ctrl, 424}, {'2', TAccelerator::Ctrl, 425}, {'3', TAccelerator::Ctrl, 426}});
+  SetAccelerators({{'1', TAccelerator::Ctrl, kCmUserLayout1},
+                   {'2', TAccelerator::Ctrl, kCmUserLayout2},
+                   {'3', TAccelerator::Ctrl, kCmUserLayout3}});
   LoadProjectSection(kSectionOpt);
   LoadProjectSection(kSectionSys);
   if (engine::Hs.StartupExitState != 0) return;
@@ -164,7 +167,7 @@ void OV_Frame::StartEngine() {
         text = host::StringResource(hs.PendingMessage);
       }
       hs.PendingMessage = 0;
-      const char* ask = host::StringResource(803);
+      const char* ask = host::StringResource(host::kTextAskEnd);
       text += "\n";
       text += ask ? ask : "";
       bool okOnly = hs.StartupExitState & 1;
@@ -179,7 +182,7 @@ void OV_Frame::StartEngine() {
       }
     }
     hs.EngineRequest.Code = 0;
-    if (hs.EngineStatus == engine::kStatusWaiting || hs.EngineStatus == engine::kStatusQuit) break;
+    if (hs.EngineStatus == engine::kEngineWaiting || hs.EngineStatus == engine::kEngineQuitting) break;
   }
 }
 

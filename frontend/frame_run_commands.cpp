@@ -11,7 +11,7 @@ namespace frontend {
 
 namespace {
 
-bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & 1); }
+bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & kRunRunning); }
 
 }  // namespace
 
@@ -21,11 +21,11 @@ void OV_Frame::CmStep() { PostEngineKey(kActionStep); }
 void OV_Frame::CmForceBreak() { PostEngineKey(kActionForceBreak); }
 
 void OV_Frame::CeRunnable(ui::TCommandEnabler& ce) {
-  ce.Enable(!GoInProgress() && !(engine::Hs.EngineStatus & 8) && !WindowTable.FirstInspect);
+  ce.Enable(!GoInProgress() && !engine::TargetRuns() && !WindowTable.FirstInspect);
 }
 
 void OV_Frame::CeForceBreak(ui::TCommandEnabler& ce) {
-  ce.Enable(GoInProgress() || (engine::Hs.EngineStatus & 8));
+  ce.Enable(GoInProgress() || engine::TargetRuns());
   Heartbeat.EnablersFresh = true;
 }
 

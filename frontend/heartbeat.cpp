@@ -8,6 +8,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
 #include "frontend/code_window.h"
+#include "frontend/command_ids.h"
 #include "frontend/cmd_window.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
@@ -50,7 +51,7 @@ void RefreshRunEnablers() {
     Heartbeat.EnablersFresh = true;
     return;
   }
-  for (unsigned id : {411u, 413u, 414u, 416u}) {
+  for (unsigned id : {kCmGo, kCmTrace, kCmStep, kCmForceBreak}) {
     TCommandEnabler ce(id);
     frame->EvCommandEnable(ce);
   }
@@ -190,7 +191,7 @@ void HeartbeatTick() {
     ServePendingMessage();
     return;
   }
-  uint16_t running = hs.EngineStatus & 8;
+  const bool running = engine::TargetRuns();
   if (running != Heartbeat.LastRunningBit) {
     Heartbeat.LastRunningBit = running;
     Heartbeat.EnablersFresh = false;
@@ -198,7 +199,7 @@ void HeartbeatTick() {
   if (Front.SelectionOwner) Front.SelectionOwner->StepSelection();
   ResumeEngine(*self);
   if (Shutdown()) return;
-  StatusStep((hs.EngineStatus & 8) != 0 || (engine::TargetRunState() & 1) != 0);
+  StatusStep(engine::TargetRuns() || (engine::TargetRunState() & kRunRunning) != 0);
   if (running) Heartbeat.HintCountdown = kHintTicks;
   if (Heartbeat.HintCountdown && --Heartbeat.HintCountdown == 0) {
     Heartbeat.HintShown = false;

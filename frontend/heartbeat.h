@@ -15,7 +15,7 @@ struct HeartbeatWords {
   uint32_t Ticks = 0;
   bool EnablersFresh = true;         // the run commands' enablers have seen the running bit
   uint16_t MessageGuard = 0;         // the pending message being shown, 0 none
-  uint16_t LastRunningBit = 0;       // EngineStatus bit 3 as last seen
+  uint16_t LastRunningBit = 0;       // engine::TargetRuns() as last seen
   uint16_t LegendShown = 0, LegendPending = 0, StatusShown = 0;
   uint16_t Countdown = 0;            // of the shown status or the pending legend
   uint16_t HintCountdown = 0;

@@ -123,7 +123,7 @@ class THistoryWindow : public TSubWindow {
 
 // The menu (4104) of the history window.
 void RegisterHistoryWindowResources();
-// Retitles items 478 and 480 of the history window's popup.
+// Retitles items kCmHistoryDisplayMode and kCmHistoryRun of the history window's popup.
 void RetitleHistoryMenu(ui::HMENU popup);
 // Engine request 27: the history window refreshes.
 void RefreshHistoryWindow();

@@ -5,9 +5,11 @@
 #include "engine/host_services.h"
 #include "engine/option_hooks.h"
 #include "engine/standins.h"
+#include "frontend/command_ids.h"
 #include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/history_window.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
 #include "ui/ui.h"
@@ -22,17 +24,17 @@ constexpr int kDumpModeItem = 1016, kInstructionModeItem = 1017;
 constexpr int kHistoryStopItem = 1021, kHistoryRunItem = 1022;
 
 bool TraceReadable() { return engine::IsTraceReadable() != 0; }
-bool RunInProgress() { return (engine::TargetRunState() & 1) != 0; }
+bool RunInProgress() { return (engine::TargetRunState() & kRunRunning) != 0; }
 
 }  // namespace
 
 const TResponseEntry THistoryWindow::kResponses[] = {
     OnMessage<WM_INITMENUPOPUP, &THistoryWindow::EvInitMenuPopup>(),
-    OnCommand<478, &THistoryWindow::CmDisplayMode>(),
-    OnCommand<479, &THistoryWindow::CmJump>(),       OnEnabler<479, &THistoryWindow::CeJump>(),
-    OnCommand<480, &THistoryWindow::CmHistoryRun>(), OnEnabler<480, &THistoryWindow::CeHistoryRun>(),
-    OnCommand<510, &THistoryWindow::CmTraceAddress>(), OnEnabler<510, &THistoryWindow::CeNoRun>(),
-    OnCommand<514, &THistoryWindow::CmTraceMode>(),  OnEnabler<514, &THistoryWindow::CeNoRun>(),
+    OnCommand<kCmHistoryDisplayMode, &THistoryWindow::CmDisplayMode>(),
+    OnCommand<kCmHistoryJump, &THistoryWindow::CmJump>(),       OnEnabler<kCmHistoryJump, &THistoryWindow::CeJump>(),
+    OnCommand<kCmHistoryRun, &THistoryWindow::CmHistoryRun>(), OnEnabler<kCmHistoryRun, &THistoryWindow::CeHistoryRun>(),
+    OnCommand<kCmTraceAddress, &THistoryWindow::CmTraceAddress>(), OnEnabler<kCmTraceAddress, &THistoryWindow::CeNoRun>(),
+    OnCommand<kCmTraceMode, &THistoryWindow::CmTraceMode>(),  OnEnabler<kCmTraceMode, &THistoryWindow::CeNoRun>(),
 };
 
 bool THistoryWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -74,12 +76,12 @@ void THistoryWindow::CmHistoryRun() {
 
 void THistoryWindow::CmTraceAddress() {
   if (!engine::RequireTargetStopped()) return;
-  engine::TraceAddressOption(0, 510, 4, -1);
+  engine::TraceAddressOption(0, kCmTraceAddress, 4, -1);
 }
 
 void THistoryWindow::CmTraceMode() {
   if (!engine::RequireTargetStopped()) return;
-  engine::TraceModeOption(0, 514, 4, 0);
+  engine::TraceModeOption(0, kCmTraceMode, 4, 0);
 }
 
 void THistoryWindow::CeJump(TCommandEnabler& ce) { ce.Enable(LineCount != 1); }
@@ -99,8 +101,8 @@ void RetitleHistoryMenu(HMENU popup) {
   TMenu menu(popup);
   const std::string mode = GetResourceString((w->DisplayMode() & 1) ? kDumpModeItem : kInstructionModeItem) + "\tF3";
   const std::string run = GetResourceString(TraceReadable() ? kHistoryRunItem : kHistoryStopItem) + "\tF7";
-  menu.ModifyMenu(478, MF_BYCOMMAND | MF_STRING, 478, mode.c_str());
-  menu.ModifyMenu(480, MF_BYCOMMAND | MF_STRING, 480, run.c_str());
+  menu.ModifyMenu(kCmHistoryDisplayMode, MF_BYCOMMAND | MF_STRING, kCmHistoryDisplayMode, mode.c_str());
+  menu.ModifyMenu(kCmHistoryRun, MF_BYCOMMAND | MF_STRING, kCmHistoryRun, run.c_str());
 }
 
 void RefreshHistoryWindow() {
@@ -113,9 +115,9 @@ void RefreshHistoryWindow() {
 
 void RegisterHistoryWindowResources() {
   RegisterMenuResource(kWindowMenuBase + kHistoryWindow, {
-      {"ﾋｽﾄﾘ(&H)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", 478}, {"ｼﾞｬﾝﾌﾟ(&J)..\tF6", 479}, {"ﾋｽﾄﾘｽﾄｯﾌﾟ(&S)\tF7", 480}, {},
-                       {"ﾄﾚｰｽｱﾄﾞﾚｽ(&T)..", 510}, {"ﾄﾚｰｽﾓｰﾄﾞ(&M)..", 514}, {},
-                       {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+      {"ﾋｽﾄﾘ(&H)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", kCmHistoryDisplayMode}, {"ｼﾞｬﾝﾌﾟ(&J)..\tF6", kCmHistoryJump}, {"ﾋｽﾄﾘｽﾄｯﾌﾟ(&S)\tF7", kCmHistoryRun}, {},
+                       {"ﾄﾚｰｽｱﾄﾞﾚｽ(&T)..", kCmTraceAddress}, {"ﾄﾚｰｽﾓｰﾄﾞ(&M)..", kCmTraceMode}, {},
+                       {"文字列の検索..(&F)", kCmFind}, {"次を検索(&N)", kCmFindNext}}},
   });
 }
 

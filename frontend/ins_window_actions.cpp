@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/ins_window.h"
 #include "frontend/window_helpers.h"
 #include "host/messages.h"
@@ -18,8 +20,6 @@ using enum host::StatusLineId;
 
 namespace {
 
-constexpr uint16_t kAddWatchEvent = 0x8101;
-constexpr uint16_t kPrintLineEvent = 0x8102;
 // The windows a change refreshes: watch, memory, register, stack and local.
 constexpr uint8_t kChangedWindows[] = {kWatchWindow, kMemoryWindow, kRegisterWindow, kStackWindow, kLocalWindow, 255};
 
@@ -31,12 +31,12 @@ bool RangeKind(uint16_t kind) { return kind == program::kInspectPointer || kind 
 
 const TResponseEntry TInsWindow::kResponses[] = {
     OnMessage<WM_SYSCOMMAND, &TInsWindow::EvSysCommand>(),
-    OnCommand<423, &TInsWindow::CmInspect>(), OnEnabler<423, &TInsWindow::CeInspect>(),
-    OnCommand<422, &TInsWindow::CmWatch>(),
-    OnCommand<441, &TInsWindow::CmView>(),
-    OnCommand<442, &TInsWindow::CmRange>(),   OnEnabler<442, &TInsWindow::CeRange>(),
-    OnCommand<443, &TInsWindow::CmChange>(),  OnEnabler<443, &TInsWindow::CeChange>(),
-    OnCommand<444, &TInsWindow::CmRadix>(),
+    OnCommand<kCmInspect, &TInsWindow::CmInspect>(), OnEnabler<kCmInspect, &TInsWindow::CeInspect>(),
+    OnCommand<kCmWatch, &TInsWindow::CmWatch>(),
+    OnCommand<kCmInsView, &TInsWindow::CmView>(),
+    OnCommand<kCmInsRange, &TInsWindow::CmRange>(),   OnEnabler<kCmInsRange, &TInsWindow::CeRange>(),
+    OnCommand<kCmInsChange, &TInsWindow::CmChange>(),  OnEnabler<kCmInsChange, &TInsWindow::CeChange>(),
+    OnCommand<kCmInsRadix, &TInsWindow::CmRadix>(),
 };
 
 bool TInsWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -117,7 +117,7 @@ void TInsWindow::CmInspect() {
 void TInsWindow::CmWatch() {
   char line[program::kInspectLineSize];
   if (!BuildLineExpression(engine::Shared.SharedText, sizeof engine::Shared.SharedText, line, sizeof line)) return;
-  PostEngineKey(kAddWatchEvent);
+  PostEngineKey(engine::kEventAddWatch);
 }
 
 void TInsWindow::CmView() {
@@ -125,7 +125,7 @@ void TInsWindow::CmView() {
   char line[program::kInspectLineSize];
   if (!BuildLineExpression(expression, sizeof expression, line, sizeof line)) return;
   std::snprintf(engine::Shared.SharedText, sizeof engine::Shared.SharedText, "%s", line[0] ? line + 1 : line);
-  PostEngineKey(kPrintLineEvent);
+  PostEngineKey(engine::kEventPrintLine);
 }
 
 void TInsWindow::CmRange() {

@@ -1,5 +1,6 @@
 // The INS window's menu, and its range and value-change dialogs over the window's own actions
 // (each stays open while the window refuses the text).
+#include "frontend/command_ids.h"
 #include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/ins_window.h"
@@ -22,9 +23,9 @@ int RunInsChangeDialog(TInsWindow& parent) {
 
 void RegisterInsWindowResources() {
   RegisterMenuResource(kWindowMenuBase + kInspectWindow, {
-      {"ｲﾝｽﾍﾟｸﾄ(&I)", 0, {{"ｲﾝｽﾍﾟｸﾄ(&I)\tF6 , I , Ctrl+I", 423}, {"ｳｫｯﾁ(&W)\tF7 , W , Ctrl+W", 422},
-                          {"ﾋﾞｭｰ(&V)\tF8 , V , Ctrl+V", 441}, {"範囲(&R)..\tF9 , R", 442},
-                          {"変更(&C)..\tF10 , C", 443}, {"基数変更(&D)\tF5", 444}}},
+      {"ｲﾝｽﾍﾟｸﾄ(&I)", 0, {{"ｲﾝｽﾍﾟｸﾄ(&I)\tF6 , I , Ctrl+I", kCmInspect}, {"ｳｫｯﾁ(&W)\tF7 , W , Ctrl+W", kCmWatch},
+                          {"ﾋﾞｭｰ(&V)\tF8 , V , Ctrl+V", kCmInsView}, {"範囲(&R)..\tF9 , R", kCmInsRange},
+                          {"変更(&C)..\tF10 , C", kCmInsChange}, {"基数変更(&D)\tF5", kCmInsRadix}}},
   });
 }
 

@@ -40,7 +40,7 @@ void RefreshRegisterWindow() {
 void InstallFrontendHooks() {
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
-  RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
+  RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & kRunRunning); };
   RegisterHooks.ReadDword = TargetReadDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
   CodeWindowHook.GetFunctionRange = engine::GetFunctionRange;

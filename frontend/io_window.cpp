@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "frontend/io_window_info.h"
 #include "frontend/io_window_panes.h"
@@ -62,10 +63,10 @@ TIOWindow* OpenIoWindow() {
 
 const TResponseEntry TIOWindow::kResponses[] = {
     OnMessage<WM_LBUTTONDOWN, &TIOWindow::EvLButtonDown>(),
-    OnCommand<499, &TIOWindow::CmShowName>(),  OnEnabler<499, &TIOWindow::CeShowName>(),
-    OnCommand<500, &TIOWindow::CmShowTitle>(), OnEnabler<500, &TIOWindow::CeShowTitle>(),
-    OnCommand<501, &TIOWindow::CmShowHelp>(),  OnEnabler<501, &TIOWindow::CeShowHelp>(),
-    OnCommand<502, &TIOWindow::CmReload>(),    OnEnabler<502, &TIOWindow::CeReload>(),
+    OnCommand<kCmIoShowName, &TIOWindow::CmShowName>(),  OnEnabler<kCmIoShowName, &TIOWindow::CeShowName>(),
+    OnCommand<kCmIoShowTitle, &TIOWindow::CmShowTitle>(), OnEnabler<kCmIoShowTitle, &TIOWindow::CeShowTitle>(),
+    OnCommand<kCmIoShowHelp, &TIOWindow::CmShowHelp>(),  OnEnabler<kCmIoShowHelp, &TIOWindow::CeShowHelp>(),
+    OnCommand<kCmIoReload, &TIOWindow::CmReload>(),    OnEnabler<kCmIoReload, &TIOWindow::CeReload>(),
 };
 
 bool TIOWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }

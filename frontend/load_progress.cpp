@@ -125,7 +125,7 @@ int LoadProgressClose(int error) {
     Front.LoadProgressState = 0;
   } else {
     engine::ConsolePrintf(LoadProgress.Cancel ? "\rCancel  " : !error ? "\rComplete" : "\rError   ");
-    if (engine::Co.EngineEntered) engine::YieldForInput(engine::kStatusRunningPoll);
+    if (engine::Co.EngineEntered) engine::YieldForInput(engine::kEnginePollingRun);
     Front.LoadProgressState = 0;
   }
   LoadProgress.Cancel = 0;

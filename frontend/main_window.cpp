@@ -6,12 +6,15 @@
 
 #include "engine/code_view.h"
 #include "engine/engine_gate.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
+#include "frontend/command_ids.h"
 #include "frontend/dialog_common.h"
 #include "frontend/front_state.h"
 #include "frontend/key_queue.h"
 #include "frontend/window_helpers.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 
 namespace frontend {
@@ -31,10 +34,10 @@ const TResponseEntry TMainWindow::kResponses[] = {
     OnMessage<WM_MDIACTIVATE, &TMainWindow::EvMDIActivate>(),
     OnMessage<WM_GETMINMAXINFO, &TMainWindow::EvGetMinMaxInfo>(),
     OnMessage<WM_VSCROLL, &TMainWindow::EvVScroll>(),
-    OnCommand<482, &TMainWindow::CmFind>(),
-    OnEnabler<482, &TMainWindow::CeFind>(),
-    OnCommand<483, &TMainWindow::CmFindNext>(),
-    OnEnabler<483, &TMainWindow::CeFindNext>(),
+    OnCommand<kCmFind, &TMainWindow::CmFind>(),
+    OnEnabler<kCmFind, &TMainWindow::CeFind>(),
+    OnCommand<kCmFindNext, &TMainWindow::CmFindNext>(),
+    OnEnabler<kCmFindNext, &TMainWindow::CeFindNext>(),
 };
 
 bool TMainWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TOVWindow::Find(ev); }
@@ -128,14 +131,14 @@ void TMainWindow::EvChar(unsigned ch, unsigned, unsigned) {
 void TMainWindow::EvVScroll(unsigned code, unsigned thumb, HWND) {
   uint16_t key;
   switch (code) {
-    case SB_LINEUP: key = 0x8004; break;
-    case SB_LINEDOWN: key = 0x8002; break;
-    case SB_PAGEUP: key = 0x8003; break;
-    case SB_PAGEDOWN: key = 0x8001; break;
-    case SB_THUMBPOSITION: key = 0x8007; break;
-    case SB_THUMBTRACK: key = 0x8008; break;
-    case SB_TOP: key = 0x8005; break;
-    case SB_BOTTOM: key = 0x8006; break;
+    case SB_LINEUP: key = engine::kEventLineUp; break;
+    case SB_LINEDOWN: key = engine::kEventLineDown; break;
+    case SB_PAGEUP: key = engine::kEventPageUp; break;
+    case SB_PAGEDOWN: key = engine::kEventPageDown; break;
+    case SB_THUMBPOSITION: key = engine::kEventThumb; break;
+    case SB_THUMBTRACK: key = engine::kEventThumbTrack; break;
+    case SB_TOP: key = engine::kEventTop; break;
+    case SB_BOTTOM: key = engine::kEventBottom; break;
     default: return;
   }
   engine::Hs.EngineInput.Thumb = static_cast<uint16_t>(thumb);
@@ -178,7 +181,7 @@ int TMainWindow::FormatLine(int row) {
 
 int TMainWindow::LineUp() {
   engine::Scr.ScrollState = 0x8000;
-  SendToEngine(0, 0x8004);
+  SendToEngine(0, engine::kEventLineUp);
   bool scrolled = engine::Scr.ScrollState & 1;
   engine::Scr.ScrollState &= 1;
   if (!scrolled) return 0;
@@ -188,7 +191,7 @@ int TMainWindow::LineUp() {
 
 int TMainWindow::LineDown() {
   engine::Scr.ScrollState = 0x8000;
-  SendToEngine(0, 0x8002);
+  SendToEngine(0, engine::kEventLineDown);
   bool scrolled = engine::Scr.ScrollState & 1;
   engine::Scr.ScrollState &= 1;
   if (!scrolled) return 0;
@@ -197,11 +200,11 @@ int TMainWindow::LineDown() {
 }
 
 void TMainWindow::SelectionBegin() {
-  if (!IsCommandWindow()) SendToEngine(0, 0x8204);
+  if (!IsCommandWindow()) SendToEngine(0, engine::kEventCodeBlur);
 }
 
 void TMainWindow::SelectionEnd() {
-  if (!IsCommandWindow()) SendToEngine(0, 0x8203);
+  if (!IsCommandWindow()) SendToEngine(0, engine::kEventCodeFocus);
 }
 
 // ---- size
@@ -316,11 +319,11 @@ void TMainWindow::CmFindNext() {
 }
 
 void TMainWindow::CeFind(TCommandEnabler& ce) {
-  ce.Enable(!(engine::TargetRunState() & 1) && !(engine::Hs.EngineStatus & 8));
+  ce.Enable(!(engine::TargetRunState() & kRunRunning) && !engine::TargetRuns());
 }
 
 void TMainWindow::CeFindNext(TCommandEnabler& ce) {
-  ce.Enable(!(engine::TargetRunState() & 1) && !(engine::Hs.EngineStatus & 8) && !CurrentFindText().empty());
+  ce.Enable(!(engine::TargetRunState() & kRunRunning) && !engine::TargetRuns() && !CurrentFindText().empty());
 }
 
 }  // namespace frontend

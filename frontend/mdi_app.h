@@ -32,13 +32,13 @@ class TMDIApp : public NWinApp {
   void InitMainWindow() override;
   bool Find(ui::TEventInfo& ev) override;
 
-  // Load (406) and Reload (407): app_commands.cpp.
+  // Load and Reload: app_commands.cpp.
   void CmLoad();
   void CmReload();
   void CeLoad(ui::TCommandEnabler& ce);
   void CeReload(ui::TCommandEnabler& ce);
 
-  // The bars, their settings and the About box (bar_commands.cpp): 402, 419-421, 530, 531-544.
+  // The bars, their settings, the About box and the window bar's windows (bar_commands.cpp).
   void CmToolbarSettings();
   void CmHint();
   void CeHint(ui::TCommandEnabler& ce);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/debug_dialogs.h"
 #include "frontend/dialog_common.h"
 #include "frontend/frame.h"
@@ -59,11 +60,11 @@ const TResponseEntry TEditMemo::kResponses[] = {
     OnMessage<WM_CHAR, &TEditMemo::EvChar>(),
     OnMessage<WM_SETFOCUS, &TEditMemo::EvSetFocus>(),
     OnMessage<WM_RBUTTONDOWN, &TEditMemo::EvRButtonDown>(),
-    OnCommand<409, &TEditMemo::CmPaste>(),
-    OnEnabler<409, &TEditMemo::CePaste>(),
-    OnCommand<482, &TEditMemo::CmFind>(),
-    OnCommand<483, &TEditMemo::CmFindNext>(),
-    OnEnabler<483, &TEditMemo::CeFindNext>(),
+    OnCommand<kCmPaste, &TEditMemo::CmPaste>(),
+    OnEnabler<kCmPaste, &TEditMemo::CePaste>(),
+    OnCommand<kCmFind, &TEditMemo::CmFind>(),
+    OnCommand<kCmFindNext, &TEditMemo::CmFindNext>(),
+    OnEnabler<kCmFindNext, &TEditMemo::CeFindNext>(),
 };
 
 bool TEditMemo::Find(TEventInfo& ev) { return ev.Search(kResponses) || NEditFile::Find(ev); }
@@ -247,8 +248,8 @@ void TMemoWindow::EvSize(unsigned sizeType, const TSize& size) {
 void RegisterMemoWindowResources() {
   RegisterMenuResource(kWindowMenuBase + kMemoWindow, {
       {"編集(&E)", 0, {{"元に戻す(&U)", CM_EDITUNDO}, {}, {"切り取り(&T)", CM_EDITCUT}, {"ｺﾋﾟｰ(&C)", CM_EDITCOPY},
-                       {"貼り付け(&P)", 409}, {"削除(&D)\tDel", CM_EDITDELETE}}},
-      {"検索(&S)", 0, {{"文字列の検索..(&F)\tF4", 482}, {"次を検索(&N)\tCtrl+L", 483}}},
+                       {"貼り付け(&P)", kCmPaste}, {"削除(&D)\tDel", CM_EDITDELETE}}},
+      {"検索(&S)", 0, {{"文字列の検索..(&F)\tF4", kCmFind}, {"次を検索(&N)\tCtrl+L", kCmFindNext}}},
       {"ﾒﾓ(&M)", 0, {{"保存(&S)\tF3", CM_FILESAVE}, {}, {"全て削除(&A)\tCtrl+Del", CM_EDITCLEAR}}},
   });
 }

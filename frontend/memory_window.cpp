@@ -9,6 +9,7 @@
 
 #include "engine/engine_gate.h"
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/list_windows.h"
 #include "frontend/memory_dialogs.h"
 #include "host/messages.h"
@@ -52,16 +53,16 @@ bool FindAddressRange(uint32_t address, uint32_t& low, uint32_t& high) {
 }
 
 const TResponseEntry TMemoryWindow::kResponses[] = {
-    OnCommand<430, &TMemoryWindow::CmByte>(),    OnEnabler<430, &TMemoryWindow::CeUnit>(),
-    OnCommand<431, &TMemoryWindow::CmWord>(),    OnEnabler<431, &TMemoryWindow::CeUnit>(),
-    OnCommand<432, &TMemoryWindow::CmDword>(),   OnEnabler<432, &TMemoryWindow::CeUnit>(),
-    OnCommand<433, &TMemoryWindow::CmSingle>(),  OnEnabler<433, &TMemoryWindow::CeUnit>(),
-    OnCommand<434, &TMemoryWindow::CmDouble>(),  OnEnabler<434, &TMemoryWindow::CeUnit>(),
-    OnCommand<436, &TMemoryWindow::CmAscii>(),   OnEnabler<436, &TMemoryWindow::CeUnit>(),
-    OnCommand<437, &TMemoryWindow::CmHex>(),     OnEnabler<437, &TMemoryWindow::CeRadix>(),
-    OnCommand<438, &TMemoryWindow::CmDecimal>(), OnEnabler<438, &TMemoryWindow::CeRadix>(),
-    OnCommand<439, &TMemoryWindow::CmAddress>(), OnEnabler<439, &TMemoryWindow::CeAddress>(),
-    OnCommand<440, &TMemoryWindow::CmData>(),    OnEnabler<440, &TMemoryWindow::CeData>(),
+    OnCommand<kCmMemoryByte, &TMemoryWindow::CmByte>(),    OnEnabler<kCmMemoryByte, &TMemoryWindow::CeUnit>(),
+    OnCommand<kCmMemoryWord, &TMemoryWindow::CmWord>(),    OnEnabler<kCmMemoryWord, &TMemoryWindow::CeUnit>(),
+    OnCommand<kCmMemoryDword, &TMemoryWindow::CmDword>(),   OnEnabler<kCmMemoryDword, &TMemoryWindow::CeUnit>(),
+    OnCommand<kCmMemorySingle, &TMemoryWindow::CmSingle>(),  OnEnabler<kCmMemorySingle, &TMemoryWindow::CeUnit>(),
+    OnCommand<kCmMemoryDouble, &TMemoryWindow::CmDouble>(),  OnEnabler<kCmMemoryDouble, &TMemoryWindow::CeUnit>(),
+    OnCommand<kCmMemoryAscii, &TMemoryWindow::CmAscii>(),   OnEnabler<kCmMemoryAscii, &TMemoryWindow::CeUnit>(),
+    OnCommand<kCmMemoryHex, &TMemoryWindow::CmHex>(),     OnEnabler<kCmMemoryHex, &TMemoryWindow::CeRadix>(),
+    OnCommand<kCmMemoryDecimal, &TMemoryWindow::CmDecimal>(), OnEnabler<kCmMemoryDecimal, &TMemoryWindow::CeRadix>(),
+    OnCommand<kCmMemoryAddress, &TMemoryWindow::CmAddress>(), OnEnabler<kCmMemoryAddress, &TMemoryWindow::CeAddress>(),
+    OnCommand<kCmMemoryData, &TMemoryWindow::CmData>(),    OnEnabler<kCmMemoryData, &TMemoryWindow::CeData>(),
 };
 
 bool TMemoryWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -362,14 +363,14 @@ int TMemoryWindow::SetAddress(uint32_t address, int columns) {
 void TMemoryWindow::CeUnit(TCommandEnabler& ce) {
   ce.Enable(NoRunInProgress());
   static constexpr uint16_t kKinds[] = {kUnitByte, kUnitWord, kUnitDword, kUnitSingle, kUnitDouble, 0xFFFF, kUnitAscii};
-  const unsigned index = ce.GetId() - 430;
+  const unsigned index = ce.GetId() - kCmMemoryByte;
   const bool on = index < std::size(kKinds) && kKinds[index] == Layout_.UnitIndex;
   ce.SetCheck(on ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void TMemoryWindow::CeRadix(TCommandEnabler& ce) {
   ce.Enable(NoRunInProgress() && RadixAllowed());
-  const uint16_t radix = ce.GetId() == 437 ? kRadixHex : kRadixDecimal;
+  const uint16_t radix = ce.GetId() == kCmMemoryHex ? kRadixHex : kRadixDecimal;
   ce.SetCheck(radix == Layout_.Radix ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "frontend/project_file.h"
 #include "frontend/window_helpers.h"
@@ -28,7 +29,7 @@ const TResponseEntry TOVWindow::kResponses[] = {
     OnMessage<WM_SYSKEYDOWN, &TOVWindow::EvSysKeyDown>(),
     OnMessage<WM_KEYDOWN, &TOVWindow::EvKeyDown>(),
     OnMessage<WM_DESTROY, &TOVWindow::EvDestroy>(),
-    OnCommand<410, &TOVWindow::CmPageCopy>(),
+    OnCommand<kCmPageCopy, &TOVWindow::CmPageCopy>(),
 };
 
 bool TOVWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || NMDIChild::Find(ev); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/list_windows.h"
 #include "target/register_table.h"
 #include "ui/ui.h"
@@ -13,19 +14,19 @@ namespace frontend {
 using namespace ui;
 
 const TResponseEntry TRegWindow::kResponses[] = {
-    OnCommand<454, &TRegWindow::CmChange>(),      OnEnabler<454, &TRegWindow::CeChange>(),
-    OnCommand<455, &TRegWindow::CmClear>(),       OnEnabler<455, &TRegWindow::CeChange>(),
-    OnCommand<456, &TRegWindow::CmIncrement>(),   OnEnabler<456, &TRegWindow::CeIncrement>(),
-    OnCommand<457, &TRegWindow::CmDecrement>(),   OnEnabler<457, &TRegWindow::CeIncrement>(),
-    OnCommand<458, &TRegWindow::CmDecimal>(),     OnEnabler<458, &TRegWindow::CeDecimal>(),
-    OnCommand<459, &TRegWindow::CmMemory>(),      OnEnabler<459, &TRegWindow::CeMemory>(),
-    OnCommand<460, &TRegWindow::CmSymbol>(),      OnEnabler<460, &TRegWindow::CeSymbol>(),
-    OnCommand<489, &TRegWindow::CmSystemRegs>(),  OnEnabler<489, &TRegWindow::CeSystemRegs>(),
+    OnCommand<kCmRegisterChange, &TRegWindow::CmChange>(),      OnEnabler<kCmRegisterChange, &TRegWindow::CeChange>(),
+    OnCommand<kCmRegisterClear, &TRegWindow::CmClear>(),       OnEnabler<kCmRegisterClear, &TRegWindow::CeChange>(),
+    OnCommand<kCmRegisterIncrement, &TRegWindow::CmIncrement>(),   OnEnabler<kCmRegisterIncrement, &TRegWindow::CeIncrement>(),
+    OnCommand<kCmRegisterDecrement, &TRegWindow::CmDecrement>(),   OnEnabler<kCmRegisterDecrement, &TRegWindow::CeIncrement>(),
+    OnCommand<kCmRegisterDecimal, &TRegWindow::CmDecimal>(),     OnEnabler<kCmRegisterDecimal, &TRegWindow::CeDecimal>(),
+    OnCommand<kCmRegisterMemory, &TRegWindow::CmMemory>(),      OnEnabler<kCmRegisterMemory, &TRegWindow::CeMemory>(),
+    OnCommand<kCmRegisterSymbol, &TRegWindow::CmSymbol>(),      OnEnabler<kCmRegisterSymbol, &TRegWindow::CeSymbol>(),
+    OnCommand<kCmRegisterSystem, &TRegWindow::CmSystemRegs>(),  OnEnabler<kCmRegisterSystem, &TRegWindow::CeSystemRegs>(),
     // The options of the extra, floating-point and 64-bit layouts change only in the project file.
-    OnCommand<491, &TRegWindow::CmNothing>(),     OnEnabler<491, &TRegWindow::CeNever>(),
-    OnCommand<492, &TRegWindow::CmNothing>(),     OnEnabler<492, &TRegWindow::CeNever>(),
-    OnCommand<515, &TRegWindow::CmNothing>(),     OnEnabler<515, &TRegWindow::CeNever>(),
-    OnCommand<1100, &TRegWindow::CmNothing>(),    OnEnabler<1100, &TRegWindow::CeNever>(),
+    OnCommand<kCmRegisterViewBit11, &TRegWindow::CmNothing>(),     OnEnabler<kCmRegisterViewBit11, &TRegWindow::CeNever>(),
+    OnCommand<kCmRegisterViewBit10, &TRegWindow::CmNothing>(),     OnEnabler<kCmRegisterViewBit10, &TRegWindow::CeNever>(),
+    OnCommand<kCmRegisterViewBit12, &TRegWindow::CmNothing>(),     OnEnabler<kCmRegisterViewBit12, &TRegWindow::CeNever>(),
+    OnCommand<kCmRegisterViewBit9, &TRegWindow::CmNothing>(),    OnEnabler<kCmRegisterViewBit9, &TRegWindow::CeNever>(),
 };
 
 bool TRegWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }

@@ -1,5 +1,6 @@
 #include "frontend/resources.h"
 
+#include "frontend/command_ids.h"
 #include "frontend/debug_dialogs.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
@@ -21,37 +22,37 @@ void RegisterFrontendResources() {
   // Groups: File 1, Edit 2 (edit, search), Container 2 (view, run), Window 2 (window, settings),
   // Help 1. A debugger window's own menu goes into the Object group.
   ui::RegisterMenuResource(kFrameMenu, {
-      {"ﾌｧｲﾙ(&F)", 0, {{"ﾛｰﾄﾞ(&L)..", 406}, {"再ﾛｰﾄﾞ(&R)", 407}, {"ﾓｼﾞｭｰﾙ(&M)..", 447}, {},
+      {"ﾌｧｲﾙ(&F)", 0, {{"ﾛｰﾄﾞ(&L)..", kCmLoad}, {"再ﾛｰﾄﾞ(&R)", kCmReload}, {"ﾓｼﾞｭｰﾙ(&M)..", kCmModule}, {},
                        {"終了(&X)", ui::CM_EXIT}}},
-      {"編集(&E)", 0, {{"貼り付け(&P)", 409}, {"ﾍﾟｰｼﾞ複写(&C)", 410}}},
-      {"検索(&S)", 0, {{"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
-      {"表示(&V)", 0, {{"ｽﾃｰﾀｽﾊﾞｰ(&S)", 32040}, {"ﾂｰﾙﾊﾞｰ(&T)", 32041}, {"ｳｲﾝﾄﾞｳﾊﾞｰ(&W)", 32042}}},
-      {"実行(&R)", 0, {{"ﾌﾟﾛｸﾞﾗﾑ実行(&G)\tF5", 411}, {"ｶﾑ(&C)\tF7", 412}, {"ﾄﾚｰｽ(&T)\tF8", 413},
-                       {"ｽﾃｯﾌﾟ(&S)\tF10", 414}, {"ﾘﾀｰﾝ実行(&U)\tCtrl+F5", 415}, {"強制ﾌﾞﾚｰｸ(&B)\tESC", 416},
-                       {"ﾌﾞﾚｰｸﾎﾟｲﾝﾄ(&P)\tF9", 417}, {},
-                       {"ｴﾐｭﾚｰｼｮﾝROM設定(&R)..", 512}, {"CPU環境設定(&V)..", 513}}},
+      {"編集(&E)", 0, {{"貼り付け(&P)", kCmPaste}, {"ﾍﾟｰｼﾞ複写(&C)", kCmPageCopy}}},
+      {"検索(&S)", 0, {{"文字列の検索..(&F)", kCmFind}, {"次を検索(&N)", kCmFindNext}}},
+      {"表示(&V)", 0, {{"ｽﾃｰﾀｽﾊﾞｰ(&S)", kStatusBarId}, {"ﾂｰﾙﾊﾞｰ(&T)", kToolbarId}, {"ｳｲﾝﾄﾞｳﾊﾞｰ(&W)", kWindowBarId}}},
+      {"実行(&R)", 0, {{"ﾌﾟﾛｸﾞﾗﾑ実行(&G)\tF5", kCmGo}, {"ｶﾑ(&C)\tF7", kCmCome}, {"ﾄﾚｰｽ(&T)\tF8", kCmTrace},
+                       {"ｽﾃｯﾌﾟ(&S)\tF10", kCmStep}, {"ﾘﾀｰﾝ実行(&U)\tCtrl+F5", kCmReturn}, {"強制ﾌﾞﾚｰｸ(&B)\tESC", kCmForceBreak},
+                       {"ﾌﾞﾚｰｸﾎﾟｲﾝﾄ(&P)\tF9", kCmBreakpoint}, {},
+                       {"ｴﾐｭﾚｰｼｮﾝROM設定(&R)..", kCmEmulationRom}, {"CPU環境設定(&V)..", kCmCpuEnvironment}}},
       {"ｳｲﾝﾄﾞｳ(&W)", 0, {{"ｶｽｹｰﾄﾞ(&C)", ui::CM_CASCADECHILDREN}, {"ﾀｲﾙ(&T)", ui::CM_TILECHILDREN},
                          {"ｱｲｺﾝ整列(&I)", ui::CM_ARRANGEICONS}, {},
-                         {"ﾕｰｻﾞ配置1(&1)\tCtrl+1", 424}, {"ﾕｰｻﾞ配置2(&2)\tCtrl+2", 425}, {"ﾕｰｻﾞ配置3(&3)\tCtrl+3", 426},
-                         {"ｳｲﾝﾄﾞｳ配置保存(&S)..", 0, {{"ﾕｰｻﾞ配置1(&1)", 427}, {"ﾕｰｻﾞ配置2(&2)", 428}, {"ﾕｰｻﾞ配置3(&3)", 429}}},
-                         {}, {"ｺﾏﾝﾄﾞ(&M)", 542}}},
-      {"設定(&O)", 0, {{"色選択(&S)..", 400}, {"ﾂｰﾙﾊﾞｰ設定(&T)..", 402}, {"ﾌｫﾝﾄ設定(&F)..", 403},
-                       {"ｵﾌﾟｼｮﾝ設定(&O)..", 404}, {"ｳｲﾝﾄﾞｳﾘｻｲｽﾞ(&R)", 405}, {"環境設定(&C)", 511}, {},
-                       {"ﾋﾝﾄ(&H)", 419}}},
-      {"ﾍﾙﾌﾟ(&H)", 0, {{"目次(&C)", 486}, {"ｷｰﾜｰﾄﾞで検索(&S)...", 487}, {}, {"ORVALEについて(&A)...", 530}}},
+                         {"ﾕｰｻﾞ配置1(&1)\tCtrl+1", kCmUserLayout1}, {"ﾕｰｻﾞ配置2(&2)\tCtrl+2", kCmUserLayout2}, {"ﾕｰｻﾞ配置3(&3)\tCtrl+3", kCmUserLayout3},
+                         {"ｳｲﾝﾄﾞｳ配置保存(&S)..", 0, {{"ﾕｰｻﾞ配置1(&1)", kCmSaveLayout1}, {"ﾕｰｻﾞ配置2(&2)", kCmSaveLayout2}, {"ﾕｰｻﾞ配置3(&3)", kCmSaveLayout3}}},
+                         {}, {"ｺﾏﾝﾄﾞ(&M)", ActivateWindowCommand(kCommandWindowNumber)}}},
+      {"設定(&O)", 0, {{"色選択(&S)..", kCmColors}, {"ﾂｰﾙﾊﾞｰ設定(&T)..", kCmToolbarSettings}, {"ﾌｫﾝﾄ設定(&F)..", kCmFont},
+                       {"ｵﾌﾟｼｮﾝ設定(&O)..", kCmOptions}, {"ｳｲﾝﾄﾞｳﾘｻｲｽﾞ(&R)", kCmResizeWindows}, {"環境設定(&C)", kCmEnvironment}, {},
+                       {"ﾋﾝﾄ(&H)", kCmHint}}},
+      {"ﾍﾙﾌﾟ(&H)", 0, {{"目次(&C)", kCmHelpContents}, {"ｷｰﾜｰﾄﾞで検索(&S)...", kCmHelpSearch}, {}, {"ORVALEについて(&A)...", kCmAbout}}},
   });
   ui::RegisterMenuResource(kWindowMenuBase + kCommandWindowNumber, {
-      {"ｺﾏﾝﾄﾞ(&C)", 0, {{"貼り付け(&P)\tShift+Ins", 409}, {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {},
-                        {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+      {"ｺﾏﾝﾄﾞ(&C)", 0, {{"貼り付け(&P)\tShift+Ins", kCmPaste}, {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", kCmPageCopy}, {},
+                        {"文字列の検索..(&F)", kCmFind}, {"次を検索(&N)", kCmFindNext}}},
   });
-  // The two code windows' menu (items 445 and 446 are retitled for the view shown).
+  // The two code windows' menu (kCmCodeViewSwitch and kCmCodeLineNumber are retitled for the view shown).
   for (int n : {kCodeWindow, kCode1Window})
     ui::RegisterMenuResource(kWindowMenuBase + n, {
-        {"ｺｰﾄﾞ(&C)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", 445}, {"ﾓｼﾞｭｰﾙ(&M)..\tF1", 447}, {"行番号(&L)..\tCtrl+QL", 446},
-                         {"先頭(&T)\tCtrl+QR", 448}, {"最後(&B)\tCtrl+QC", 449}, {"PC位置(&P)\tCtrl+QP", 450}, {},
-                         {"ﾌｧｲﾙﾛｯｸ(&O)", 451}, {"関数ﾛｯｸ(&U)", 452}, {"ﾌﾘｯﾌﾟﾓｰﾄﾞ(&X)", 453}, {},
-                         {"ｳｫｯﾁ(&W)\tCtrl+W", 422}, {"ｲﾝｽﾍﾟｸﾄ(&I)\tF6", 423}, {},
-                         {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", 410}, {"文字列の検索..(&F)", 482}, {"次を検索(&N)", 483}}},
+        {"ｺｰﾄﾞ(&C)", 0, {{"ｱｾﾝﾌﾞﾗ(&A)\tF3", kCmCodeViewSwitch}, {"ﾓｼﾞｭｰﾙ(&M)..\tF1", kCmModule}, {"行番号(&L)..\tCtrl+QL", kCmCodeLineNumber},
+                         {"先頭(&T)\tCtrl+QR", kCmCodeTop}, {"最後(&B)\tCtrl+QC", kCmCodeBottom}, {"PC位置(&P)\tCtrl+QP", kCmCodePcPosition}, {},
+                         {"ﾌｧｲﾙﾛｯｸ(&O)", kCmCodeFileLock}, {"関数ﾛｯｸ(&U)", kCmCodeFunctionLock}, {"ﾌﾘｯﾌﾟﾓｰﾄﾞ(&X)", kCmCodeFlip}, {},
+                         {"ｳｫｯﾁ(&W)\tCtrl+W", kCmWatch}, {"ｲﾝｽﾍﾟｸﾄ(&I)\tF6", kCmInspect}, {},
+                         {"ﾍﾟｰｼﾞ複写(&C)\tCtrl+Ins", kCmPageCopy}, {"文字列の検索..(&F)", kCmFind}, {"次を検索(&N)", kCmFindNext}}},
     });
   RegisterListWindowResources();
   RegisterMemoWindowResources();

@@ -1,5 +1,5 @@
 #pragma once
-// The settings tool started after the program ends (environment settings, menu command 511).
+// The settings tool started after the program ends (environment settings, menu command kCmEnvironment).
 #include <string>
 #include <vector>
 

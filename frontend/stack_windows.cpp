@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
+#include "frontend/command_ids.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
 #include "frontend/main_window.h"
@@ -20,7 +22,6 @@ using namespace ui;
 
 namespace {
 
-constexpr uint16_t kShowLocationEvent = 0x8400;
 constexpr size_t kSourceColumn = 20;
 constexpr size_t kTextColumn = 21;
 constexpr size_t kBacktraceLineSize = 200;
@@ -30,8 +31,8 @@ constexpr size_t kBacktraceLineSize = 200;
 // ---- stack window
 
 const TResponseEntry TStackWindow::kResponses[] = {
-    OnCommand<470, &TStackWindow::CmSymbol>(),  OnEnabler<470, &TStackWindow::CeSymbol>(),
-    OnCommand<471, &TStackWindow::CmAddress>(), OnEnabler<471, &TStackWindow::CeAddress>(),
+    OnCommand<kCmStackSymbol, &TStackWindow::CmSymbol>(),  OnEnabler<kCmStackSymbol, &TStackWindow::CeSymbol>(),
+    OnCommand<kCmStackAddress, &TStackWindow::CmAddress>(), OnEnabler<kCmStackAddress, &TStackWindow::CeAddress>(),
 };
 
 bool TStackWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -81,9 +82,9 @@ void ShapeBacktraceLine(const char* line, uint16_t options, char* out, size_t si
 }
 
 const TResponseEntry TBtraceWindow::kResponses[] = {
-    OnCommand<423, &TBtraceWindow::CmGotoFrame>(), OnEnabler<423, &TBtraceWindow::CeGotoFrame>(),
-    OnCommand<468, &TBtraceWindow::CmSource>(),    OnEnabler<468, &TBtraceWindow::CeSource>(),
-    OnCommand<469, &TBtraceWindow::CmAddress>(),   OnEnabler<469, &TBtraceWindow::CeAddress>(),
+    OnCommand<kCmInspect, &TBtraceWindow::CmGotoFrame>(), OnEnabler<kCmInspect, &TBtraceWindow::CeGotoFrame>(),
+    OnCommand<kCmBackTraceSource, &TBtraceWindow::CmSource>(),    OnEnabler<kCmBackTraceSource, &TBtraceWindow::CeSource>(),
+    OnCommand<kCmBackTraceAddress, &TBtraceWindow::CmAddress>(),   OnEnabler<kCmBackTraceAddress, &TBtraceWindow::CeAddress>(),
 };
 
 bool TBtraceWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -131,7 +132,7 @@ void TBtraceWindow::CmGotoFrame() {
   ListWindowHook.GetBacktraceLine(static_cast<int>(CursorLine()), line, kBacktraceLineSize);
   if (TMainWindow* code = WindowTable.CurrentCode) ActivateChildWindow(code->WindowNumber());
   engine::QueueCommandText(line, 0);
-  PostEngineKey(kShowLocationEvent);
+  PostEngineKey(engine::kEventShowLocation);
   Heartbeat.DeferredActivation = kBackTraceWindow + 1;
 }
 

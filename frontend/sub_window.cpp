@@ -9,6 +9,7 @@
 #include "frontend/window_helpers.h"
 #include "host/dialogs.h"
 #include "host/messages.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "ui/ui.h"
 
@@ -16,7 +17,7 @@ namespace frontend {
 
 using namespace ui;
 
-bool NoRunInProgress() { return !(engine::TargetRunState() & 1); }
+bool NoRunInProgress() { return !(engine::TargetRunState() & kRunRunning); }
 
 void Beep() { host::SoundBeep(); }
 

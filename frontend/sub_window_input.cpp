@@ -3,6 +3,7 @@
 
 #include "engine/host_services.h"
 #include "engine/standins.h"
+#include "frontend/command_ids.h"
 #include "host/messages.h"
 #include "frontend/dialog_common.h"
 #include "frontend/main_window.h"
@@ -21,10 +22,10 @@ const TResponseEntry TSubWindow::kResponses[] = {
     OnMessage<WM_VSCROLL, &TSubWindow::EvVScroll>(),
     OnMessage<WM_MDIACTIVATE, &TSubWindow::EvMDIActivate>(),
     OnMessage<WM_GETMINMAXINFO, &TSubWindow::EvGetMinMaxInfo>(),
-    OnCommand<482, &TSubWindow::CmFind>(),
-    OnEnabler<482, &TSubWindow::CeFind>(),
-    OnCommand<483, &TSubWindow::CmFindNext>(),
-    OnEnabler<483, &TSubWindow::CeFindNext>(),
+    OnCommand<kCmFind, &TSubWindow::CmFind>(),
+    OnEnabler<kCmFind, &TSubWindow::CeFind>(),
+    OnCommand<kCmFindNext, &TSubWindow::CmFindNext>(),
+    OnEnabler<kCmFindNext, &TSubWindow::CeFindNext>(),
 };
 
 bool TSubWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TOVWindow::Find(ev); }

@@ -39,10 +39,10 @@ void StubNotify(uint16_t) {}
 // The engine waits for input or polls a running target: a callback may act now.
 bool EngineIdle() {
   using engine::Hs;
-  return !engine::Co.EngineEntered && (Hs.EngineStatus == engine::kStatusWaiting || Hs.EngineStatus == engine::kStatusRunningPoll);
+  return !engine::Co.EngineEntered && (Hs.EngineStatus == engine::kEngineWaiting || Hs.EngineStatus == engine::kEnginePollingRun);
 }
 
-bool TargetRunning() { return ::Run.TargetStarted || (engine::TargetRunState() & 1) != 0; }
+bool TargetRunning() { return ::Run.TargetStarted || (engine::TargetRunState() & kRunRunning) != 0; }
 
 // A callback that needs a stopped target and an idle engine.
 bool Refused() { return !EngineIdle() || TargetRunning(); }

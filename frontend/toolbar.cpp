@@ -5,6 +5,7 @@
 
 #include "frontend/about_dialog.h"
 #include "frontend/bar_pictures.h"
+#include "frontend/command_ids.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/status_bar.h"
@@ -20,22 +21,44 @@ BarWords Bars;
 // clang-format off
 const int32_t ToolbarCommandTable[] = {
     // Placeable commands.
-    -1, 406, 407, 411, 413, 414, 415, 416, 422, 423, 419, 420, 400, 403, 482, 483, 447, 424, 425, 426,
-    24361, 24362, 409, 410, 402, 405, 445, 486, 24310, -2,
+    kSeparator, kCmLoad, kCmReload, kCmGo, kCmTrace, kCmStep, kCmReturn, kCmForceBreak, kCmWatch, kCmInspect,
+    kCmHint, kCmToolbarPosition, kCmColors, kCmFont, kCmFind, kCmFindNext, kCmModule,
+    kCmUserLayout1, kCmUserLayout2, kCmUserLayout3, CM_CASCADECHILDREN, CM_TILECHILDREN, kCmPaste, kCmPageCopy,
+    kCmToolbarSettings, kCmResizeWindows, kCmCodeViewSwitch, kCmHelpContents, CM_EXIT, kListEnd,
     // Default toolbar.
-    406, 407, -1, 411, 413, 414, 415, 416, -1, 422, 423, -1, 419, -1, 420, -2,
+    kCmLoad, kCmReload, kSeparator, kCmGo, kCmTrace, kCmStep, kCmReturn, kCmForceBreak, kSeparator,
+    kCmWatch, kCmInspect, kSeparator, kCmHint, kSeparator, kCmToolbarPosition, kListEnd,
 };
 // clang-format on
 
 namespace {
 
+// Window n's button: its command and picture are both kCmActivateWindowBase + n.
+constexpr WindowBarButton WindowButton(int n) {
+  const int id = static_cast<int>(ActivateWindowCommand(n));
+  return {id, id};
+}
+constexpr WindowBarButton kBarGap = {kSeparator, kSeparator};
+
 constexpr WindowBarButton kWindowBar[] = {
-    {421, 421}, {-1, -1}, {543, 543}, {542, 542}, {531, 531}, {532, 532}, {533, 533}, {534, 534}, {535, 535},
-    {536, 536}, {537, 537}, {538, 538}, {539, 539}, {541, 541}, {-1, -1}, {544, 544},
+    {kCmWindowBarPosition, kCmWindowBarPosition}, kBarGap,
+    WindowButton(kCodeWindow), WindowButton(kCommandWindowNumber), WindowButton(kWatchWindow),
+    WindowButton(kMemoryWindow), WindowButton(kRegisterWindow), WindowButton(kStackWindow),
+    WindowButton(kLocalWindow), WindowButton(kBackTraceWindow), WindowButton(kBreakWindow),
+    WindowButton(kMemoWindow), WindowButton(kHistoryWindow), WindowButton(kIOWindow), kBarGap,
+    WindowButton(kCode1Window),
 };
 
-// The picture of window n's icon, by window number.
-constexpr int kWindowIconPictures[] = {531, 532, 533, 534, 535, 536, 537, 538, 539, 423, 541, 542, 543, 544};
+// The picture of window n's icon, by window number (the INS window shows the INS command's).
+constexpr int kWindowIconPictures[] = {
+    ActivateWindowCommand(kWatchWindow),     ActivateWindowCommand(kMemoryWindow),
+    ActivateWindowCommand(kRegisterWindow),  ActivateWindowCommand(kStackWindow),
+    ActivateWindowCommand(kLocalWindow),     ActivateWindowCommand(kBackTraceWindow),
+    ActivateWindowCommand(kBreakWindow),     ActivateWindowCommand(kMemoWindow),
+    ActivateWindowCommand(kHistoryWindow),   kCmInspect,
+    ActivateWindowCommand(kIOWindow),        ActivateWindowCommand(kCommandWindowNumber),
+    ActivateWindowCommand(kCodeWindow),      ActivateWindowCommand(kCode1Window),
+};
 
 std::span<const int32_t> ListAt(size_t start) {
   const size_t size = std::size(ToolbarCommandTable);

@@ -7,7 +7,9 @@
 
 #include "engine/engine_gate.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/heartbeat.h"
 #include "frontend/list_windows.h"
 #include "frontend/main_window.h"
@@ -22,8 +24,6 @@ using namespace ui;
 
 namespace {
 
-constexpr uint16_t kInspectEvent = 0x8100;
-constexpr uint16_t kAddWatchEvent = 0x8101;
 constexpr uint16_t kItemText = 0x8000;
 
 int WatchCount() { return program::WatchTable.Count; }
@@ -90,7 +90,7 @@ void TVariableWindow::CmInspect() {
   if (TMDIClient* client = FrameClient()) MapWindowPoints(client, &at, 1);
   engine::Hs.EngineRequest.Param[0] = at.x;
   engine::Hs.EngineRequest.Param[1] = at.y;
-  PostEngineKey(kInspectEvent);
+  PostEngineKey(engine::kEventInspect);
 }
 
 void TVariableWindow::CmWatch() {
@@ -100,7 +100,7 @@ void TVariableWindow::CmWatch() {
     return;
   }
   SetSharedExpression(LineText(CursorLine() | kItemText));
-  PostEngineKey(kAddWatchEvent);
+  PostEngineKey(engine::kEventAddWatch);
 }
 
 void TVariableWindow::CeExpand(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && CursorItemMarked()); }
@@ -108,12 +108,12 @@ void TVariableWindow::CeExpand(TCommandEnabler& ce) { ce.Enable(NoRunInProgress(
 // ---- watch window
 
 const TResponseEntry TWatchWindow::kResponses[] = {
-    OnCommand<423, &TWatchWindow::CmInspect>(),    OnEnabler<423, &TWatchWindow::CeItems>(),
-    OnCommand<422, &TWatchWindow::CmWatch>(),      OnEnabler<422, &TWatchWindow::CeWatch>(),
-    OnCommand<475, &TWatchWindow::CmExpand>(),     OnEnabler<475, &TWatchWindow::CeExpand>(),
-    OnCommand<474, &TWatchWindow::CmAdd>(),        OnEnabler<474, &TWatchWindow::CeAdd>(),
-    OnCommand<472, &TWatchWindow::CmDelete>(),     OnEnabler<472, &TWatchWindow::CeDelete>(),
-    OnCommand<473, &TWatchWindow::CmDeleteAll>(),  OnEnabler<473, &TWatchWindow::CeItems>(),
+    OnCommand<kCmInspect, &TWatchWindow::CmInspect>(),    OnEnabler<kCmInspect, &TWatchWindow::CeItems>(),
+    OnCommand<kCmWatch, &TWatchWindow::CmWatch>(),      OnEnabler<kCmWatch, &TWatchWindow::CeWatch>(),
+    OnCommand<kCmWatchExpand, &TWatchWindow::CmExpand>(),     OnEnabler<kCmWatchExpand, &TWatchWindow::CeExpand>(),
+    OnCommand<kCmWatchAdd, &TWatchWindow::CmAdd>(),        OnEnabler<kCmWatchAdd, &TWatchWindow::CeAdd>(),
+    OnCommand<kCmWatchDelete, &TWatchWindow::CmDelete>(),     OnEnabler<kCmWatchDelete, &TWatchWindow::CeDelete>(),
+    OnCommand<kCmWatchDeleteAll, &TWatchWindow::CmDeleteAll>(),  OnEnabler<kCmWatchDeleteAll, &TWatchWindow::CeItems>(),
 };
 
 bool TWatchWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }
@@ -155,7 +155,7 @@ void TWatchWindow::CmWatch() {
     return;
   }
   SetSharedExpression(LineText(CursorLine() | kItemText));
-  PostEngineKey(kAddWatchEvent);
+  PostEngineKey(engine::kEventAddWatch);
 }
 
 void TWatchWindow::CmDelete() {
@@ -191,7 +191,7 @@ void TWatchWindow::CmAdd() {
     if (ListWindowHook.WatchDialog(*this, text, sizeof text) != 1 || text[0] == 0) return;
     engine::Hs.StatusCode = 0;
     SetSharedExpression(text);
-    PostEngineKey(kAddWatchEvent);
+    PostEngineKey(engine::kEventAddWatch);
     if (TMainWindow* code = WindowTable.CurrentCode) code->RunEngine();
     if (engine::Hs.StatusCode == 0) return;  // the engine took the watch
   }
@@ -209,10 +209,10 @@ void TWatchWindow::CeDelete(TCommandEnabler& ce) { ce.Enable(NoRunInProgress() &
 // ---- local window
 
 const TResponseEntry TLocalWindow::kResponses[] = {
-    OnCommand<423, &TLocalWindow::CmInspect>(),  OnEnabler<423, &TLocalWindow::CeItems>(),
-    OnCommand<422, &TLocalWindow::CmWatch>(),    OnEnabler<422, &TLocalWindow::CeItems>(),
-    OnCommand<477, &TLocalWindow::CmExpand>(),   OnEnabler<477, &TLocalWindow::CeExpand>(),
-    OnCommand<476, &TLocalWindow::CmOffset>(),   OnEnabler<476, &TLocalWindow::CeOffset>(),
+    OnCommand<kCmInspect, &TLocalWindow::CmInspect>(),  OnEnabler<kCmInspect, &TLocalWindow::CeItems>(),
+    OnCommand<kCmWatch, &TLocalWindow::CmWatch>(),    OnEnabler<kCmWatch, &TLocalWindow::CeItems>(),
+    OnCommand<kCmLocalExpand, &TLocalWindow::CmExpand>(),   OnEnabler<kCmLocalExpand, &TLocalWindow::CeExpand>(),
+    OnCommand<kCmLocalOffset, &TLocalWindow::CmOffset>(),   OnEnabler<kCmLocalOffset, &TLocalWindow::CeOffset>(),
 };
 
 bool TLocalWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TSubWindow::Find(ev); }

@@ -72,7 +72,7 @@ void CloseAllInspectWindows() {
 
 void BreakAndWaitStopped() {
   uint32_t start = ui::GetTickCount();
-  while ((engine::Hs.EngineStatus & 8) && WindowTable.CurrentCode && !engine::Hs.PendingMessage) {
+  while (engine::TargetRuns() && WindowTable.CurrentCode && !engine::Hs.PendingMessage) {
     engine::Hs.EngineInput.Key = 0;
     engine::Hs.EngineInput.Modifiers = 0;
     engine::Hs.EngineInput.Char = 27;

@@ -66,10 +66,9 @@ enum StatusLineId : int {
   kStatusCannotSetBreak = 13,      // the stop breakpoint cannot be set
 };
 
-// Texts of the I/O register viewer: the text of the reader's error code c is string
-// kMsgIoErrorBase + c.
+// Texts of the I/O register viewer. The I/O definition reader's error codes 1 to 5 and 61 have
+// their texts in code order, from kMsgIoDefinitionFileNotFound (code 1) on.
 enum IoTextId : int {
-  kMsgIoErrorBase = 1382,
   kMsgIoDefinitionFileNotFound = 1383,  // the I/O definition file is not found
   kMsgIoWindowInternalError = 1384,     // internal error of the I/O window
   kMsgIoDefinitionSyntaxError = 1385,   // the description is wrong
@@ -87,6 +86,11 @@ enum IoTextId : int {
   kMsgIoReload = 1441,                  // load the definition file
   kMsgIoNoMemory = 1442,                // memory cannot be allocated
   kMsgIoLegend = 710,                   // the I/O window's function-key legend
+};
+
+// Texts the engine and the front end both show by number.
+enum SharedTextId : int {
+  kTextAskEnd = 803,  // asks whether the debugger may end
 };
 
 // The text with this number in CP932, or nullptr when there is none.

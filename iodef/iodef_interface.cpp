@@ -162,7 +162,7 @@ void IoDefWriteIo(uint32_t address, uint32_t value, int size, bool* done) {
 }
 
 const char* IoDefErrorText(uint16_t code) {
-  const char* text = code ? host::StringResource(host::kMsgIoErrorBase + code) : nullptr;
+  const char* text = code ? host::StringResource(host::kMsgIoDefinitionFileNotFound + (code - kIoErrNoFile)) : nullptr;
   return text ? text : "";
 }
 

@@ -8,19 +8,19 @@
 
 namespace program {
 
-ListingWords Listing;
+ListingWords ListingPaging;
 
 void StartListing() {
-  Listing.LineCount = 0;
-  Listing.Stopped = 0;
+  ListingPaging.LineCount = 0;
+  ListingPaging.Stopped = 0;
 }
 
 int NextListingLine() {
-  if (Listing.Stopped) return 1;
-  uint32_t count = Listing.LineCount++;
+  if (ListingPaging.Stopped) return 1;
+  uint32_t count = ListingPaging.LineCount++;
   if (engine::Out.OutputFile) {
     if (engine::CheckBreakKey()) {
-      Listing.Stopped = 1;
+      ListingPaging.Stopped = 1;
       return 1;
     }
     engine::PutChar('\n');
@@ -30,7 +30,7 @@ int NextListingLine() {
   int page = rows - 1;
   if (page > 0 && count != 0 && count % static_cast<uint32_t>(page) == 0) {
     if (engine::WaitAnyKey()) {
-      Listing.Stopped = 1;
+      ListingPaging.Stopped = 1;
       return 1;
     }
     return 0;
@@ -41,7 +41,7 @@ int NextListingLine() {
 
 int EndListingLine() {
   if (engine::EngineFlags.ListMode == 2) return 0;
-  if (Listing.WindowMode) {
+  if (ListingPaging.WindowMode) {
     engine::PutChar('\n');
     return 0;
   }

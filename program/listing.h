@@ -10,7 +10,7 @@ struct ListingWords {
   uint16_t Stopped = 0;    // the user ended the listing
   uint16_t WindowMode = 0; // lines are produced for a window's line store, not the console
 };
-extern ListingWords Listing;
+extern ListingWords ListingPaging;
 
 // Starts a listing: the line count goes back to 0.
 void StartListing();

@@ -238,7 +238,7 @@ void CmdPrintValue() {
       return;
     }
   }
-  if (ListVariables(text, scope) == 0 && !Listing.Stopped) ReportError(host::kMsgNoVariable);
+  if (ListVariables(text, scope) == 0 && !ListingPaging.Stopped) ReportError(host::kMsgNoVariable);
 }
 
 }  // namespace engine

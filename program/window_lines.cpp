@@ -349,15 +349,15 @@ void ChangeLocalScope(uint32_t scope, uint16_t& top, uint16_t& cursor) {
 template <typename F>
 void FillStore(LineStore& s, F producer) {
   LineStore* savedFilling = WindowLines.Filling;
-  const uint16_t savedWindowMode = Listing.WindowMode;
+  const uint16_t savedWindowMode = ListingPaging.WindowMode;
   const uint16_t savedListMode = engine::EngineFlags.ListMode;
   WindowLines.Filling = &s;
-  Listing.WindowMode = 1;
+  ListingPaging.WindowMode = 1;
   engine::EngineFlags.ListMode = 0;
   engine::GuardedCall(producer);
   engine::EndOutputCapture();
   WindowLines.Filling = savedFilling;
-  Listing.WindowMode = savedWindowMode;
+  ListingPaging.WindowMode = savedWindowMode;
   engine::EngineFlags.ListMode = savedListMode;
 }
 

@@ -104,7 +104,7 @@ void GetBacktraceLine(int n, char* out, size_t size) {
 void FormatStackLine(char* out, size_t size, int n) {
   if (size == 0) return;
   out[0] = 0;
-  const bool running = (engine::TargetRunState() & 1) != 0;
+  const bool running = (engine::TargetRunState() & kRunRunning) != 0;
   engine::GuardedCall([&] {
     InitFrameWalk();
     const uint32_t offset = 4u * static_cast<uint32_t>(n);

@@ -126,7 +126,7 @@ void VxoWait(uint32_t ms) {
 }
 
 void VxoResetSession() {
-  MonitorLink.VxeStatus = kStatusIdle;
+  MonitorLink.VxeStatus = kLinkIdle;
   Error() = 0;
   MonitorLink.breakSent = false;
   MonitorLink.expectedBoardKind = kBoardKindV831;
@@ -365,8 +365,8 @@ uint32_t VxoPollStop(uint32_t* status) {
   uint32_t& current = MonitorLink.VxeStatus;
   *status = current;
   if (Error() != 0) return Error();
-  if (current == kStatusRunning && LinkStopRequestHook() == 0xFF) return 0;
-  if (current != kStatusRunning && current != kStatusStepping && current != kStatusBreakRequested) return 0;
+  if (current == kLinkRunning && LinkStopRequestHook() == 0xFF) return 0;
+  if (current != kLinkRunning && current != kLinkStepping && current != kLinkBreakRequested) return 0;
   if (VxeGetCheckCommonDriver() == 0) return 0;
 
   uint8_t stop = 0;
@@ -398,13 +398,13 @@ uint32_t VxoPollStop(uint32_t* status) {
   }
   VxoRestoreBreaks();
   switch (stop) {
-    case kStopUnknownException: current = kStatusUnknownException; break;
-    case kStopExceptionTrap: current = kStatusExceptionTrap; break;
-    case kStopBreakSignal: current = kStatusBreakSignal; break;
+    case kStopUnknownException: current = kLinkUnknownException; break;
+    case kStopExceptionTrap: current = kLinkExceptionTrap; break;
+    case kStopBreakSignal: current = kLinkBreakSignal; break;
     default:
-      current = current == kStatusRunning ? kStatusBreakpoint
-              : current == kStatusStepping ? kStatusStepDone
-                                           : kStatusForcedBreak;
+      current = current == kLinkRunning ? kLinkBreakpoint
+              : current == kLinkStepping ? kLinkStepDone
+                                           : kLinkForcedBreak;
       break;
   }
   *status = current;
@@ -427,9 +427,9 @@ uint32_t VxoRun(int mode) {
 
   uint32_t start = host::Tick();
   uint32_t status = 0;
-  while ((MonitorLink.VxeStatus & 0xFF) != 0) {
+  while ((MonitorLink.VxeStatus & kLinkRunStateMask) != 0) {
     if (VxoPollStop(&status) != 0) break;
-    if ((MonitorLink.VxeStatus & 0xFF) == 0) break;
+    if ((MonitorLink.VxeStatus & kLinkRunStateMask) == 0) break;
     if (host::Tick() - start >= kStepTimeoutMs) {
       Error() = kErrCpuHung;
       VxoLogErrorGroup("VxoRun()", kErrCpuHung, start, kStepTimeoutMs, host::Tick(), "VxoRun()", "status  ",

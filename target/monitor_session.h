@@ -5,19 +5,21 @@
 
 #include "target/monitor_link_state.h"
 
-// VxeStatus values.
-enum : uint32_t {
-  kStatusRunning = 1,
-  kStatusStepping = 2,
-  kStatusBreakRequested = 3,
-  kStatusIdle = 0x1000,
-  kStatusForcedBreak = 0x2000,
-  kStatusBreakpoint = 0x4000,
-  kStatusStepDone = 0x8000,
-  kStatusUnknownException = 0x10000,
-  kStatusExceptionTrap = 0x20000,
-  kStatusBreakSignal = 0x80000,
+// Values of MonitorLink.VxeStatus: the run state (low byte, nonzero while the target runs,
+// steps or a break was asked for) or the kind of the last stop.
+enum LinkStatus : uint32_t {
+  kLinkRunning = 1,
+  kLinkStepping = 2,
+  kLinkBreakRequested = 3,
+  kLinkIdle = 0x1000,
+  kLinkForcedBreak = 0x2000,
+  kLinkBreakpoint = 0x4000,
+  kLinkStepDone = 0x8000,
+  kLinkUnknownException = 0x10000,
+  kLinkExceptionTrap = 0x20000,
+  kLinkBreakSignal = 0x80000,
 };
+constexpr uint32_t kLinkRunStateMask = 0xFF;
 
 // VxoRun modes.
 enum : int { kRunModeRun = 1, kRunModeStep = 2 };

@@ -9,6 +9,7 @@
 #include "host/tick.h"
 #include "target/link_log.h"
 #include "target/monitor_link_state.h"
+#include "target/monitor_session.h"
 
 namespace {
 
@@ -469,7 +470,7 @@ uint32_t VxoSendBreak() {
   int result = VxeSendBreakCommonDriver();
   ++MonitorLink.sentCount;
   Error() = static_cast<uint32_t>(result);
-  MonitorLink.VxeStatus = 3;
+  MonitorLink.VxeStatus = kLinkBreakRequested;
   MonitorLink.breakSent = true;
   VxoLogByte(kLogSend, kLogCommand, kBreakSignalByte, result);
   return Error();

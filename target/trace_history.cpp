@@ -5,12 +5,13 @@
 
 #include "engine/event_dispatch.h"
 #include "engine/host_services.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
 
 namespace {
 
-bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
+bool TargetRuns() { return (engine::TargetRunState() & kRunRunning) != 0; }
 
 }  // namespace
 

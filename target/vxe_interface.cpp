@@ -39,7 +39,7 @@ constexpr int kKeywordLimit = 15;
 }  // namespace
 
 bool VxeRefused(const char* callName) {
-  if (Error() == 0 && (MonitorLink.VxeStatus & 0xFF) == 0) return false;
+  if (Error() == 0 && (MonitorLink.VxeStatus & kLinkRunStateMask) == 0) return false;
   VxoLogCall(kLogEnd, callName, "status", MonitorLink.VxeStatus);
   return true;
 }

@@ -57,7 +57,7 @@ uint32_t VxeSetBreakpoint(VxeHandle, const VxeAddress* request) {
     result = kErrSetBreakpoint;
   } else if (const int slot = VxoAddBreakSlot(request->address, kSlotUser); slot < 0) {
     result = kErrSetBreakpoint;
-  } else if ((Status() & 0xFF) == 0 && MonitorLink.initDone) {
+  } else if ((Status() & kLinkRunStateMask) == 0 && MonitorLink.initDone) {
     // A break that memory does not take would never stop the target.
     result = VxoTryUserBreak(slot);
     if (result != 0) VxoRemoveBreakSlot(request->address, kSlotUser);
@@ -71,7 +71,7 @@ uint32_t VxeRemoveBreakPoint(VxeHandle, const VxeAddress* request) {
   VxoLogCall(kLogInfo, "Breakpoint kind      ", "kind = ", request->kind);
   // Only the table changes, so a failed link does not keep a breakpoint that the debugger
   // has given up: a break still in memory goes back at the next connect.
-  if ((Status() & 0xFF) != 0 && VxeRefused("VxeRemoveBreakPoint()")) return VxeRefusalCode();
+  if ((Status() & kLinkRunStateMask) != 0 && VxeRefused("VxeRemoveBreakPoint()")) return VxeRefusalCode();
   if (request->kind == kVxeHardwareBreakKind) {
     VxoRemoveBreakSlot(request->address, kSlotHardware);
     MonitorLink.hardwareBreakAddress = 0;
@@ -99,8 +99,8 @@ uint32_t VxeGetBreakStatus(VxeHandle, uint32_t* status) {
   VxoPollStop(&polled);
   VxoLogCall(kLogInfo, "VxeGetBreakStatus()", "status", polled);
   uint32_t reported = Status();
-  if ((reported == kStatusStepDone || reported == kStatusBreakSignal) && UserSlotAt(CachedRegister(kPcSlot))) {
-    reported = kStatusBreakpoint;
+  if ((reported == kLinkStepDone || reported == kLinkBreakSignal) && UserSlotAt(CachedRegister(kPcSlot))) {
+    reported = kLinkBreakpoint;
   }
   *status = reported;
   VxoLogCall(kLogEnd, "VxeGetBreakStatus()", "status", reported);
@@ -310,7 +310,7 @@ uint32_t VxeStep(VxeHandle) {
     // A halt never comes back by itself: step over it.
     CachedRegister(kPcSlot) = pc + 2;
     VxoRegisterChanged(kPcSlot);
-    Status() = kStatusStepDone;
+    Status() = kLinkStepDone;
   } else if (Error() == 0) {
     bool userSlot = UserSlotAt(pc);
     if (userSlot) VxoRemoveBreakSlot(pc, kSlotUser);
@@ -324,12 +324,12 @@ uint32_t VxeStep(VxeHandle) {
 
 uint32_t VxeBreak(VxeHandle) {
   VxoLogCall(kLogBegin, "VxeBreak()", "status", Status());
-  if ((Status() & 0xFF) != 0) {
+  if ((Status() & kLinkRunStateMask) != 0) {
     uint32_t polled = 0;
     VxoPollStop(&polled);
-    if ((Status() & 0xFF) != 0) VxoSendBreak();
+    if ((Status() & kLinkRunStateMask) != 0) VxoSendBreak();
   }
-  if (Status() == kStatusBreakSignal) Status() = kStatusForcedBreak;
+  if (Status() == kLinkBreakSignal) Status() = kLinkForcedBreak;
   VxoLogCall(kLogEnd, "VxeBreak()", "vxoerr", Error());
   return Error();
 }

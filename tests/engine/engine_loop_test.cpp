@@ -74,7 +74,7 @@ TEST(EngineLoop, EngineExitAnswersEveryResumeWithQuit) {
     engine::Hs.EngineRequest.Code = 0;
     engine::ResumeEngine();
     EXPECT_EQ(engine::Hs.EngineRequest.Code, engine::kReqQuit);
-    EXPECT_EQ(engine::Hs.EngineStatus, 5);
+    EXPECT_EQ(engine::Hs.EngineStatus, engine::kEngineQuitting);
   }
   engine::FreeEngine();
 }

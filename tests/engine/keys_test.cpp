@@ -155,7 +155,7 @@ TEST_P(PacedPlayback, WaitsForInputAndEndsOnEscOrQuit) {
   o.engineOptions = "-KEY play.txt";
   EngineDriver driver(o);
   ASSERT_TRUE(driver.Start());
-  EXPECT_EQ(engine::Hs.EngineStatus, engine::kStatusWaiting);
+  EXPECT_EQ(engine::Hs.EngineStatus, engine::kEngineWaiting);
   EXPECT_TRUE(engine::PlaybackActive());
   EXPECT_EQ(engine::KeyFiles.TmMax, c.tmMax);
   EXPECT_EQ(driver.TranscriptUtf8().find(">VER"), std::string::npos);

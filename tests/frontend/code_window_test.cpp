@@ -23,8 +23,8 @@
 namespace frontend {
 namespace {
 
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
-bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
+bool Running() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
 
 class CodeWindows : public AppFixture {
  protected:

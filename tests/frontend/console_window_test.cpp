@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kBanner = "ORVALE-V831 Source Level Debugger  Version 1.00";
 
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
 
 class ConsoleWindow : public AppFixture {
  protected:

@@ -29,7 +29,7 @@ char* kArgv[] = {kProgramName, nullptr};
 int beeps = 0;
 
 bool EngineIdle() {
-  return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
+  return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
 }
 
 class InsWindowSession : public ProgramFixture {

@@ -23,7 +23,7 @@
 
 namespace frontend {
 
-inline bool Running() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+inline bool Running() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
 
 inline int beeps = 0;
 

@@ -21,7 +21,7 @@ std::function<void()>& PercentWatch() {
   return watch;
 }
 
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
 
 // What the progress dialog showed while it was open.
 struct ProgressSeen {

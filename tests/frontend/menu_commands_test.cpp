@@ -67,7 +67,7 @@ TEST(MenuEnablers, EveryCommandOverTheRunStates) {
     ResetFrontState();
     Front.HistorySuppressed = 1;
     engine::Interp.CommandPhase = s.go ? kPhaseConsoleGo : 0;
-    engine::Hs.EngineStatus = s.running ? 8 : 0;
+    engine::Hs.EngineStatus = s.running ? engine::kEnginePollsRunBit : 0;
     std::strcpy(program::Load.LastLoadFile, s.program ? "a.out" : "");
     Front.CurrentWindowNumber = s.code ? kCodeWindow : kWatchWindow;
     WindowTable.FirstInspect = s.ins ? reinterpret_cast<TOVWindow*>(&dummy) : nullptr;

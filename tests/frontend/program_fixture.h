@@ -25,6 +25,7 @@
 #include "host/codepage.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "ui/testing.h"
 #include "ui/ui.h"
@@ -120,7 +121,7 @@ class AppFixture : public ProgramFixture {
 
   // The engine waits at its prompt with no key queued or pending.
   static bool AppIdle() {
-    return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
+    return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty() && engine::Hs.EngineInput.Key == 0;
   }
   void StartApp() {
     static char name[] = "vxodebug";
@@ -145,7 +146,7 @@ class AppFixture : public ProgramFixture {
     ProgramFixture::TearDown();
   }
   // The target is stopped and the engine waits at its prompt; then a little time for the paint.
-  static bool TargetRunning() { return (engine::TargetRunState() & 1) || (engine::Hs.EngineStatus & 8); }
+  static bool TargetRunning() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
   void Settle() {
     ASSERT_TRUE(ui::testing::RunUntil([] { return !TargetRunning() && AppIdle(); }, 30000)) << BoxTexts();
     ui::testing::RunFor(200);

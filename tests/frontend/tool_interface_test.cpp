@@ -25,7 +25,7 @@
 namespace frontend {
 namespace {
 
-bool EngineIdle() { return engine::Hs.EngineStatus == engine::kStatusWaiting && EngineKeys().Empty(); }
+bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
 
 class ToolSession : public AppFixture {
  protected:

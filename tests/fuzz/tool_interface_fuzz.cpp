@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* at = data;
   Call call;
   while (NextCall(at, data + size, call)) {
-    engine::Hs.EngineStatus = engine::kStatusWaiting;
+    engine::Hs.EngineStatus = engine::kEngineWaiting;
     engine::Hs.PendingMessage = 0;
     uint16_t count = 0, line = 0;
     uint32_t value = 0;

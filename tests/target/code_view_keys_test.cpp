@@ -9,6 +9,7 @@
 #include "engine/code_view.h"
 #include "engine/code_view_ops.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
@@ -22,9 +23,7 @@ namespace {
 using boardtest::FixturePath;
 
 constexpr uint16_t kStatusRefused = 0x8015 + 5;  // kind 1, n = 5
-constexpr uint16_t kStatusNoAddress = 0x8015 + 3;
-constexpr uint16_t kEventClick = 0x8010, kEventDoubleClick = 0x8011, kEventInspect = 0x8100;
-constexpr uint16_t kEventShowSource = 0x8200, kEventShowDisassembly = 0x8201, kEventModuleList = 0x8202;
+constexpr uint16_t kNoAddressShown = 0x8015 + engine::kCodeReportNoAddress;  // kind 1
 
 class CodeViewKeys : public boardtest::EngineOnBoard {
  protected:
@@ -118,10 +117,10 @@ TEST_F(CodeViewKeys, F9TogglesTheBreakpointOfTheCursorLine) {
 
   // A click in the margin of a line without code is refused; on a line with code it sets one.
   Type("BC *");
-  ASSERT_TRUE(driver_->SendEvent(kEventClick, 0, RowOfLine(1)));
-  EXPECT_TRUE(Reported(kStatusNoAddress));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventClick, 0, RowOfLine(1)));
+  EXPECT_TRUE(Reported(kNoAddressShown));
   EXPECT_EQ(BreakPoints.Count, 0);
-  ASSERT_TRUE(driver_->SendEvent(kEventClick, 0, RowOfLine(9)));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventClick, 0, RowOfLine(9)));
   ASSERT_EQ(BreakPoints.Count, 1);
   EXPECT_EQ(BreakPoints.Records[0].address, Symbol("add") + 16);
 }
@@ -207,12 +206,12 @@ TEST_F(CodeViewKeys, EventsSwitchTheViewListModulesAndInspect) {
   EngineDriver::Options o;
   o.moduleChoice = 0;
   Load(o);
-  ASSERT_TRUE(driver_->SendEvent(kEventShowDisassembly));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventShowDisassembly));
   EXPECT_EQ(engine::CodeView.Mode, engine::kViewModeDisassembly);
-  ASSERT_TRUE(driver_->SendEvent(kEventShowSource));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventShowSource));
   EXPECT_EQ(engine::CodeView.Mode, engine::kViewModeSource);
   Key("F3");
-  ASSERT_TRUE(driver_->SendEvent(kEventModuleList));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventModuleList));
   EXPECT_TRUE(Requested(engine::kReqModuleDialog, 1));  // one module, the list at position 0
   EXPECT_EQ(engine::CodeView.Mode, engine::kViewModeSource);  // the choice shows its source
 
@@ -225,14 +224,14 @@ TEST_F(CodeViewKeys, EventsSwitchTheViewListModulesAndInspect) {
   const uint16_t row = RowOfLine(4);
   ASSERT_NE(row, 0);
   const uint16_t column = 5 + 12;  // "    int y = x + x;"
-  ASSERT_TRUE(driver_->SendEvent(kEventClick, column, row));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventClick, column, row));
   EXPECT_EQ(CursorLine(), 4u);
-  ASSERT_TRUE(driver_->SendEvent(kEventDoubleClick, column, row));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventDoubleClick, column, row));
   EXPECT_TRUE(Requested(engine::kReqInspect, column));
   // The INS window event takes its word from the pending input.
   std::snprintf(engine::Hs.PendingInputBuffer, sizeof engine::Hs.PendingInputBuffer, "y");
   const size_t before = driver_->Requests().size();
-  ASSERT_TRUE(driver_->SendEvent(kEventInspect));
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventInspect));
   ASSERT_GT(driver_->Requests().size(), before);
   EXPECT_TRUE(Requested(engine::kReqInspect));
 }
@@ -245,7 +244,7 @@ TEST_F(CodeViewKeys, TheWordSelectionWorksOnTheWordUnderTheCursor) {
   Type("G");
   ASSERT_TRUE(WaitForReport());
   const uint16_t row = RowOfLine(4);
-  ASSERT_TRUE(driver_->SendEvent(kEventClick, 5 + 8, row));  // "    int y = x + x;": on y
+  ASSERT_TRUE(driver_->SendEvent(engine::kEventClick, 5 + 8, row));  // "    int y = x + x;": on y
   // Right moves to x; F2 keeps it as F2's text, Enter takes it as typed input.
   Key("Ctrl-G");
   Key("Right");

@@ -104,7 +104,7 @@ class LinkOnBoard : public ::testing::Test {
 TEST_F(LinkOnBoard, FullConnectReadsTheRomIdentification) {
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   ASSERT_EQ(Connect(), 1);
-  EXPECT_EQ(MonitorLink.VxeStatus, kStatusIdle);
+  EXPECT_EQ(MonitorLink.VxeStatus, kLinkIdle);
   char text[128] = "\r";
   int length = VxeCommand(1, text, sizeof text);
   EXPECT_GT(length, 0);
@@ -246,7 +246,7 @@ TEST_F(LinkOnBoard, RunWithTwoBreakpointsPatchesAndRestores) {
   ASSERT_EQ(VxeSetReg(1, kPc, 0x3000), 0u);
   size_t mark = board_->LogLines().size();
   ASSERT_EQ(VxeRun(1), 0u);
-  EXPECT_EQ(WaitForStop(), kStatusBreakpoint);
+  EXPECT_EQ(WaitForStop(), kLinkBreakpoint);
   EXPECT_EQ(Reg(kPc), 0x3004u);
   ExpectInOrder(LogAfter(mark), {"'A' 00003004", "'D' 00003004 6C24", "'A' 00003008", "'D' 00003008 6C24", "'`'",
                                  "'a'", "'b'", "'g' pc=00003000", "stop FF", "'U'", "'w'", "'r'", "'q'",
@@ -255,7 +255,7 @@ TEST_F(LinkOnBoard, RunWithTwoBreakpointsPatchesAndRestores) {
 
   // Running on from a breakpoint steps off it first and stops at the next one.
   ASSERT_EQ(VxeRun(1), 0u);
-  EXPECT_EQ(WaitForStop(), kStatusBreakpoint);
+  EXPECT_EQ(WaitForStop(), kLinkBreakpoint);
   EXPECT_EQ(Reg(kPc), 0x3008u);
 }
 
@@ -283,7 +283,7 @@ TEST_F(LinkOnBoard, StepsStopWhereTheInstructionGoes) {
     EXPECT_EQ(Reg(kPc), c.expected);
     uint32_t status = 0;
     EXPECT_EQ(VxeGetBreakStatus(1, &status), 0u);
-    EXPECT_EQ(status, kStatusStepDone);
+    EXPECT_EQ(status, kLinkStepDone);
   }
   EXPECT_EQ(Reg(31), 0x5014u);
   EXPECT_EQ(Read(0x5008, 2, 2), (std::vector<uint8_t>{0, 0}));  // every step break is gone again
@@ -315,7 +315,7 @@ TEST_F(LinkOnBoard, BreakRequestStopsARunningLoop) {
   for (int i = 0; i < 100 && (MonitorLink.VxeStatus & 0xFF) != 0; ++i) VxeBreak(1);
   uint32_t status = 0;
   EXPECT_EQ(VxeGetBreakStatus(1, &status), 0u);
-  EXPECT_EQ(status, kStatusForcedBreak);
+  EXPECT_EQ(status, kLinkForcedBreak);
   EXPECT_EQ(Reg(kPc), 0x4000u);
   EXPECT_EQ(VxeInfo(1, &state), 0u);
   EXPECT_EQ(state, 0);

@@ -53,7 +53,7 @@ TEST_F(LinkInProcess, BreakHalfwordsAreInMemoryOnlyWhileTheTargetRuns) {
   });
   VxeBreak(1);
   for (int i = 0; i < 100 && (MonitorLink.VxeStatus & 0xFF) != 0; ++i) VxeBreak(1);
-  EXPECT_EQ(MonitorLink.VxeStatus, kStatusForcedBreak);
+  EXPECT_EQ(MonitorLink.VxeStatus, kLinkForcedBreak);
   board.Inspect([](board::Board& b) {
     EXPECT_EQ(b.memory().Read16(0x4010), 0x1234);
     EXPECT_EQ(b.memory().Read16(0x4012), 0x5678);

@@ -127,7 +127,7 @@ TEST_F(LinkInterface, RegisterCacheByIndexAndInTableOrder) {
   EXPECT_EQ(VxeGetReg(1, 999, &value), 0u);  // out of range reads nothing
   EXPECT_EQ(value, 0u);
 
-  MonitorLink.VxeStatus = kStatusRunning;  // refused while the target runs
+  MonitorLink.VxeStatus = kLinkRunning;  // refused while the target runs
   value = 0x1234;
   EXPECT_NE(VxeGetReg(1, 32, &value), 0u);
   EXPECT_EQ(value, 0x1234u);

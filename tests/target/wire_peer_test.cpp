@@ -191,7 +191,7 @@ Script& StopReplies(Script& s) {
 
 std::vector<WireCase> StopPollCases() {
   auto poll = [](std::vector<uint8_t>& b) {
-    MonitorLink.VxeStatus = kStatusRunning;
+    MonitorLink.VxeStatus = kLinkRunning;
     MonitorLink.VxoBreakTable[0] = BreakSlot{kSlotUser, kStopPc};
     uint32_t status = 0;
     const uint32_t result = VxoPollStop(&status);
@@ -223,7 +223,7 @@ class WirePeer : public ::testing::TestWithParam<WireCase> {
     host::UseFakeClock();
     ResetMonitorLinkState();
     MonitorLink.open = true;
-    MonitorLink.VxeStatus = kStatusIdle;
+    MonitorLink.VxeStatus = kLinkIdle;
   }
   void TearDown() override {
     ResetMonitorLinkState();

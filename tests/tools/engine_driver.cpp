@@ -11,6 +11,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
+#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_files.h"
 #include "engine/key_input.h"
@@ -20,6 +21,7 @@
 #include "host/codepage.h"
 #include "host/dialogs.h"
 #include "host/tick.h"
+#include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "target/target_client.h"
 
@@ -126,7 +128,7 @@ void EngineDriver::ServeRequest() {
   if (code == engine::kReqQuit) {
     // The engine's last request, once it has saved its state; before that, a command's wish
     // to end the session.
-    if (engine::Hs.EngineStatus == engine::kStatusQuit) quitSeen_ = true;
+    if (engine::Hs.EngineStatus == engine::kEngineQuitting) quitSeen_ = true;
     else quitAsked_ = true;
     if (options_.events) std::fprintf(stderr, "request 100 %s\n", quitSeen_ ? "quit" : "exit");
     return;
@@ -233,9 +235,9 @@ bool EngineDriver::RunUntil(Until until) {
       interrupted_ = true;
       return false;
     }
-    uint16_t st = engine::Hs.EngineStatus;
-    bool waiting = until == Until::InputOrPoll ? (st & 1) != 0 : ((st & 1) && !(st & 8));
-    if (until == Until::PromptOrRun && (st & 1) && (engine::TargetRunState() & 1)) waiting = true;
+    bool waiting = until == Until::InputOrPoll ? engine::EngineWaits() : (engine::EngineWaits() && !engine::TargetRuns());
+    if (until == Until::PromptOrRun && engine::EngineWaits() && (engine::TargetRunState() & kRunRunning))
+      waiting = true;
     // A key file that plays back paces its lines while the engine waits.
     const bool pacing = waiting && engine::PlaybackActive();
     if ((until == Until::Prompt || until == Until::PromptOrRun) && pacing) waiting = false;
@@ -248,7 +250,7 @@ bool EngineDriver::RunUntil(Until until) {
     }
     Step();
     if (host::Tick() - start > options_.timeoutMs) return false;
-    if ((engine::Hs.EngineStatus & 8) || pacing) usleep(1000);
+    if (engine::TargetRuns() || pacing) usleep(1000);
   }
 }
 
@@ -307,13 +309,13 @@ bool EngineDriver::SendEvent(uint16_t code, uint16_t p1, uint16_t p2) {
   if (!RunUntilWaiting(true)) return false;
   if (quitSeen_) return true;
   engine::EngineInputWords& in = engine::Hs.EngineInput;
-  if (code >= 0x8001 && code <= 0x8009) {
+  if (code >= engine::kEventPageDown && code <= engine::kEventPublishScroll) {
     in.Thumb = p1;
     in.WindowNumber = p2;
-  } else if (code == 0x8010 || code == 0x8011) {
+  } else if (code == engine::kEventClick || code == engine::kEventDoubleClick) {
     in.ClickColumn = p1;
     in.ClickRow = p2;
-  } else if (code == 0x8300) {
+  } else if (code == engine::kEventBreakWindow) {
     engine::Hs.EngineRequest.Param[0] = p1;
   }
   Deliver(0, code, 0);
