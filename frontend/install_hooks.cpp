@@ -26,6 +26,7 @@
 #include "target/run_control_engine.h"
 #include "target/system_calls.h"
 #include "target/target_client.h"
+#include "target/target_memory.h"
 
 namespace frontend {
 
@@ -41,7 +42,7 @@ void InstallFrontendHooks() {
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
   RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & 1); };
-  RegisterHooks.ReadDword = TargetReadDword;
+  RegisterHooks.ReadDword = TryReadTargetDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
   CodeWindowHook.GetFunctionRange = engine::GetFunctionRange;
   program::LoadHooks.ProgressOpen = [](const char* name) { LoadProgressOpen(name); };

@@ -61,12 +61,7 @@ bool ReadLineBytes(uint8_t* bytes, uint32_t address, uint32_t length) {
   if (running && !engine::Co.EngineEntered) return false;
   const uint16_t savedError = engine::Eng.ErrorFlag;
   engine::Eng.ErrorFlag = 0;
-  bool failed = false;
-  if (running)
-    ReadTargetBlock(bytes, address, static_cast<uint16_t>(length));
-  else
-    failed = ReadTargetBlockChecked(bytes, address, static_cast<uint16_t>(length)) != 0;
-  failed = failed || engine::Eng.ErrorFlag != 0;
+  const bool failed = !ReadTargetBlock(bytes, address, static_cast<uint16_t>(length)) || engine::Eng.ErrorFlag != 0;
   // A console dump keeps the link error for the command; a window line leaves the word alone.
   if (!failed || !ConsoleCommandRunning()) engine::Eng.ErrorFlag = savedError;
   return !failed;

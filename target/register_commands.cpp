@@ -2,6 +2,7 @@
 // assignment line, the interactive edit, and the rows of the register window.
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
@@ -242,13 +243,13 @@ bool FormatRegisterRow(int row, char* out, size_t size) {
     size_t used = std::strlen(out);
     if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%11ld)", value));
     if ((options & 2) && RegisterHooks.ReadDword.Installed()) {
-      const uint32_t word = RegisterHooks.ReadDword(value);
-      if (TargetLinkFailed()) {
+      const std::optional<uint32_t> word = RegisterHooks.ReadDword(value);
+      if (!word || TargetLinkFailed()) {
         engine::FormatToBuffer(out + used, size - used, " *[????????]");
         return true;
       }
-      used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, " *[%08lx]", word));
-      if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%ld)", word));
+      used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, " *[%08lx]", *word));
+      if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%ld)", *word));
     }
     const bool stopped = RegisterHooks.TargetStopped();
     if ((options & 4) && stopped) {
