@@ -14,6 +14,8 @@
 #include "program/watch_list.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

@@ -28,6 +28,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace frontend {
 
 namespace {
@@ -63,10 +65,10 @@ void InstallFrontendHooks() {
   ListWindowHook.FormatStackLine = [](char* out, size_t size, int n, uint16_t options) {
     StackWindow.ShowSymbol = (options & 1) != 0;
     StackWindow.ShowAddress = (options & 2) != 0;
-    ::FormatStackLine(out, size, n);
+    target::FormatStackLine(out, size, n);
   };
-  ListWindowHook.CollectBacktrace = [] { return ::CollectBacktrace(); };
-  ListWindowHook.GetBacktraceLine = [](int n, char* out, size_t size) { ::GetBacktraceLine(n, out, size); };
+  ListWindowHook.CollectBacktrace = [] { return target::CollectBacktrace(); };
+  ListWindowHook.GetBacktraceLine = [](int n, char* out, size_t size) { target::GetBacktraceLine(n, out, size); };
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {

@@ -15,6 +15,8 @@
 #include "target/board_config.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

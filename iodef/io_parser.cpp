@@ -15,6 +15,8 @@
 #include "iodef/io_reader.h"
 #include "target/board_config.h"
 
+using namespace target;
+
 namespace iodef {
 
 namespace {

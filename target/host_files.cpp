@@ -13,6 +13,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 HostFileTableWords HostFiles;
 
 namespace {
@@ -215,3 +217,5 @@ void CloseAllHostFiles() {
   }
   HostFiles.OpenCount = 0;
 }
+
+}  // namespace target

@@ -21,6 +21,8 @@
 #include "target/target_memory.h"
 #include "target/trace_access.h"
 
+namespace target {
+
 MemoryCommandWords MemoryCommands;
 
 namespace {
@@ -341,7 +343,11 @@ void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout&
   out[size - 1] = 0;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdDump() {
   RewindToUnitSuffix(1);

@@ -17,6 +17,8 @@
 #include "target/run_control.h"
 #include "target/target_client.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -284,7 +286,11 @@ int RegisterRowAction(int row, int action) {
   return 1;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void RegisterAssign(const char* text, bool& isRegister) {
   char line[kLineSize];
@@ -301,7 +307,7 @@ void RegisterAssign(const char* text, bool& isRegister) {
 
 void CmdRegisters() {
   // A running target's registers are the ones it started with: not shown as its own.
-  if (::RefuseWhileRunning()) return;
+  if (target::RefuseWhileRunning()) return;
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
   // With the link failed the registers could not be read back: their text, not old values.
@@ -313,7 +319,7 @@ void CmdRegisters() {
 }
 
 void CmdStatus() {
-  if (::RefuseWhileRunning()) return;
+  if (target::RefuseWhileRunning()) return;
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
   if (RefuseWhileLinkFailed()) return;

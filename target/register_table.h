@@ -10,6 +10,8 @@
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 
+namespace target {
+
 constexpr int kRegisterCount = 44;
 constexpr int kRegisterPc = 32;
 constexpr int kFirstSystemRegister = 33;
@@ -116,3 +118,5 @@ void SetRegisterValue(int reg, uint32_t value);
 
 // Back to the state after load.
 void ResetRegisterTable();
+
+}  // namespace target

@@ -17,6 +17,8 @@
 #include "host/dialogs.h"
 #include "target/emulator_settings.h"
 
+namespace target {
+
 TargetClientWords TargetClient;
 ClientHookTable ClientHooks;
 
@@ -288,7 +290,11 @@ void ShowMonitorInfo() {
   engine::PutChar('\n');
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void ReinitTargetLink() { ReinitTarget(1); }
 const char* LastTargetErrorText() { return TargetClient.TargetErrorText; }

@@ -8,6 +8,8 @@
 #include "target/target_client_engine.h"
 #include "target/vxe_interface.h"
 
+namespace target {
+
 constexpr int kTargetErrorTextSize = 128;
 
 struct TargetClientWords {
@@ -94,3 +96,5 @@ uint32_t TargetBreakStatus();
 inline uint32_t TargetSwap32(uint32_t value) { return value; }
 inline uint16_t TargetSwap16(uint16_t value) { return value; }
 inline bool IsAddressBelow1M(uint32_t address) { return address <= 0xFFFFF; }
+
+}  // namespace target

@@ -15,6 +15,8 @@
 #include "target/board_config.h"
 #include "target/target_client.h"
 
+namespace target {
+
 TargetMemoryWords TargetMemory;
 MemoryHookTable MemoryHooks;
 
@@ -242,7 +244,11 @@ void CopyTargetMemory(uint32_t destination, uint32_t source, uint32_t count, int
   }
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void InvalidateTargetReadCache() { EmptyReadCache(); }
 

@@ -10,6 +10,8 @@
 #include "target/run_control_engine.h"
 #include "target/target_client_engine.h"
 
+namespace target {
+
 constexpr uint16_t kAccessOutsideMap = 3;
 constexpr uint16_t kAccessTargetFailed = 4;  // the board could not be reached: the link has failed
 constexpr uint32_t kReadCacheEmpty = 0xFFFFFFFF;
@@ -86,3 +88,5 @@ uint32_t TargetInDword(uint32_t address);
 void TargetOutByte(uint32_t address, uint32_t value);
 void TargetOutWord(uint32_t address, uint32_t value);
 void TargetOutDword(uint32_t address, uint32_t value);
+
+}  // namespace target

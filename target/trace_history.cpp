@@ -8,6 +8,8 @@
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
 
+namespace target {
+
 namespace {
 
 bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
@@ -65,7 +67,11 @@ void ReadTraceLine(HistoryFrameRecord* record) {
   record->frame = -1;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 int IsTraceReadable() { return !TargetRuns() || Trace.State == kTraceFullReported ? 1 : 0; }
 

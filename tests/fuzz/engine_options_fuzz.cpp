@@ -16,6 +16,8 @@
 #include "ui/messages.h"
 #include "ui/services.h"
 
+using namespace target;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {

@@ -12,6 +12,8 @@
 #include "tests/target/client_fixture.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 using namespace debugtest;
@@ -55,7 +57,7 @@ class DebugFormatCommand : public clienttest::TargetTest {
   void RunToMain() {
     Command("BP main");
     Command("G");
-    for (uint32_t waited = 0; waited < 15000 && !(::Run.RunState == kRunIdle && !::Run.TargetStarted); waited += 10)
+    for (uint32_t waited = 0; waited < 15000 && !(target::Run.RunState == kRunIdle && !target::Run.TargetStarted); waited += 10)
       driver_->RunFor(10);
     ASSERT_EQ(RegisterValue(kRegisterPc), fixtures::kBoardMain);
   }

@@ -13,6 +13,8 @@
 #include "host/codepage.h"
 #include "tests/target/client_fixture.h"
 
+using namespace target;
+
 namespace {
 
 using clienttest::OnBoard;

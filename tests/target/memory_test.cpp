@@ -6,6 +6,8 @@
 #include "host/messages.h"
 #include "tests/target/client_fixture.h"
 
+using namespace target;
+
 namespace {
 
 // Run control as the memory layer sees it: a target marked as running (the board itself
