@@ -16,6 +16,8 @@
 #include "target/backtrace.h"
 #include "target/register_table.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

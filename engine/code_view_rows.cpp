@@ -19,6 +19,8 @@
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
+using namespace target;
+
 namespace engine {
 
 bool HasExactSymbol(uint32_t address) { return program::AddressToSymbol(address, false) != nullptr; }

@@ -11,6 +11,8 @@
 #include "target/disassembler_text.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

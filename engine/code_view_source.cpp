@@ -11,6 +11,8 @@
 #include "program/source_files.h"
 #include "target/breakpoints.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

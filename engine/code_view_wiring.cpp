@@ -13,6 +13,8 @@
 #include "target/register_table.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

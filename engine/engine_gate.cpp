@@ -19,6 +19,8 @@
 #include "target/register_table.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace engine {
 
 EngineGateWords EngineGate;

@@ -28,6 +28,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace engine {
 
 EventWords Events;

@@ -16,6 +16,8 @@
 #include "host/messages.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 using enum host::StatusLineId;
 
 namespace engine {

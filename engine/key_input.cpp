@@ -17,6 +17,8 @@
 #include "target/run_control.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace engine {
 
 KeyInputWords KeyInput;
@@ -113,7 +115,7 @@ int KeyCodeToIndex(int code) {
 int ReadKeyEvent() {
   if (PlaybackActive()) return PlaybackKeyEvent();
   if (!YieldForInput(kEngineWaiting)) {
-    if (const uint16_t kind = ::TakePendingAccessError()) ::ReportMemoryAccessError(kind);
+    if (const uint16_t kind = target::TakePendingAccessError()) target::ReportMemoryAccessError(kind);
     PollRunWhileWaiting();
     return 0;
   }

@@ -5,6 +5,8 @@
 #include "target/memory_commands.h"
 #include "target/trace_access.h"
 
+using namespace target;
+
 namespace engine {
 
 // The code view tells whether it shows disassembly (tabs then align after its address column).

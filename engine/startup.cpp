@@ -19,6 +19,8 @@
 #include "target/target_client.h"
 #include "program/symbol_store.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

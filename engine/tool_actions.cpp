@@ -12,6 +12,8 @@
 #include "target/disassembler_text.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

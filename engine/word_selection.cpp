@@ -16,6 +16,8 @@
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
+using namespace target;
+
 namespace engine {
 
 namespace {

@@ -18,6 +18,8 @@
 #include "target/run_control.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

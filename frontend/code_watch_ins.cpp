@@ -15,6 +15,8 @@
 #include "program/watch_list.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

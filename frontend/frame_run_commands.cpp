@@ -7,6 +7,8 @@
 #include "frontend/window_helpers.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace frontend {
 
 namespace {

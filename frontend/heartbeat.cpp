@@ -19,6 +19,8 @@
 #include "target/run_control_engine.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

@@ -108,8 +108,8 @@ class THistoryWindow : public TSubWindow {
   void ThumbToBottom();
 
   std::unique_ptr<int16_t[]> table_;
-  std::unique_ptr<HistoryFrameRecord> record_;
-  std::unique_ptr<HistoryFrameRecord> header_;
+  std::unique_ptr<target::HistoryFrameRecord> record_;
+  std::unique_ptr<target::HistoryFrameRecord> header_;
   int32_t lastRead_ = -1;   // the frame whose lines the record's text holds
   bool fits_ = false;       // the whole trace is shown from frame 0
   struct RowMemo {

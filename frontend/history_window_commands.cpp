@@ -14,6 +14,8 @@
 #include "target/trace_access.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

@@ -16,6 +16,8 @@
 #include "target/register_table.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

@@ -26,6 +26,9 @@
 #include "target/run_control_engine.h"
 #include "target/system_calls.h"
 #include "target/target_client.h"
+#include "target/target_memory.h"
+
+using namespace target;
 
 namespace frontend {
 
@@ -40,8 +43,8 @@ void RefreshRegisterWindow() {
 void InstallFrontendHooks() {
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
-  RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & kRunRunning); };
-  RegisterHooks.ReadDword = TargetReadDword;
+  RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & target::kRunRunning); };
+  RegisterHooks.ReadDword = TryReadTargetDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
   CodeWindowHook.GetFunctionRange = engine::GetFunctionRange;
   program::LoadHooks.ProgressOpen = [](const char* name) { LoadProgressOpen(name); };
@@ -62,10 +65,10 @@ void InstallFrontendHooks() {
   ListWindowHook.FormatStackLine = [](char* out, size_t size, int n, uint16_t options) {
     StackWindow.ShowSymbol = (options & 1) != 0;
     StackWindow.ShowAddress = (options & 2) != 0;
-    ::FormatStackLine(out, size, n);
+    target::FormatStackLine(out, size, n);
   };
-  ListWindowHook.CollectBacktrace = [] { return ::CollectBacktrace(); };
-  ListWindowHook.GetBacktraceLine = [](int n, char* out, size_t size) { ::GetBacktraceLine(n, out, size); };
+  ListWindowHook.CollectBacktrace = [] { return target::CollectBacktrace(); };
+  ListWindowHook.GetBacktraceLine = [](int n, char* out, size_t size) { target::GetBacktraceLine(n, out, size); };
 }
 
 void CheckFrontendHooks(host::UnsetHooks& unset) {

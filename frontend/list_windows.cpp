@@ -14,6 +14,8 @@
 #include "program/window_lines.h"
 #include "target/register_table.h"
 
+using namespace target;
+
 namespace frontend {
 
 ListWindowHookTable ListWindowHook;

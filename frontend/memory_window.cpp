@@ -16,6 +16,8 @@
 #include "target/board_config.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 using namespace ui;

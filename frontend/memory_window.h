@@ -57,7 +57,7 @@ class TMemoryWindow : public TSubWindow {
   void CeAddress(ui::TCommandEnabler& ce) { ce.Enable(NoRunInProgress()); }
   void CeData(ui::TCommandEnabler& ce) { ce.Enable(NoRunInProgress() && Layout_.UnitIndex != kUnitAscii); }
 
-  const MemoryWindowLayout& DumpLayout() const { return Layout_; }
+  const target::MemoryWindowLayout& DumpLayout() const { return Layout_; }
   uint32_t LineSize() const { return uint32_t{Layout_.Count} * Layout_.UnitSize; }
   // The address of the cursor unit (cursor line, unit index).
   uint32_t CursorAddress() const;
@@ -81,8 +81,8 @@ class TMemoryWindow : public TSubWindow {
   void CmSingle() { SetUnit(kUnitSingle); }
   void CmDouble() { SetUnit(kUnitDouble); }
   void CmAscii() { SetUnit(kUnitAscii); }
-  void CmHex() { SetRadix(kRadixHex); }
-  void CmDecimal() { SetRadix(kRadixDecimal); }
+  void CmHex() { SetRadix(target::kRadixHex); }
+  void CmDecimal() { SetRadix(target::kRadixDecimal); }
   // The radix commands are refused (with a beep on the key path) for float and ASCII units.
   bool RadixAllowed() const { return Layout_.UnitIndex <= kUnitDword; }
   void KeyRadix(uint16_t radix);
@@ -97,7 +97,7 @@ class TMemoryWindow : public TSubWindow {
   int CursorUnitColumn() const;
   int UnitStride() const { return UnitGap + Layout_.ColumnWidth; }
 
-  MemoryWindowLayout Layout_;
+  target::MemoryWindowLayout Layout_;
   static const ui::TResponseEntry kResponses[];
 };
 

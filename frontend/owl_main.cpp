@@ -20,6 +20,8 @@
 #include "target/install_hooks.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 int OwlMain(int argc, char** argv) {

@@ -31,6 +31,8 @@
 #include "target/target_client.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 ProjectHooks ProjectHook;

@@ -8,6 +8,8 @@
 #include "target/register_table.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 
 namespace {

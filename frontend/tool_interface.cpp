@@ -23,6 +23,8 @@
 #include "target/run_control_engine.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace frontend {
 
 ToolInterfaceWords ToolInterface;
@@ -42,7 +44,7 @@ bool EngineIdle() {
   return !engine::Co.EngineEntered && (Hs.EngineStatus == engine::kEngineWaiting || Hs.EngineStatus == engine::kEnginePollingRun);
 }
 
-bool TargetRunning() { return ::Run.TargetStarted || (engine::TargetRunState() & kRunRunning) != 0; }
+bool TargetRunning() { return target::Run.TargetStarted || (engine::TargetRunState() & target::kRunRunning) != 0; }
 
 // A callback that needs a stopped target and an idle engine.
 bool Refused() { return !EngineIdle() || TargetRunning(); }

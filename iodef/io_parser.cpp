@@ -15,6 +15,8 @@
 #include "iodef/io_reader.h"
 #include "target/board_config.h"
 
+using namespace target;
+
 namespace iodef {
 
 namespace {
@@ -243,6 +245,17 @@ bool KeepField(IoField* slot, const IoField& f) {
   return true;
 }
 
+// The head of both field kinds, bits STRING '=': the mask, the name and the row.
+bool ParseFieldHead(uint16_t id, IoField& f) {
+  f.mask = ParseBits();
+  if (!Want(kTokString)) return false;
+  if (SecondPass()) f.name = StoreToken();
+  GrowNameExcess(id, IoLex.TokenLength);
+  f.row = Io.Row;
+  Next();
+  return Expect('=');
+}
+
 // "flag" [':' NAME] bits STRING '=' { title } NUMBER ':' STRING { ',' { title } NUMBER ':' STRING } ';'
 bool ParseFlagField(uint16_t id) {
   IoField* slot;
@@ -257,14 +270,8 @@ bool ParseFlagField(uint16_t id) {
     f.kind = kFieldFlagS;
     Next();
   }
-  f.mask = ParseBits();
-  if (!Want(kTokString)) return false;
-  if (SecondPass()) f.name = StoreToken();
-  GrowNameExcess(id, IoLex.TokenLength);
-  f.row = Io.Row;
+  if (!ParseFieldHead(id, f)) return false;
   f.firstValue = f.firstValue2 = Io.ValueNameCount;
-  Next();
-  if (!Expect('=')) return false;
   uint16_t textOffset = 0;
   uint8_t titles[kTitleBlockSize];
   uint32_t titleBytes = 0;
@@ -327,13 +334,7 @@ bool ParseValueField(uint16_t id) {
   IoField f{};
   f.kind = kFieldValue;
   Next();
-  f.mask = ParseBits();
-  if (!Want(kTokString)) return false;
-  if (SecondPass()) f.name = StoreToken();
-  GrowNameExcess(id, IoLex.TokenLength);
-  f.row = Io.Row;
-  Next();
-  if (!Expect('=')) return false;
+  if (!ParseFieldHead(id, f)) return false;
   for (;;) {
     const int kind = Tok();
     if (kind != kTokPut && kind != kTokGet) return Syntax();

@@ -13,6 +13,8 @@
 #include "target/target_memory.h"
 #include "target/vxe_interface.h"
 
+using namespace target;
+
 namespace iodef {
 
 IoDefWords IoDef;

@@ -13,6 +13,8 @@
 #include "program/type_records.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 CoffReaderWords Coff;

@@ -6,6 +6,8 @@
 #include "target/address_range.h"
 #include "engine/console_printf.h"
 
+using namespace target;
+
 namespace program {
 
 RangeVerdict CheckWriteRange(uint32_t start, uint64_t length) {

@@ -21,6 +21,8 @@
 #include "program/vendor_debug.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 ElfReaderWords Elf;

@@ -8,6 +8,8 @@
 #include "target/register_table.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 namespace {

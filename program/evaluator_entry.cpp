@@ -3,6 +3,8 @@
 #include "program/evaluator_internal.h"
 #include "target/register_table.h"
 
+using namespace target;
+
 namespace program {
 
 EvaluatorWords Evaluator;

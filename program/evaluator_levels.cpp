@@ -4,6 +4,8 @@
 #include "program/evaluator_internal.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 namespace {

@@ -14,6 +14,8 @@
 #include "target/disassembler_tables.h"
 #include "target/register_table.h"
 
+using namespace target;
+
 namespace program {
 
 namespace eval {

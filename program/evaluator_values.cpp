@@ -5,6 +5,8 @@
 #include "program/scopes.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 void FormatFloat(const uint32_t words[2], char* out, int digits) {

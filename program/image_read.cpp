@@ -21,6 +21,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 namespace {

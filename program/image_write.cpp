@@ -19,6 +19,8 @@
 #include "engine/console_printf.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 namespace {

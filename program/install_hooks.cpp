@@ -6,6 +6,8 @@
 #include "program/watch_list.h"
 #include "target/board_config.h"
 
+using namespace target;
+
 namespace program {
 
 void InstallProgramHooks() {

@@ -25,6 +25,8 @@
 #include "program/symbol_store.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 LoadWords Load;

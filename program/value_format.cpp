@@ -17,6 +17,8 @@
 #include "program/listing.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 InspectStateWords InspectState;

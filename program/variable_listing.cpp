@@ -18,6 +18,8 @@
 #include "program/window_lines.h"
 #include "target/register_table.h"
 
+using namespace target;
+
 namespace program {
 
 VariableListingWords VariableListing;

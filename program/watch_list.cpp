@@ -22,6 +22,8 @@
 #include "target/run_control_engine.h"
 #include "target/target_memory.h"
 
+using namespace target;
+
 namespace program {
 
 WatchTableWords WatchTable;

@@ -22,6 +22,8 @@
 #include "target/register_table.h"
 #include "target/run_control_engine.h"
 
+using namespace target;
+
 namespace program {
 
 WindowLineWords WindowLines;

@@ -4,6 +4,8 @@
 #include "host/messages.h"
 #include "target/board_config.h"
 
+namespace target {
+
 namespace {
 
 constexpr uint64_t kAddressSpaceEnd = 0x100000000ull;  // one past FFFFFFFF
@@ -58,7 +60,11 @@ uint32_t FirstUnmappedAddress(uint32_t start, uint64_t length) {
   return at >= kAddressSpaceEnd ? start : static_cast<uint32_t>(at);
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void RequireRangeFitsAddressSpace(uint32_t start, uint64_t length) {
   if (!RangeFitsAddressSpace(start, length)) CommandError(host::kMsgBadAddress);

@@ -4,6 +4,8 @@
 // and, for a download or a memory image, must lie in the board's memory map.
 #include <cstdint>
 
+namespace target {
+
 // True when the length bytes from start end at or below FFFFFFFF; a length of 0 fits anywhere.
 bool RangeFitsAddressSpace(uint32_t start, uint64_t length);
 
@@ -14,6 +16,8 @@ bool RangeIsMapped(uint32_t start, uint64_t length);
 // The first address of the range that lies outside the map; only meaningful when
 // RangeIsMapped is false (start when the range does not fit the address space).
 uint32_t FirstUnmappedAddress(uint32_t start, uint64_t length);
+
+}  // namespace target
 
 namespace engine {
 // For a command: ends it with the address message when the range passes FFFFFFFF.

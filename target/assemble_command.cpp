@@ -18,6 +18,8 @@
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -199,7 +201,11 @@ LineResult AssembleOneLine(char* line, uint32_t& location) {
 
 }  // namespace
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdAssemble() {
   SkipBlanks();

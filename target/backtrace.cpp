@@ -20,6 +20,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 FrameWalkWords FrameWalk;
 BacktraceWords Backtrace;
 StackWindowOptions StackWindow;
@@ -304,3 +306,5 @@ int DescribeEntryFrame() {
   InitFrameWalk();
   return WalkStackFrame(kWalkEntryReport);
 }
+
+}  // namespace target

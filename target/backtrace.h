@@ -9,6 +9,8 @@
 #include "program/symbol_store.h"
 #include "program/type_records.h"
 
+namespace target {
+
 constexpr int kFrameRegisters = 32;
 constexpr int kBacktraceLineLimit = 159;
 constexpr int kBacktraceLineSize = 200;
@@ -106,3 +108,5 @@ void ResetBacktrace();
 // The evaluator's frame, the argument words, FindActiveFrame and the return address of run
 // control (part of InstallTargetHooks).
 void InstallBacktraceHooks();
+
+}  // namespace target

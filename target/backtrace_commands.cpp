@@ -22,6 +22,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 bool NoBacktrace() { return engine::Eng.ObjectKind == kKindNoBacktrace || engine::Eng.ObjectKind == 0; }
@@ -151,7 +153,11 @@ void FormatStackLine(char* out, size_t size, int n) {
   });
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdStackTrace() {
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
@@ -171,6 +177,8 @@ void CmdStackTrace() {
 
 }  // namespace engine
 
+namespace target {
+
 void InstallBacktraceHooks() {
   program::EvaluatorHooks.FrameRegister = FrameRegisterOfWalk;
   program::EvaluatorHooks.FrameSaveSlot = FrameSaveSlotOfWalk;
@@ -178,3 +186,5 @@ void InstallBacktraceHooks() {
   program::FindActiveFrameHook = ActiveFrameOfWalk;
   RunHooks.GetReturnAddress = ReturnAddressOfWalk;
 }
+
+}  // namespace target

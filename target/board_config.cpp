@@ -11,6 +11,8 @@
 #include "host/codepage.h"
 #include "target/target_client.h"
 
+namespace target {
+
 BoardConfigWords BoardConfig;
 InitHookTable InitHooks;
 const char* const kBoardConfigFileName = "VXODEBUG.CFG";
@@ -267,3 +269,5 @@ void ReadTargetConfig(int flag) {
   VxeSetEnv(TargetClient.Handle, &env);
   BoardConfig.ReadingAtStartup = false;
 }
+
+}  // namespace target

@@ -6,6 +6,8 @@
 
 #include "host/hook.h"
 
+namespace target {
+
 constexpr int kMemoryMapRanges = 20;
 constexpr int kMemoryMapWords = 2 * kMemoryMapRanges;
 
@@ -72,6 +74,8 @@ void ParseConfigLine(int key, char* valueText);
 void ShowNoSettingsNote();
 // Shows message n of the configuration file, followed by added (the bad line) when given.
 void ShowConfigError(int n, const char* added = nullptr);
+
+}  // namespace target
 
 namespace engine {
 void CmdInit();

@@ -12,6 +12,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 constexpr int kRegisterSp = 3;
@@ -21,7 +23,11 @@ using enum host::MessageId;
 
 }  // namespace
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void InitTarget(int flag) {
   if (flag == 1) program::ReloadSymbolTables();

@@ -21,6 +21,8 @@
 #include "target/breakpoints.h"
 #include "target/target_client.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -282,7 +284,11 @@ void LoadBreakPoints() {
   PrintBreakPointList();
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 const char* StoreBreakPointText(const char* text) {
   if (text != nullptr) {

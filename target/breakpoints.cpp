@@ -20,6 +20,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 BreakPointTableWords BreakPoints;
 BreakPointHookTable BreakPointHooks;
 
@@ -236,7 +238,11 @@ int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]) {
   return engine::ParseEntryNumberList(BreakPoints.Count, chosen);
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdBreakPoint() {
   SkipBlanks();

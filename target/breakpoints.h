@@ -9,6 +9,8 @@
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 
+namespace target {
+
 constexpr int kBreakPointLimit = 15;
 // One place beyond the user's fifteen for the temporary record of a G to an address.
 constexpr int kBreakPointSlots = kBreakPointLimit + 1;
@@ -86,3 +88,5 @@ void LoadBreakPoints();
 // Besides what ParseAddress reads, it takes the forms the save text writes: a symbol name,
 // "0x" with hexadecimal digits, and a symbol name followed by "+0x" and an offset.
 uint32_t ParseBreakAddress();
+
+}  // namespace target

@@ -13,6 +13,8 @@
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -122,7 +124,11 @@ bool KeyDuringPause(uint32_t n) {
 
 }  // namespace
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdCalc() {
   SkipBlanks();

@@ -14,6 +14,8 @@
 #include "target/disassembler_text.h"
 #include "target/target_client.h"
 
+namespace target {
+
 CodeAddressStackState CodeAddressStack;
 ListingHookTable ListingHooks;
 
@@ -141,7 +143,11 @@ void PushCodeAddress(uint32_t address) {
   s.Address[s.Count++] = address;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdUnassemble() {
   if (std::toupper(static_cast<unsigned char>(*Eng.ParsePointer)) == 'X') {

@@ -7,6 +7,8 @@
 #include "host/messages.h"
 #include "target/disassembler_text.h"
 
+namespace target {
+
 constexpr int kCodeAddressStackSize = 8;
 
 struct CodeAddressStackState {
@@ -54,3 +56,5 @@ extern ListingHookTable ListingHooks;
 
 // UPUSH: pushes the address, dropping the oldest when the stack is full.
 void PushCodeAddress(uint32_t address);
+
+}  // namespace target

@@ -7,6 +7,8 @@
 #include "target/disassembler_decode.h"
 #include "target/disassembler_text.h"
 
+namespace target {
+
 namespace {
 
 // The code column of a halfword that could not be read.
@@ -46,3 +48,5 @@ bool PrintListingLine(bool textOnly, char* buffer, size_t size) {
   if (!textOnly) engine::PutString(buffer);
   return whole;
 }
+
+}  // namespace target

@@ -139,7 +139,6 @@ const OpcodeEntry OpcodeTable[kOpcodeCount + 1] = {
     {"SHRD3", 0xF800, 0xFC00, 15, F_RRR, 22, 0},
     {"MACI", 0xD800, 0xFC00, 9, F_SRR, X32, 0},
     {"MULI", 0xC800, 0xFC00, 9, F_SRR, X32, 0},
-    {"MULI", 0xC800, 0xFC00, 9, F_SRR, X32, 0},
     // Coprocessor transfers.
     {"LDCP.W", 0xF800, 0xFC00, 16, F_SIRC, 23, 0},
     {"LDCP.D", 0xF800, 0xFC00, 16, F_SIRC, 24, 0},

@@ -26,7 +26,7 @@ struct ExtOpcodeEntry {
   uint16_t mask;
 };
 
-constexpr int kOpcodeCount = 170;
+constexpr int kOpcodeCount = 169;
 constexpr int kExtOpcodeCount = 81;  // rows 1-80 in use; row 0 is never referred to
 constexpr int kOperandHandlerCount = 26;
 constexpr int kOperandFormatCount = 22;

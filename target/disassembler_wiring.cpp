@@ -18,6 +18,8 @@
 #include "target/register_table.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -140,3 +142,5 @@ void InstallDisassemblerHooks() {
   ListingHooks.SwitchToSourceAtPc = SwitchToSourceAtPc;
   ListingHooks.ReshowCurrentSource = ReshowCurrentSource;
 }
+
+}  // namespace target

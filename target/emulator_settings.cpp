@@ -4,6 +4,8 @@
 #include "engine/option_hooks.h"
 #include "target/run_control.h"
 
+namespace target {
+
 EmulatorSettingWords EmulatorSettings;
 
 void ResetEmulatorSettings() {
@@ -14,3 +16,5 @@ void ResetEmulatorSettings() {
   fifth.LastFields[1] = 1;
   engine::UpdateSingleFloatView();
 }
+
+}  // namespace target

@@ -4,6 +4,8 @@
 // re-initialisation resets it as the feature dialogs expect.
 #include <cstdint>
 
+namespace target {
+
 struct EmulatorSettingEntry {
   uint8_t Data[50] = {};
   uint16_t LastFields[2] = {};
@@ -21,3 +23,5 @@ extern EmulatorSettingWords EmulatorSettings;
 // Called by ReinitTarget: no run kind, an empty table whose fifth entry ends with 1, 1, and
 // the single-float view updated.
 void ResetEmulatorSettings();
+
+}  // namespace target

@@ -13,6 +13,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 HostFileTableWords HostFiles;
 
 namespace {
@@ -165,12 +167,15 @@ uint32_t Seek(uint32_t handle, uint32_t offset, uint32_t origin) {
 
 }  // namespace
 
+// A system call is served from the stop poll: the target waits at its trap while the run
+// state still says it runs, so these go to the link itself; the memory layer would pause the
+// target first. The range is checked against the map whole beforehand.
 bool ReadCallBytes(uint32_t address, void* buffer, uint32_t count) {
   if (!Mapped(address, count)) return false;
   auto* out = static_cast<uint8_t*>(buffer);
   for (uint32_t done = 0; done < count;) {
     const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(count - done, kHostBufferSize));
-    if (TargetLoadCancelled() || TargetReadBlock(out + done, address + done, n) != 0) return false;
+    if (TargetLoadCancelled() || LinkReadBlock(out + done, address + done, n) != 0) return false;
     done += n;
   }
   return true;
@@ -181,7 +186,7 @@ bool WriteCallBytes(uint32_t address, const void* buffer, uint32_t count) {
   const auto* in = static_cast<const uint8_t*>(buffer);
   for (uint32_t done = 0; done < count;) {
     const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(count - done, kHostBufferSize));
-    if (TargetLoadCancelled() || TargetWriteBlock(in + done, address + done, n) != 0) return false;
+    if (TargetLoadCancelled() || LinkWriteBlock(in + done, address + done, n) != 0) return false;
     done += n;
   }
   TargetMemory.ReadCacheBase = kReadCacheEmpty;
@@ -212,3 +217,5 @@ void CloseAllHostFiles() {
   }
   HostFiles.OpenCount = 0;
 }
+
+}  // namespace target

@@ -5,6 +5,8 @@
 // only regular files beneath the work folder (the current directory).
 #include <cstdint>
 
+namespace target {
+
 constexpr int kHostFileLimit = 16;
 constexpr uint32_t kHostBufferSize = 4096;
 constexpr uint32_t kHostCallFailed = 0xFFFFFFFF;
@@ -39,3 +41,5 @@ void CloseAllHostFiles();
 // the memory map or the link fails.
 bool ReadCallBytes(uint32_t address, void* buffer, uint32_t count);
 bool WriteCallBytes(uint32_t address, const void* buffer, uint32_t count);
+
+}  // namespace target

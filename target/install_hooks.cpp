@@ -12,6 +12,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 void InstallTargetHooks() {
   InstallRunControlHooks();
   InstallDisassemblerHooks();
@@ -41,3 +43,5 @@ void CheckTargetHooks(host::UnsetHooks& unset) {
   unset.AddTable("RunHooks", h, h.ShowCodeAt, h.CodeViewShowsSource, h.ServiceSystemCall, h.SystemCallEntry,
                  h.GetReturnAddress, h.RunStarting, h.NotifyToolStatus);
 }
+
+}  // namespace target

@@ -3,7 +3,11 @@
 // start-up check (the link library's: CheckLinkHooks in link_hooks.h).
 #include "host/hook.h"
 
+namespace target {
+
 // Installs every hook target control answers. Called once at start-up.
 void InstallTargetHooks();
 // Adds target control's own hooks that nothing installed.
 void CheckTargetHooks(host::UnsetHooks& unset);
+
+}  // namespace target

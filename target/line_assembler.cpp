@@ -9,6 +9,8 @@
 #include "program/evaluator.h"
 #include "target/disassembler_decode.h"
 
+namespace target {
+
 EncoderState Encoder;
 
 namespace {
@@ -422,3 +424,5 @@ int EncodedHalfwords(uint16_t out[2 + kMaxExtraHalfwords]) {
   for (int i = 0; i < e.ExtraCount; ++i) out[n++] = e.Extra[i];
   return n;
 }
+
+}  // namespace target

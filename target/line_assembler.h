@@ -6,6 +6,8 @@
 
 #include "target/disassembler_tables.h"
 
+namespace target {
+
 constexpr int kMaxOperandTokens = 8;
 constexpr int kMaxExtraHalfwords = 2;
 
@@ -42,3 +44,5 @@ int EncodedHalfwords(uint16_t out[2 + kMaxExtraHalfwords]);
 
 // The register number at text ("0" to "31"), with its length in *length, or -1.
 int ParseRegisterNumber(const char* text, int* length);
+
+}  // namespace target

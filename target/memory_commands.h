@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace target {
+
 // Radix indices, added to the unit index (0 byte, 1 word, 2 double word) to give the index of
 // a dump format.
 enum : uint16_t { kRadixHex = 0, kRadixDecimal = 3, kRadixOctal = 6 };
@@ -101,3 +103,5 @@ int UnitBytes(char unit);
 // Parses a value list for the unit into values (two words for each L value); false on a
 // parse error. *count receives the number of values.
 bool ParseValueList(char unit, uint32_t* values, int* count);
+
+}  // namespace target

@@ -12,6 +12,8 @@
 #include "program/watch_list.h"
 #include "target/memory_commands.h"
 
+namespace target {
+
 namespace {
 
 constexpr char kUnitLetters[] = "BWDSLTA";
@@ -62,3 +64,5 @@ void InstallMemoryCommandHooks() {
   program::WatchHooks.PrintMemoryWatchLine = PrintMemoryWatchLine;
   engine::EngineGateHooks.StoreValues = StoreValuesFromWindow;
 }
+
+}  // namespace target

@@ -21,6 +21,8 @@
 #include "target/target_memory.h"
 #include "target/trace_access.h"
 
+namespace target {
+
 MemoryCommandWords MemoryCommands;
 
 namespace {
@@ -61,12 +63,7 @@ bool ReadLineBytes(uint8_t* bytes, uint32_t address, uint32_t length) {
   if (running && !engine::Co.EngineEntered) return false;
   const uint16_t savedError = engine::Eng.ErrorFlag;
   engine::Eng.ErrorFlag = 0;
-  bool failed = false;
-  if (running)
-    ReadTargetBlock(bytes, address, static_cast<uint16_t>(length));
-  else
-    failed = ReadTargetBlockChecked(bytes, address, static_cast<uint16_t>(length)) != 0;
-  failed = failed || engine::Eng.ErrorFlag != 0;
+  const bool failed = !ReadTargetBlock(bytes, address, static_cast<uint16_t>(length)) || engine::Eng.ErrorFlag != 0;
   // A console dump keeps the link error for the command; a window line leaves the word alone.
   if (!failed || !ConsoleCommandRunning()) engine::Eng.ErrorFlag = savedError;
   return !failed;
@@ -346,7 +343,11 @@ void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout&
   out[size - 1] = 0;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdDump() {
   RewindToUnitSuffix(1);

@@ -15,6 +15,8 @@
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -222,7 +224,11 @@ void WriteTargetDouble(uint32_t address, const uint32_t words[2]) {
   if (engine::Eng.ErrorFlag == 0) WriteTargetDwordVerified(address + 4, words[1]);
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdEnter() {
   RewindToUnitSuffix(1);

@@ -17,6 +17,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -85,7 +87,11 @@ bool ReadFailed() { return engine::Eng.ErrorFlag != 0; }
 
 }  // namespace
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdMove() {
   RangeArgs r;

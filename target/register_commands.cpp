@@ -2,6 +2,7 @@
 // assignment line, the interactive edit, and the rows of the register window.
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
@@ -15,6 +16,8 @@
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
+
+namespace target {
 
 namespace {
 
@@ -242,13 +245,13 @@ bool FormatRegisterRow(int row, char* out, size_t size) {
     size_t used = std::strlen(out);
     if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%11ld)", value));
     if ((options & 2) && RegisterHooks.ReadDword.Installed()) {
-      const uint32_t word = RegisterHooks.ReadDword(value);
-      if (TargetLinkFailed()) {
+      const std::optional<uint32_t> word = RegisterHooks.ReadDword(value);
+      if (!word || TargetLinkFailed()) {
         engine::FormatToBuffer(out + used, size - used, " *[????????]");
         return true;
       }
-      used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, " *[%08lx]", word));
-      if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%ld)", word));
+      used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, " *[%08lx]", *word));
+      if (options & 1) used += static_cast<size_t>(engine::FormatToBuffer(out + used, size - used, "(%ld)", *word));
     }
     const bool stopped = RegisterHooks.TargetStopped();
     if ((options & 4) && stopped) {
@@ -283,7 +286,11 @@ int RegisterRowAction(int row, int action) {
   return 1;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void RegisterAssign(const char* text, bool& isRegister) {
   char line[kLineSize];
@@ -300,7 +307,7 @@ void RegisterAssign(const char* text, bool& isRegister) {
 
 void CmdRegisters() {
   // A running target's registers are the ones it started with: not shown as its own.
-  if (::RefuseWhileRunning()) return;
+  if (target::RefuseWhileRunning()) return;
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
   // With the link failed the registers could not be read back: their text, not old values.
@@ -312,7 +319,7 @@ void CmdRegisters() {
 }
 
 void CmdStatus() {
-  if (::RefuseWhileRunning()) return;
+  if (target::RefuseWhileRunning()) return;
   SkipBlanks();
   const int reg = RegisterOption(0, 0, kRegOpParse, 0);
   if (RefuseWhileLinkFailed()) return;

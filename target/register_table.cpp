@@ -12,6 +12,8 @@
 #include "target/monitor_wire.h"
 #include "target/target_client.h"
 
+namespace target {
+
 RegisterValueWords RegisterValues;
 RegisterHookTable RegisterHooks;
 
@@ -190,6 +192,10 @@ void PrintSystemRegisters() {
   }
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 uint32_t ReadProgramCounter() { return RegisterValues.Current[kRegisterPc]; }
 }  // namespace engine

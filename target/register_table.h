@@ -5,9 +5,12 @@
 // register edit dialog.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "host/hook.h"
 #include "target/run_control_engine.h"
+
+namespace target {
 
 constexpr int kRegisterCount = 44;
 constexpr int kRegisterPc = 32;
@@ -63,9 +66,9 @@ struct RegisterHookTable {
   host::Hook<bool()> TargetStopped{"TargetStopped", [] { return true; }};
   // The symbol text at a value (the register window's symbol column), or null.
   host::Hook<const char*(uint32_t value)> SymbolAt{"SymbolAt"};
-  // The dword at a target address (the register window's memory column, shown only once this
-  // is installed).
-  host::Hook<uint32_t(uint32_t address)> ReadDword{"ReadDword"};
+  // The dword at a target address, or nothing where it could not be read (the register
+  // window's memory column, shown only once this is installed).
+  host::Hook<std::optional<uint32_t>(uint32_t address)> ReadDword{"ReadDword"};
 };
 extern RegisterHookTable RegisterHooks;
 
@@ -115,3 +118,5 @@ void SetRegisterValue(int reg, uint32_t value);
 
 // Back to the state after load.
 void ResetRegisterTable();
+
+}  // namespace target

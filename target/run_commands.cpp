@@ -23,6 +23,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -358,7 +360,11 @@ void GoWithBreaks(int flags) {
   ShowStopMessage();
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdGo() { GoWithBreaks(0); }
 void CmdTraceStep() { StepCommand(false); }

@@ -22,6 +22,8 @@
 #include "target/target_client.h"
 #include "target/trace_access.h"
 
+namespace target {
+
 RunControlWords Run;
 RunControlHookTable RunHooks;
 
@@ -407,7 +409,11 @@ int IsStopAtBreakPoint() {
   return 0;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 uint32_t TargetRunState() { return Run.RunState; }
 

@@ -7,6 +7,8 @@
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 
+namespace target {
+
 // RunState values.
 enum : uint32_t {
   kRunIdle = 0, kRunRunning = 1, kRunStopSeen = 2, kRunPaused = 4, kRunResuming = 8, kRunByGo = 0x80,
@@ -135,3 +137,5 @@ void RunToAddress(uint32_t address);
 // Points the memory layer, the client, the link and the INIT sequence at run control and the
 // register table (part of InstallTargetHooks).
 void InstallRunControlHooks();
+
+}  // namespace target

@@ -13,6 +13,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 bool TargetRunning() { return (Run.RunState & kRunRunning) != 0; }
@@ -51,3 +53,5 @@ void InstallRunControlHooks() {
     return ok;
   };
 }
+
+}  // namespace target

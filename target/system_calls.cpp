@@ -18,6 +18,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 SystemCallWords SystemCalls;
 
 namespace {
@@ -111,7 +113,11 @@ bool RegisterSystemCallEntry(uint32_t address) {
   return true;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdSystemCall() {
   if (TargetRunState() & 1) {
@@ -156,6 +162,8 @@ void CmdSystemCall() {
 
 }  // namespace engine
 
+namespace target {
+
 void InstallSystemCallHooks() {
   RunHooks.ServiceSystemCall = [] { return ServiceSystemCall() != 0; };
   RunHooks.SystemCallEntry = EntryOf;
@@ -164,3 +172,5 @@ void InstallSystemCallHooks() {
   InitHooks.ForgetSystemCallEntry = ForgetEntry;
   program::LoadHooks.SystemCallOff = SystemCallOff;
 }
+
+}  // namespace target

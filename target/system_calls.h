@@ -6,6 +6,8 @@
 // in r2 and lets the run go on. SYSC shows and changes the entry.
 #include <cstdint>
 
+namespace target {
+
 constexpr uint16_t kSystemCallEntryWord = 0x9A00;
 constexpr uint32_t kSystemCallMark = 0xFE00;
 constexpr uint32_t kStringLimit = 0x10000;  // call 2 prints at most 64 KB
@@ -28,3 +30,5 @@ void ResetSystemCalls();
 // Run control, the breakpoint table, INIT and the load command reach the entry and the host
 // files through these (part of InstallTargetHooks).
 void InstallSystemCallHooks();
+
+}  // namespace target

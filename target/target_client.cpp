@@ -17,6 +17,8 @@
 #include "host/dialogs.h"
 #include "target/emulator_settings.h"
 
+namespace target {
+
 TargetClientWords TargetClient;
 ClientHookTable ClientHooks;
 
@@ -147,53 +149,34 @@ int RefuseWhileLinkFailed() {
   return 1;
 }
 
-uint32_t TargetReadByte(uint32_t address) { return ReadUnit(address, 1); }
-uint32_t TargetReadWord(uint32_t address) { return ReadUnit(address, 2); }
-uint32_t TargetReadDword(uint32_t address) { return ReadUnit(address, 4); }
-void TargetWriteByte(uint32_t address, uint32_t value) { WriteUnit(address, value, 1); }
-void TargetWriteWord(uint32_t address, uint32_t value) { WriteUnit(address, value, 2); }
-void TargetWriteDword(uint32_t address, uint32_t value) { WriteUnit(address, value, 4); }
-
-uint32_t TargetReadValue(uint32_t address, int size) {
+uint32_t LinkReadValue(uint32_t address, int size) {
   switch (size) {
-    case 1: return TargetReadByte(address);
-    case 2: return TargetReadWord(address);
-    default: return TargetReadDword(address);
+    case 1: return ReadUnit(address, 1);
+    case 2: return ReadUnit(address, 2);
+    default: return ReadUnit(address, 4);
   }
 }
 
-void TargetWriteValue(uint32_t address, uint32_t value, int size) {
+void LinkWriteValue(uint32_t address, uint32_t value, int size) {
   switch (size) {
-    case 1: TargetWriteByte(address, value); break;
-    case 2: TargetWriteWord(address, value); break;
-    default: TargetWriteDword(address, value); break;
+    case 1: WriteUnit(address, value, 1); break;
+    case 2: WriteUnit(address, value, 2); break;
+    default: WriteUnit(address, value, 4); break;
   }
 }
 
-uint32_t TargetReadBlock(void* buffer, uint32_t address, uint16_t length) {
+uint32_t LinkReadBlock(void* buffer, uint32_t address, uint16_t length) {
   if (length == 0) return 0;
   VxeAddress request{4, 0, address};
   uint32_t count = length;
   return ReportTargetError(VxeReadMemory(TargetClient.Handle, &request, &count, buffer));
 }
 
-uint32_t TargetWriteBlock(const void* buffer, uint32_t address, uint16_t length) {
+uint32_t LinkWriteBlock(const void* buffer, uint32_t address, uint16_t length) {
   if (length == 0) return 0;
   VxeAddress request{4, 0, address};
   uint32_t count = length;
   return ReportTargetError(VxeWriteMemory(TargetClient.Handle, &request, &count, buffer));
-}
-
-int ReadTargetBlockChecked(void* buffer, uint32_t address, uint16_t length) {
-  if (TargetLoadCancelled()) return 1;
-  TargetReadBlock(buffer, address, length);
-  return 0;
-}
-
-int WriteTargetBlockChecked(const void* buffer, uint32_t address, uint16_t length) {
-  if (TargetLoadCancelled()) return 1;
-  TargetWriteBlock(buffer, address, length);
-  return 0;
 }
 
 int TargetFillPattern(uint32_t address, uint32_t length, const uint32_t* elements, int count, int unit) {
@@ -307,7 +290,11 @@ void ShowMonitorInfo() {
   engine::PutChar('\n');
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void ReinitTargetLink() { ReinitTarget(1); }
 const char* LastTargetErrorText() { return TargetClient.TargetErrorText; }

@@ -8,6 +8,8 @@
 #include "target/target_client_engine.h"
 #include "target/vxe_interface.h"
 
+namespace target {
+
 constexpr int kTargetErrorTextSize = 128;
 
 struct TargetClientWords {
@@ -71,20 +73,13 @@ void BeginTargetCommand();
 // error and returns 1. Otherwise 0.
 int RefuseWhileLinkFailed();
 
-// Typed access. Reads give 0 when the link fails.
-uint32_t TargetReadByte(uint32_t address);
-uint32_t TargetReadWord(uint32_t address);
-uint32_t TargetReadDword(uint32_t address);
-void TargetWriteByte(uint32_t address, uint32_t value);
-void TargetWriteWord(uint32_t address, uint32_t value);
-void TargetWriteDword(uint32_t address, uint32_t value);
-uint32_t TargetReadValue(uint32_t address, int size);
-void TargetWriteValue(uint32_t address, uint32_t value, int size);
-uint32_t TargetReadBlock(void* buffer, uint32_t address, uint16_t length);
-uint32_t TargetWriteBlock(const void* buffer, uint32_t address, uint16_t length);
-// 1 (and nothing done) while a load is being cancelled, else 0.
-int ReadTargetBlockChecked(void* buffer, uint32_t address, uint16_t length);
-int WriteTargetBlockChecked(const void* buffer, uint32_t address, uint16_t length);
+// The link itself, the layer below target memory (target_memory.h), which alone calls it:
+// no map test, no pause of a running target, no cancelled load. A failed read gives 0 and
+// shows the link's error; the block calls return the error code (0 when done).
+uint32_t LinkReadValue(uint32_t address, int size);
+void LinkWriteValue(uint32_t address, uint32_t value, int size);
+uint32_t LinkReadBlock(void* buffer, uint32_t address, uint16_t length);
+uint32_t LinkWriteBlock(const void* buffer, uint32_t address, uint16_t length);
 
 // Fills length bytes from address with a pattern of count elements (at most 16) of unit
 // bytes (1, 2 or 4) each. 0, or 1 after the first error.
@@ -101,3 +96,5 @@ uint32_t TargetBreakStatus();
 inline uint32_t TargetSwap32(uint32_t value) { return value; }
 inline uint16_t TargetSwap16(uint16_t value) { return value; }
 inline bool IsAddressBelow1M(uint32_t address) { return address <= 0xFFFFF; }
+
+}  // namespace target

@@ -7,6 +7,8 @@
 #include "engine/line_editor.h"
 #include "target/target_client.h"
 
+namespace target {
+
 namespace {
 
 constexpr char kMonitorCommandMark = static_cast<char>(0xFC);
@@ -32,7 +34,11 @@ void SendMonitorLine(const char* text) {
 
 }  // namespace
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdMonitorCommand() {
   const char* text = MonitorLineText();

@@ -11,6 +11,8 @@
 #include "target/monitor_link_state.h"
 #include "target/target_client.h"
 
+namespace target {
+
 namespace {
 
 using engine::Eng;
@@ -197,3 +199,5 @@ int ConnectTarget() {
   }
   return 0;
 }
+
+}  // namespace target

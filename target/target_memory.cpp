@@ -15,6 +15,8 @@
 #include "target/board_config.h"
 #include "target/target_client.h"
 
+namespace target {
+
 TargetMemoryWords TargetMemory;
 MemoryHookTable MemoryHooks;
 
@@ -47,7 +49,7 @@ bool ReadsAtOnce(uint32_t address, uint16_t count) {
 // A read in the stopped state. A value the link could not bring is never passed on as one
 // the target holds: the read gives all ones and names the failure in AccessErrorKind.
 uint32_t ReadValue(uint32_t address, int size) {
-  const uint32_t value = TargetReadValue(address, size);
+  const uint32_t value = LinkReadValue(address, size);
   if (!TargetLinkFailed()) return value;
   TargetMemory.AccessErrorKind = kAccessTargetFailed;
   return size == 4 ? 0xFFFFFFFF : (1u << (8 * size)) - 1;
@@ -79,7 +81,7 @@ bool ReadBlock(void* buffer, uint32_t address, uint16_t count) {
     paused = true;
   }
   bool read = false;
-  if (!TargetLoadCancelled()) read = TargetReadBlock(buffer, address, count) == 0;
+  if (!TargetLoadCancelled()) read = LinkReadBlock(buffer, address, count) == 0;
   if (paused) Resume();
   if (!read && TargetLinkFailed()) {
     std::memset(buffer, 0xFF, count);
@@ -108,7 +110,7 @@ void WriteValue(uint32_t address, uint32_t value, int size) {
   EmptyReadCache();
   const bool running = TargetIsRunning();
   if (running) Pause();
-  if (IsMappedAddress(address)) TargetWriteValue(address, value, size);
+  if (IsMappedAddress(address)) LinkWriteValue(address, value, size);
   if (running) Resume();
   if (TargetLinkFailed()) TargetMemory.AccessErrorKind = kAccessTargetFailed;
 }
@@ -180,6 +182,19 @@ uint32_t ReadTargetDword(uint32_t address) {
   return ReadValue(address, 4);
 }
 
+std::optional<uint32_t> TryReadTargetDword(uint32_t address) {
+  const uint16_t savedKind = TargetMemory.AccessErrorKind, savedPending = TargetMemory.PendingAccessError;
+  const bool mapped = IsMappedAddress(address) != 0;
+  TargetMemory.AccessErrorKind = savedKind;
+  TargetMemory.PendingAccessError = savedPending;
+  if (!mapped || TargetLinkFailed()) return std::nullopt;
+  // A window never pauses the target for this read.
+  if (TargetIsRunning()) return std::nullopt;
+  const uint32_t value = ReadTargetDword(address);
+  if (TargetLinkFailed()) return std::nullopt;
+  return value;
+}
+
 void WriteTargetByte(uint32_t address, uint32_t value) { WriteValue(address, value & 0xFF, 1); }
 void WriteTargetWord(uint32_t address, uint32_t value) { WriteValue(address, value & 0xFFFF, 2); }
 void WriteTargetDword(uint32_t address, uint32_t value) { WriteValue(address, value, 4); }
@@ -188,13 +203,14 @@ void WriteTargetByteVerified(uint32_t address, uint32_t value) { WriteVerified(a
 void WriteTargetWordVerified(uint32_t address, uint32_t value) { WriteVerified(address, value, 2); }
 void WriteTargetDwordVerified(uint32_t address, uint32_t value) { WriteVerified(address, value, 4); }
 
-void ReadTargetBlock(void* buffer, uint32_t address, uint16_t count) { ReadBlock(buffer, address, count); }
+bool ReadTargetBlock(void* buffer, uint32_t address, uint16_t count) { return ReadBlock(buffer, address, count); }
 
 void WriteTargetBlock(const void* buffer, uint32_t address, uint16_t count) {
   if (count == 0 || !BlockFitsAddressSpace(address, count)) return;
+  EmptyReadCache();
   const bool running = TargetIsRunning();
   if (running) Pause();
-  if (!TargetLoadCancelled()) TargetWriteBlock(buffer, address, count);
+  if (!TargetLoadCancelled()) LinkWriteBlock(buffer, address, count);
   if (running) Resume();
 }
 
@@ -228,7 +244,11 @@ void CopyTargetMemory(uint32_t destination, uint32_t source, uint32_t count, int
   }
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void InvalidateTargetReadCache() { EmptyReadCache(); }
 

@@ -4,10 +4,13 @@
 // inside the real-time window need no pause (where the target access can read a running
 // target), and everything else pauses the target.
 #include <cstdint>
+#include <optional>
 
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 #include "target/target_client_engine.h"
+
+namespace target {
 
 constexpr uint16_t kAccessOutsideMap = 3;
 constexpr uint16_t kAccessTargetFailed = 4;  // the board could not be reached: the link has failed
@@ -53,6 +56,10 @@ uint16_t TakePendingAccessError();
 uint8_t ReadTargetByte(uint32_t address);
 uint16_t ReadTargetWord(uint32_t address);
 uint32_t ReadTargetDword(uint32_t address);
+// For a window that marks what it could not read: the dword, or nothing when the address lies
+// outside the map, while the target runs (it is never paused for this) or when the link has
+// failed. A map miss is not left pending as an error.
+std::optional<uint32_t> TryReadTargetDword(uint32_t address);
 void WriteTargetByte(uint32_t address, uint32_t value);
 void WriteTargetWord(uint32_t address, uint32_t value);
 void WriteTargetDword(uint32_t address, uint32_t value);
@@ -63,8 +70,11 @@ void WriteTargetWordVerified(uint32_t address, uint32_t value);
 void WriteTargetDwordVerified(uint32_t address, uint32_t value);
 
 // A block that would pass FFFFFFFF is refused with the address message (ErrorFlag, or the
-// pending message outside engine code): nothing is sent, and a read gives all ones.
-void ReadTargetBlock(void* buffer, uint32_t address, uint16_t count);
+// pending message outside engine code): nothing is sent, and a read gives all ones. A read
+// gives true when the buffer holds bytes read from the target: false for a refused block, a
+// cancelled load, a running target the front end would have to pause, or an error of the
+// link (the buffer then holds all ones when the link has failed).
+bool ReadTargetBlock(void* buffer, uint32_t address, uint16_t count);
 void WriteTargetBlock(const void* buffer, uint32_t address, uint16_t count);
 // Moves target memory through a 256-byte buffer. Backwards (direction non-zero), destination
 // and source are the last byte addresses of the two ranges. Both ranges are checked whole
@@ -78,3 +88,5 @@ uint32_t TargetInDword(uint32_t address);
 void TargetOutByte(uint32_t address, uint32_t value);
 void TargetOutWord(uint32_t address, uint32_t value);
 void TargetOutDword(uint32_t address, uint32_t value);
+
+}  // namespace target

@@ -3,6 +3,8 @@
 #include "target/target_client.h"
 #include "target/target_memory.h"
 
+namespace target {
+
 namespace {
 
 uint32_t In(uint32_t address, uint16_t size) {
@@ -29,3 +31,5 @@ uint32_t TargetInDword(uint32_t address) { return In(address, 4); }
 void TargetOutByte(uint32_t address, uint32_t value) { Out(address, value, 1); }
 void TargetOutWord(uint32_t address, uint32_t value) { Out(address, value, 2); }
 void TargetOutDword(uint32_t address, uint32_t value) { Out(address, value, 4); }
+
+}  // namespace target

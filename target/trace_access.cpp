@@ -12,6 +12,8 @@
 #include "target/run_control.h"
 #include "target/target_client.h"
 
+namespace target {
+
 TraceWords Trace;
 
 namespace {
@@ -282,3 +284,5 @@ void PrintNextTraceViewLine() {
   char line[kTraceViewLineSize];
   if (PrintTraceViewLine(line, sizeof line)) engine::PutString(line);
 }
+
+}  // namespace target

@@ -7,6 +7,8 @@
 
 #include "target/vxe_interface.h"
 
+namespace target {
+
 // The interface's record, as VxeReadTraceEx delivers it.
 struct TraceRecord {
   int32_t cycle;        // kTraceEmptyCycle: empty slot
@@ -107,3 +109,5 @@ bool PrintTraceViewLine(char* out, size_t size);
 bool TraceViewCanContinue();
 // Prints that line where the console's cursor stands (the caller has made room for it).
 void PrintNextTraceViewLine();
+
+}  // namespace target

@@ -17,6 +17,8 @@
 #include "target/trace_access.h"
 #include "target/trace_commands.h"
 
+namespace target {
+
 namespace {
 
 using enum host::MessageId;
@@ -234,7 +236,11 @@ int ShowTraceRange() {
   return 1;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 void CmdTraceDisplay() {
   if (Trace.FacilityAbsent) {

@@ -9,6 +9,8 @@
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
 
+namespace target {
+
 namespace {
 
 bool TargetRuns() { return (engine::TargetRunState() & kRunRunning) != 0; }
@@ -66,7 +68,11 @@ void ReadTraceLine(HistoryFrameRecord* record) {
   record->frame = -1;
 }
 
+}  // namespace target
+
 namespace engine {
+
+using namespace target;
 
 int IsTraceReadable() { return !TargetRuns() || Trace.State == kTraceFullReported ? 1 : 0; }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace target {
+
 constexpr int32_t kTraceLineCountEntries = 0x40000;
 constexpr size_t kHistoryTextSize = 4096;
 constexpr uint16_t kHistoryBackwards = 0x10;
@@ -26,3 +28,5 @@ int32_t PrepareTraceHistory(HistoryFrameRecord* record);
 // the record's text, its line count into the record and the table; frames passed over count
 // 0. Without a table the header line. Frames past the table count as the end of the trace.
 void ReadTraceLine(HistoryFrameRecord* record);
+
+}  // namespace target

@@ -9,6 +9,8 @@
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 
+using namespace target;
+
 namespace {
 
 constexpr uint32_t kBase = 0xFE000000;

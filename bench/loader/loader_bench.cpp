@@ -40,6 +40,8 @@
 #include "target/install_hooks.h"
 #include "tests/fixtures/line_form.h"
 
+using namespace target;
+
 namespace {
 
 namespace fs = std::filesystem;

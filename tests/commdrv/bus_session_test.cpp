@@ -24,6 +24,8 @@
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,7 +114,7 @@ class BusSession : public ::testing::TestWithParam<BusKind> {
   static void Type(EngineDriver& driver, const std::string& line) { EXPECT_TRUE(driver.TypeLine(line)) << line; }
   static void WaitForStop(EngineDriver& driver) {
     for (uint32_t waited = 0; waited < 15000; waited += 10) {
-      if (::Run.RunState == kRunIdle && !::Run.TargetStarted) return;
+      if (target::Run.RunState == kRunIdle && !target::Run.TargetStarted) return;
       driver.RunFor(10);
     }
     ADD_FAILURE() << "no stop";
@@ -155,7 +157,7 @@ TEST_P(BusSession, RunsAsOverTheSerialLine) {
   EXPECT_NE(driver.TextAfter("G").find("ﾌﾞﾚｰｸ No.= 1"), std::string::npos) << driver.TranscriptUtf8();
   Type(driver, "G");
   driver.RunFor(300);
-  EXPECT_EQ(::Run.RunState, kRunRunning);
+  EXPECT_EQ(target::Run.RunState, kRunRunning);
   EXPECT_TRUE(driver.SendKey(27, 0, 0));
   WaitForStop(driver);
   EXPECT_NE(driver.TextAfter("G").find("強制ブレーク"), std::string::npos) << driver.TranscriptUtf8();

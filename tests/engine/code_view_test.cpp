@@ -25,6 +25,8 @@
 #include "target/disassembler_text.h"
 #include "target/register_table.h"
 
+using namespace target;
+
 using namespace engine;
 namespace fs = std::filesystem;
 

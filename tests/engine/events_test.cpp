@@ -27,6 +27,8 @@
 #include "tests/tools/engine_driver.h"
 #include "tests/tools/script_keys.h"
 
+using namespace target;
+
 namespace {
 
 constexpr uint16_t kCodeWindow = 12;

@@ -16,6 +16,8 @@
 #include "tests/engine/lang_session.h"
 #include "tests/tools/script_keys.h"
 
+using namespace target;
+
 namespace {
 
 ScriptKey Key(const char* name) {

@@ -9,6 +9,8 @@
 #include "target/backtrace.h"
 #include "tests/frontend/list_window_fixture.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

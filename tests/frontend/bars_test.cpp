@@ -22,6 +22,8 @@
 #include "ui/bar_testing.h"
 #include "ui/dialog.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

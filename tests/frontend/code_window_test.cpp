@@ -20,6 +20,8 @@
 #include "program/module_lines.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

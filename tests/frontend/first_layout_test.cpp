@@ -17,6 +17,8 @@
 #include "target/register_table.h"
 #include "ui/bar_testing.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "tests/target/trace_double.h"
 #include "ui/testing.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

@@ -20,6 +20,8 @@
 #include "program/value_format.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

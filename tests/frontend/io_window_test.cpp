@@ -26,6 +26,8 @@
 #include "ui/testing.h"
 #include "ui/ui.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

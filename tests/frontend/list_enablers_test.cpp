@@ -10,6 +10,8 @@
 #include "target/run_control_engine.h"
 #include "tests/frontend/list_window_fixture.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

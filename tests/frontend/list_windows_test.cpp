@@ -7,6 +7,8 @@
 #include "target/run_control_engine.h"
 #include "ui/help.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

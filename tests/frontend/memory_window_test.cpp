@@ -9,6 +9,8 @@
 #include "tests/frontend/list_window_fixture.h"
 #include "ui/dialog.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

@@ -66,7 +66,7 @@ TEST(MenuEnablers, EveryCommandOverTheRunStates) {
   for (const State& s : states) {
     ResetFrontState();
     Front.HistorySuppressed = 1;
-    engine::Interp.CommandPhase = s.go ? kPhaseConsoleGo : 0;
+    engine::Interp.CommandPhase = s.go ? target::kPhaseConsoleGo : 0;
     engine::Hs.EngineStatus = s.running ? engine::kEnginePollsRunBit : 0;
     std::strcpy(program::Load.LastLoadFile, s.program ? "a.out" : "");
     Front.CurrentWindowNumber = s.code ? kCodeWindow : kWatchWindow;
@@ -127,6 +127,8 @@ TEST(MenuEnablers, HelpItemsAskForTheContentsAndTheKeySearch) {
 #include <fstream>
 
 #include "frontend/setup_tool.h"
+
+using namespace target;
 
 namespace frontend {
 namespace {

@@ -48,7 +48,7 @@ class ProgramFixture : public ::testing::Test {
 
   void SetUp() override {
     engine::InstallEngineHooks();
-    InstallTargetHooks();
+    target::InstallTargetHooks();
     program::InstallProgramHooks();
     InstallFrontendHooks();
     std::filesystem::create_directories(dir);

@@ -15,6 +15,8 @@
 #include "target/register_table.h"
 #include "target/run_control_engine.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 

@@ -14,6 +14,8 @@
 #include "target/install_hooks.h"
 #include "target/link_hooks.h"
 
+using namespace target;
+
 namespace {
 
 TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {

@@ -22,6 +22,8 @@
 #include "target/register_table.h"
 #include "target/run_control.h"
 
+using namespace target;
+
 namespace frontend {
 namespace {
 
@@ -125,18 +127,18 @@ TEST_F(ToolSession, CallbacksReadChangeAndDriveTheTarget) {
   // go is refused while it runs, and stop stops it.
   EXPECT_EQ(t.ZelSetBreakpoint(0xFE000052), ZEL_OK);
   EXPECT_EQ(t.ZelGo(), ZEL_OK);
-  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !::Run.TargetStarted && ::Run.RunState == kRunIdle; }, 30000));
+  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !target::Run.TargetStarted && target::Run.RunState == kRunIdle; }, 30000));
   EXPECT_EQ(RegisterValue(kRegisterPc), 0xFE000052u);
   EXPECT_EQ(t.ZelClearBreakpoint(0xFE000052), ZEL_OK);
   EXPECT_EQ(t.ZelGo(), ZEL_OK);
-  ASSERT_TRUE(ui::testing::RunUntil([] { return ::Run.TargetStarted; }, 10000));
+  ASSERT_TRUE(ui::testing::RunUntil([] { return target::Run.TargetStarted; }, 10000));
   uint16_t running = 0;
   EXPECT_EQ(t.ZelIsRunning(&running), ZEL_OK);
   EXPECT_EQ(running, 1);
   EXPECT_EQ(t.ZelGo(), ZEL_BUSY);
   EXPECT_EQ(t.ZelReadMemory(0xFE000000, 4, &got, bytes), ZEL_BUSY);
   EXPECT_EQ(t.ZelStop(), ZEL_OK);
-  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !::Run.TargetStarted; }, 30000));
+  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !target::Run.TargetStarted; }, 30000));
 
   // ShowSource moves the code window to the file and line.
   EXPECT_EQ(t.ZelShowSource(0xFE000052), ZEL_OK);
@@ -179,7 +181,7 @@ TEST_F(ToolChild, StartTypeAndClose) {
   Type("LP calls.elf");
   Type("BP main");
   Type("G");
-  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !::Run.TargetStarted && ::Run.RunState == kRunIdle; }, 30000));
+  ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && !target::Run.TargetStarted && target::Run.RunState == kRunIdle; }, 30000));
   EXPECT_TRUE(boxes.empty()) << BoxTexts();
   Close();
 }

@@ -10,6 +10,8 @@
 #include "target/target_client.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace target;
+
 namespace fuzz {
 
 void StartWithBoard() {

@@ -12,6 +12,8 @@
 #include "target/install_hooks.h"
 #include "tests/fuzz/front_end_input.h"
 
+using namespace target;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {

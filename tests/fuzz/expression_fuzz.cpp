@@ -14,6 +14,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 constexpr size_t kLineBytes = 240;  // within the command line's length

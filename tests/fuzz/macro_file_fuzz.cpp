@@ -13,6 +13,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 // The file's first line that holds more than blanks, as the engine echoes it.

@@ -15,6 +15,8 @@
 #include "target/install_hooks.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace target;
+
 namespace {
 
 constexpr char kFileName[] = "SRC.C";

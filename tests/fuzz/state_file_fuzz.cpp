@@ -10,6 +10,8 @@
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace target;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {

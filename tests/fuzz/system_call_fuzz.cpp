@@ -15,6 +15,8 @@
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace target;
+
 namespace {
 
 constexpr uint32_t kImage = 0xFE010000;  // board RAM

@@ -34,7 +34,7 @@ inline void ResetIodefWords() {
   iodef::IoStores = iodef::IoStoreWords{};
   iodef::IoView = iodef::IoViewWords{};
   iodef::IoDef = iodef::IoDefWords{};
-  BoardConfig = BoardConfigWords{};
+  target::BoardConfig = target::BoardConfigWords{};
 }
 
 inline void WriteFile(const std::string& name, const std::string& bytes) {

@@ -6,6 +6,8 @@
 
 #include "tests/iodef/iodef_fixture.h"
 
+using namespace target;
+
 namespace {
 
 using namespace iodeftest;

@@ -4,6 +4,8 @@
 // register.
 #include "tests/iodef/iodef_fixture.h"
 
+using namespace target;
+
 namespace {
 
 using namespace iodeftest;

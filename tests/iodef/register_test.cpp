@@ -5,6 +5,8 @@
 #include "tests/iodef/iodef_fixture.h"
 #include "tests/target/client_fixture.h"
 
+using namespace target;
+
 namespace {
 
 using namespace iodeftest;

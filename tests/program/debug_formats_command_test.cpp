@@ -8,12 +8,17 @@
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "tests/program/debug_formats_support.h"
+#include "tests/program/listed_rows.h"
 #include "tests/target/client_fixture.h"
 #include "tests/tools/engine_driver.h"
+
+using namespace target;
 
 namespace {
 
 using namespace debugtest;
+using listedrows::ListedGlobals;
+using listedrows::ListedLines;
 namespace fs = std::filesystem;
 
 class DebugFormatCommand : public clienttest::TargetTest {
@@ -52,7 +57,7 @@ class DebugFormatCommand : public clienttest::TargetTest {
   void RunToMain() {
     Command("BP main");
     Command("G");
-    for (uint32_t waited = 0; waited < 15000 && !(::Run.RunState == kRunIdle && !::Run.TargetStarted); waited += 10)
+    for (uint32_t waited = 0; waited < 15000 && !(target::Run.RunState == kRunIdle && !target::Run.TargetStarted); waited += 10)
       driver_->RunFor(10);
     ASSERT_EQ(RegisterValue(kRegisterPc), fixtures::kBoardMain);
   }
@@ -72,23 +77,6 @@ class DebugFormatCommand : public clienttest::TargetTest {
   std::unique_ptr<linktest::InProcessBoard> board_;
   std::unique_ptr<EngineDriver> driver_;
 };
-
-std::vector<std::pair<uint32_t, uint32_t>> ListedLines(const std::string& text) {
-  std::vector<std::pair<uint32_t, uint32_t>> out;
-  std::regex row(R"(\t([0-9A-F]{8}) (\d+))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-    out.push_back({static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), static_cast<uint32_t>(std::stoul((*it)[2].str()))});
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::set<std::pair<uint32_t, std::string>> ListedGlobals(const std::string& text) {
-  std::set<std::pair<uint32_t, std::string>> out;
-  std::regex row(R"(([0-9A-F]{8}) (\S+) CHAIN=)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-    out.insert({static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), (*it)[2].str()});
-  return out;
-}
 
 TEST_F(DebugFormatCommand, CoffProgram) {
   Start();

@@ -19,6 +19,8 @@
 #include "tests/program/eval_gdb_table.h"
 #include "tests/target/client_fixture.h"
 
+using namespace target;
+
 using namespace program;
 using evaltest::GdbCase;
 using evaltest::kGdbTable;

@@ -12,6 +12,8 @@
 #include "target/register_table.h"
 #include "tests/program/store_fixture.h"
 
+using namespace target;
+
 using namespace program;
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "program/source_files.h"
 #include "tests/fixtures/coff_writer.h"
+#include "tests/program/listed_rows.h"
 #include "tests/program/loader_support.h"
 #include "tests/target/client_fixture.h"
 #include "tests/tools/engine_driver.h"
@@ -13,6 +14,8 @@
 namespace {
 
 using namespace loadertest;
+using listedrows::ListedGlobals;
+using listedrows::ListedLines;
 namespace fs = std::filesystem;
 
 class LoadCommand : public clienttest::TargetTest {
@@ -86,23 +89,6 @@ class LoadCommand : public clienttest::TargetTest {
   std::unique_ptr<linktest::InProcessBoard> board_;
   std::unique_ptr<EngineDriver> driver_;
 };
-
-// "\tADDR LINE" rows of X %%LINE%%, and "ADDR NAME CHAIN=" rows of X %%GLOBAL%%.
-std::vector<std::pair<uint32_t, uint32_t>> ListedLines(const std::string& text) {
-  std::vector<std::pair<uint32_t, uint32_t>> out;
-  std::regex row(R"(\t([0-9A-F]{8}) (\d+))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-    out.push_back({static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), static_cast<uint32_t>(std::stoul((*it)[2].str()))});
-  std::sort(out.begin(), out.end());
-  return out;
-}
-std::set<std::pair<uint32_t, std::string>> ListedGlobals(const std::string& text) {
-  std::set<std::pair<uint32_t, std::string>> out;
-  std::regex row(R"(([0-9A-F]{8}) (\S+) CHAIN=)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-    out.insert({static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), (*it)[2].str()});
-  return out;
-}
 
 TEST_F(LoadCommand, LoadMatchesReadelfAndObjcopy) {
   for (const std::string file : {"sample.elf", "boardprog.elf"}) {

@@ -31,7 +31,7 @@ class ProgramOnBoard : public clienttest::OnBoard {
     engine::Eng.ObjectKind = program::kObjectGcc;
     engine::Scr.ConsoleColumns = 159;
     program::AllocSymbolTables();
-    RegisterValues = RegisterValueWords{};
+    target::RegisterValues = target::RegisterValueWords{};
     program::Evaluator = program::EvaluatorWords{};
     program::LoadObjectFile(EVAL_FIXTURE, 0);
     ASSERT_EQ(engine::Eng.ErrorFlag, 0);

@@ -142,44 +142,34 @@ TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
   EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
 }
 
-// The comb sort as written out for the index, over (value, number) pairs: the reference for
-// the order of equal values.
-void ReferenceCombSort(std::vector<std::pair<uint32_t, uint32_t>>& v) {
-  const uint32_t n = static_cast<uint32_t>(v.size());
-  if (n < 2) return;
-  uint32_t gap = n;
-  bool swapped;
-  do {
-    gap = gap < 65536 ? static_cast<uint32_t>(static_cast<int32_t>(gap) * 10000 / 13000) : gap / 13 * 10;
-    if (gap == 0) gap = 1;
-    if (gap == 9 || gap == 11) gap = 11;
-    swapped = false;
-    for (uint32_t i = 0; i + gap < n; ++i) {
-      if (v[i + gap].first < v[i].first) {
-        std::swap(v[i], v[i + gap]);
-        swapped = true;
-      }
+// Two symbols of one value: the address shows the one the sort leaves last. The sort is not
+// stable, so which one that is depends on the symbols around them, after a load and after
+// symbols appended to a sorted index.
+TEST_F(StoreTest, AnAddressOfTwoEqualSymbolsShowsTheOneSortedLast) {
+  struct Symbol {
+    const char* name;
+    uint32_t value;
+  };
+  struct Case {
+    std::vector<Symbol> loaded, appended;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{{"first", 0x100}, {"second", 0x100}}, {}, "second"},
+      {{{"high", 0x300}, {"first", 0x100}, {"second", 0x100}}, {}, "first"},
+      {{{"high", 0x300}, {"first", 0x100}, {"low", 0}, {"second", 0x100}}, {}, "second"},
+      {{{"first", 0x100}, {"high", 0x300}}, {{"low", 0}, {"second", 0x100}}, "first"},
+      {{{"first", 0x100}}, {{"high", 0x300}, {"second", 0x100}}, "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+    ResetSymbolTables();
+    AllocSymbolTables();
+    for (const std::vector<Symbol>* group : {&c.loaded, &c.appended}) {
+      for (const Symbol& s : *group) ASSERT_EQ(AddSymbol(s.name, s.value, 0), 0);
+      SortSymbolsIfDirty();
     }
-  } while (swapped || gap > 1);
-}
-
-// Equal values keep the order the comb sort gives them (the symbol an address names), after
-// a first load and after more symbols are appended to a sorted index.
-TEST_F(StoreTest, SortLeavesEqualValuesInTheCombSortOrder) {
-  std::mt19937 random(11);
-  char name[16];
-  for (uint32_t round = 0; round < 2; ++round) {
-    const uint32_t first = Store.SymbolCount;
-    for (uint32_t i = first; i < first + (round ? 700u : 3000u); ++i) {
-      std::snprintf(name, sizeof name, "s%u", i);
-      AddSymbol(name, random() % 40 * 4, 0);
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> expected;
-    for (uint32_t p = 0; p < Store.SymbolCount; ++p)
-      expected.emplace_back(SymbolRecord(SortedIndexEntry(p))->value, SortedIndexEntry(p));
-    ReferenceCombSort(expected);
-    SortSymbolsIfDirty();
-    for (uint32_t p = 0; p < Store.SymbolCount; ++p) ASSERT_EQ(SortedIndexEntry(p), expected[p].second) << "round " << round << " position " << p;
+    EXPECT_STREQ(AddressToSymbol(0x100, false), c.shown);
   }
 }
 

@@ -6,6 +6,8 @@
 #include "target/address_range.h"
 #include "target/board_config.h"
 
+using namespace target;
+
 namespace {
 
 struct MapReset {

@@ -10,6 +10,8 @@
 #include "program/symbol_queries.h"
 #include "tests/target/program_on_board.h"
 
+using namespace target;
+
 namespace {
 
 using boardtest::FixturePath;
@@ -146,7 +148,7 @@ TEST_F(Backtrace, WhileTheTargetRunsKPrintsNothing) {
   Type("BC *");
   Type("G");
   driver_->RunFor(100);
-  ASSERT_TRUE(::Run.RunState & kRunRunning);
+  ASSERT_TRUE(target::Run.RunState & kRunRunning);
   Type("K");
   EXPECT_EQ(Output("K"), "") << driver_->TranscriptUtf8();
   Type("ESC");

@@ -9,6 +9,8 @@
 #include "tests/target/client_fixture.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 using clienttest::TargetTest;

@@ -20,8 +20,8 @@ namespace boardsession {
 class BoardSession : public boardtest::EngineOnBoard {
  protected:
   void SetUp() override {
-    ResetMemoryCommands();
-    InstallMemoryCommandHooks();
+    target::ResetMemoryCommands();
+    target::InstallMemoryCommandHooks();
     Start("");
   }
 

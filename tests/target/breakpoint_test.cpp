@@ -22,6 +22,8 @@
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 // The user breakpoints the link holds.

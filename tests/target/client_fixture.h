@@ -23,12 +23,12 @@
 namespace clienttest {
 
 inline void ResetTargetWords() {
-  TargetClient = TargetClientWords{};
-  ClientHooks = ClientHookTable{};
-  BoardConfig = BoardConfigWords{};
-  InitHooks = InitHookTable{};
-  TargetMemory = TargetMemoryWords{};
-  MemoryHooks = MemoryHookTable{};
+  target::TargetClient = target::TargetClientWords{};
+  target::ClientHooks = target::ClientHookTable{};
+  target::BoardConfig = target::BoardConfigWords{};
+  target::InitHooks = target::InitHookTable{};
+  target::TargetMemory = target::TargetMemoryWords{};
+  target::MemoryHooks = target::MemoryHookTable{};
   engine::Eng = engine::EngineWords{};
   engine::Hs = engine::HostServiceWords{};
   engine::Co.EngineEntered = 0;
@@ -68,9 +68,9 @@ class OnBoard : public TargetTest {
     board_ = std::make_unique<linktest::InProcessBoard>();
     linktest::UseDevice(board_->path());
     VxeOpenParam param{1, 0};
-    TargetClient.Handle = VxeOpen(&param);
-    ASSERT_EQ(TargetClient.Handle, 1);
-    ASSERT_EQ(VxeInit(TargetClient.Handle), 0u);
+    target::TargetClient.Handle = VxeOpen(&param);
+    ASSERT_EQ(target::TargetClient.Handle, 1);
+    ASSERT_EQ(VxeInit(target::TargetClient.Handle), 0u);
   }
   void TearDown() override {
     board_.reset();

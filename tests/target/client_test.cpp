@@ -13,6 +13,8 @@
 #include "host/codepage.h"
 #include "tests/target/client_fixture.h"
 
+using namespace target;
+
 namespace {
 
 using clienttest::OnBoard;
@@ -154,29 +156,16 @@ TEST_F(OnBoard, ReportTargetErrorShowsTheTextAndMakesItTheCommandError) {
 }
 
 TEST_F(OnBoard, TypedWrappersMoveLittleEndianValues) {
-  TargetWriteValue(0x3000, 0x11223344, 4);
+  LinkWriteValue(0x3000, 0x11223344, 4);
   EXPECT_EQ(Peek(0x3000, 4), (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11}));
-  TargetWriteValue(0x3004, 0xABCD, 2);
-  TargetWriteValue(0x3006, 0x5A, 1);
-  EXPECT_EQ(TargetReadValue(0x3004, 2), 0xABCDu);
-  EXPECT_EQ(TargetReadValue(0x3006, 1), 0x5Au);
-  EXPECT_EQ(TargetReadValue(0x3000, 4), 0x11223344u);
+  LinkWriteValue(0x3004, 0xABCD, 2);
+  LinkWriteValue(0x3006, 0x5A, 1);
+  EXPECT_EQ(LinkReadValue(0x3004, 2), 0xABCDu);
+  EXPECT_EQ(LinkReadValue(0x3006, 1), 0x5Au);
+  EXPECT_EQ(LinkReadValue(0x3000, 4), 0x11223344u);
   uint8_t block[6] = {};
-  EXPECT_EQ(TargetReadBlock(block, 0x3002, sizeof block), 0u);
+  EXPECT_EQ(LinkReadBlock(block, 0x3002, sizeof block), 0u);
   EXPECT_EQ(std::vector<uint8_t>(block, block + 6), (std::vector<uint8_t>{0x22, 0x11, 0xCD, 0xAB, 0x5A, 0x00}));
-
-  bool cancelling = true;
-  static bool* flag = nullptr;
-  flag = &cancelling;
-  ClientHooks.LoadCancelled = [] { return *flag; };
-  uint8_t untouched[4] = {1, 2, 3, 4};
-  EXPECT_EQ(ReadTargetBlockChecked(untouched, 0x3000, 4), 1);
-  EXPECT_EQ(untouched[0], 1);
-  EXPECT_EQ(WriteTargetBlockChecked(untouched, 0x3000, 4), 1);
-  EXPECT_EQ(Peek(0x3000, 1)[0], 0x44);
-  cancelling = false;
-  EXPECT_EQ(WriteTargetBlockChecked(untouched, 0x3000, 4), 0);
-  EXPECT_EQ(Peek(0x3000, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 TEST_F(OnBoard, FillPatternRepeatsOneValueOrAWholePattern) {

@@ -18,6 +18,8 @@
 #include "program/symbol_queries.h"
 #include "tests/target/engine_on_board.h"
 
+using namespace target;
+
 namespace {
 
 using boardtest::FixturePath;
@@ -160,7 +162,7 @@ TEST_F(CodeViewKeys, RunKeys) {
   Type("BC *");
   Key("F5");
   driver_->RunFor(100);
-  ASSERT_TRUE(::Run.RunState & kRunRunning);
+  ASSERT_TRUE(target::Run.RunState & kRunRunning);
   ScriptKey f5;
   ASSERT_TRUE(ParseScriptKey("F5", f5));
   ASSERT_TRUE(driver_->SendKey(f5.character, f5.key, f5.modifiers, true));

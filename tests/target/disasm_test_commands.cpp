@@ -13,6 +13,8 @@
 #include "target/disassembler_text.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 // The fakes' state.

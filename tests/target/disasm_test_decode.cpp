@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "target/disassembler.h"
 #include "target/disassembler_decode.h"
@@ -162,6 +163,13 @@ TEST(DisasmDecode, TableShape) {
     EXPECT_LT(OpcodeTable[i].ext, kExtOpcodeCount);
   }
   EXPECT_STREQ(OpcodeTable[kOpcodeCount - 1].mnemonic, "BRKPNT");
+  // No entry repeats another: the decoder takes the first, so a repeat is never reached.
+  for (int i = 0; i < kOpcodeCount; ++i)
+    for (int j = i + 1; j < kOpcodeCount; ++j) {
+      const OpcodeEntry &a = OpcodeTable[i], &b = OpcodeTable[j];
+      EXPECT_FALSE(std::string_view(a.mnemonic) == b.mnemonic && a.match == b.match && a.ext == b.ext)
+          << a.mnemonic << " at " << i << " and " << j;
+    }
 }
 
 // The V810 length rule (bits 15-13 >= 101 means 32 bits), with the V831's 32-bit vector

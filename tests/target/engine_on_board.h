@@ -41,12 +41,12 @@ class EngineOnBoard : public ::testing::Test {
     std::filesystem::copy_file(std::string(bin ? bin : ".") + "/VXODEBUG.CFG", "VXODEBUG.CFG",
                                std::filesystem::copy_options::overwrite_existing);
     linktest::UseDevice(board_->path());
-    ResetRunControl();
-    ResetBreakPointTable();
-    ResetRegisterTable();
-    ResetBacktrace();
-    ResetSystemCalls();
-    InstallRunControlHooks();
+    target::ResetRunControl();
+    target::ResetBreakPointTable();
+    target::ResetRegisterTable();
+    target::ResetBacktrace();
+    target::ResetSystemCalls();
+    target::InstallRunControlHooks();
     o.board = true;
     o.engineOptions = engineOptions;
     driver_ = std::make_unique<EngineDriver>(o);
@@ -55,11 +55,11 @@ class EngineOnBoard : public ::testing::Test {
   void TearDown() override {
     if (driver_) driver_->Quit();
     driver_.reset();
-    DisconnectTarget();
+    target::DisconnectTarget();
     board_.reset();
-    ResetBreakPointTable();
-    ResetRunControl();
-    ResetSystemCalls();
+    target::ResetBreakPointTable();
+    target::ResetRunControl();
+    target::ResetSystemCalls();
   }
   void Type(const std::string& line) { ASSERT_TRUE(driver_->TypeLine(line)) << line; }
   void Key(const std::string& name) {
@@ -71,7 +71,7 @@ class EngineOnBoard : public ::testing::Test {
   // Lets the engine run until a stop has been reported.
   bool WaitForReport(uint32_t ms = 15000) {
     for (uint32_t waited = 0; waited < ms; waited += 10) {
-      if (::Run.RunState == kRunIdle && !::Run.TargetStarted) {
+      if (target::Run.RunState == target::kRunIdle && !target::Run.TargetStarted) {
         driver_->RunUntilWaiting(false);
         return true;
       }
@@ -81,7 +81,7 @@ class EngineOnBoard : public ::testing::Test {
   }
   std::string After(const std::string& line) const { return driver_->TextAfter(line); }
   std::string Output(const std::string& line) const { return EngineDriver::OutputOf(driver_->TranscriptUtf8(), line); }
-  uint32_t Pc() const { return RegisterValue(kRegisterPc); }
+  uint32_t Pc() const { return target::RegisterValue(target::kRegisterPc); }
   std::vector<uint8_t> BoardBytes(uint32_t address, uint32_t count) {
     std::vector<uint8_t> out(count);
     board_->Inspect([&](board::Board& b) {

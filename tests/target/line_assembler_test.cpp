@@ -13,6 +13,8 @@
 #include "target/disassembler_text.h"
 #include "target/line_assembler.h"
 
+using namespace target;
+
 namespace {
 
 constexpr uint32_t kAt = 0x10000000;  // far from 0, so that jumps both ways stay in range

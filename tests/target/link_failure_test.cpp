@@ -25,6 +25,8 @@
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,7 +88,7 @@ class Session : public ::testing::Test {
   void Type(const std::string& line) { ASSERT_TRUE(driver_->TypeLine(line)) << line; }
   bool WaitForRunEnd(uint32_t ms = 20000) {
     for (uint32_t waited = 0; waited < ms; waited += 10) {
-      if (::Run.RunState == kRunIdle && !::Run.TargetStarted) return true;
+      if (target::Run.RunState == kRunIdle && !target::Run.TargetStarted) return true;
       driver_->RunFor(10);
     }
     return false;
@@ -343,7 +345,7 @@ class RunningSession : public Session {
     Type("_pc=FE000100");
     Type("G");
     driver_->RunFor(100);
-    ASSERT_EQ(::Run.RunState, kRunRunning);
+    ASSERT_EQ(target::Run.RunState, kRunRunning);
   }
 };
 
@@ -356,8 +358,8 @@ TEST_F(RunningSession, AReadAfterTheBoardIsGoneIsAnsweredWithTheLinksText) {
   EXPECT_NE(output.find(kReconnectNote), std::string::npos) << driver_->TranscriptUtf8();
   EXPECT_EQ(output.find("ﾌﾞﾚｰｸ"), std::string::npos) << output;
   EXPECT_EQ(output.find("    PC:"), std::string::npos) << output;
-  EXPECT_EQ(::Run.RunState, kRunIdle);
-  EXPECT_FALSE(::Run.TargetStarted);
+  EXPECT_EQ(target::Run.RunState, kRunIdle);
+  EXPECT_FALSE(target::Run.TargetStarted);
   // The failure itself is still what the link holds: no reconnect was tried meanwhile.
   EXPECT_NE(MonitorLink.VxoError, 0u);
   EXPECT_NE(MonitorLink.VxoError, 14u);

@@ -14,6 +14,8 @@
 #include "target/target_memory.h"
 #include "tests/target/board_session.h"
 
+using namespace target;
+
 namespace {
 
 using boardsession::BoardSession;
@@ -489,18 +491,18 @@ TEST_F(MemoryCommands, WatchDumpArgumentsAreKeptApart) {
     char text[64];
     std::snprintf(text, sizeof text, "%s", c.text);
     engine::Eng.ParsePointer = text;
-    ::MemoryCommands = MemoryCommandWords{};
+    target::MemoryCommands = MemoryCommandWords{};
     EXPECT_EQ(engine::GuardedCall([] { ParseDumpArgs(1); }), c.accepted) << c.text;
     engine::Eng.ErrorFlag = 0;
     engine::Hs.PendingMessage = 0;
     if (!c.accepted) continue;
-    const DumpSettings& w = ::MemoryCommands.WatchDump;
+    const DumpSettings& w = target::MemoryCommands.WatchDump;
     EXPECT_EQ(w.Address, c.settings.Address) << c.text;
     EXPECT_EQ(w.Radix, c.settings.Radix) << c.text;
     EXPECT_EQ(w.Format, c.settings.Format) << c.text;
     EXPECT_EQ(w.Count, c.settings.Count) << c.text;
     EXPECT_EQ(w.Unit, c.settings.Unit) << c.text;
-    EXPECT_FALSE(::MemoryCommands.DumpListed) << c.text;  // nothing was dumped
+    EXPECT_FALSE(target::MemoryCommands.DumpListed) << c.text;  // nothing was dumped
   }
 }
 

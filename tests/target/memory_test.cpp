@@ -6,6 +6,8 @@
 #include "host/messages.h"
 #include "tests/target/client_fixture.h"
 
+using namespace target;
+
 namespace {
 
 // Run control as the memory layer sees it: a target marked as running (the board itself
@@ -177,6 +179,60 @@ TEST_F(Memory, WhileRunningAWriteIsOnePauseAndOneWrite) {
   WriteTargetBlock(block, 0x3020, 0);
   EXPECT_EQ(fakeRun.pauses, 4);
   EXPECT_EQ(Peek(0x3010, 4), std::vector<uint8_t>(4, 7));
+}
+
+TEST_F(Memory, ABlockWrittenWhileRunningIsNotReadBackFromAnOldCacheLine) {
+  Poke(0x3000, std::vector<uint8_t>(16, 1));
+  fakeRun.running = true;
+  engine::Co.EngineEntered = 1;
+  EXPECT_EQ(ReadTargetByte(0x3002), 1);  // fills the line 0x3000-0x300F
+  const uint8_t block[4] = {9, 9, 9, 9};
+  WriteTargetBlock(block, 0x3000, 4);
+  EXPECT_EQ(ReadTargetByte(0x3002), 9);
+}
+
+TEST_F(Memory, ABlockReadTellsWhetherTheBytesCameFromTheTarget) {
+  Poke(0x3000, {1, 2, 3, 4});
+  static bool cancelling;
+  cancelling = true;
+  ClientHooks.LoadCancelled = [] { return cancelling; };
+  uint8_t bytes[4] = {7, 7, 7, 7};
+  size_t mark = LogMark();
+  EXPECT_FALSE(ReadTargetBlock(bytes, 0x3000, 4));
+  EXPECT_EQ(bytes[0], 7);  // a cancelled load reads nothing
+  WriteTargetBlock(bytes, 0x3000, 4);
+  EXPECT_TRUE(LogSince(mark).empty());
+
+  cancelling = false;
+  EXPECT_TRUE(ReadTargetBlock(bytes, 0x3000, 4));
+  EXPECT_EQ(bytes[3], 4);
+  const uint8_t sevens[4] = {7, 7, 7, 7};
+  WriteTargetBlock(sevens, 0x3000, 4);
+  EXPECT_EQ(Peek(0x3000, 4), std::vector<uint8_t>(4, 7));
+  EXPECT_FALSE(ReadTargetBlock(bytes, 0x3000, 0));
+  EXPECT_FALSE(ReadTargetBlock(bytes, 0xFFFFFFFE, 4));  // past the top: refused, unsent
+  engine::Eng.ErrorFlag = 0;
+
+  fakeRun.running = true;  // the front end drawing: no pause, nothing read
+  EXPECT_FALSE(ReadTargetBlock(bytes, 0x3000, 4));
+  EXPECT_EQ(fakeRun.pauses, 0);
+}
+
+TEST_F(Memory, AWindowsDwordIsNothingWhereItCannotBeRead) {
+  MapOneRange(0x100, 0x1FF);
+  Poke(0x104, {0x78, 0x56, 0x34, 0x12});
+  EXPECT_EQ(TryReadTargetDword(0x104), 0x12345678u);
+
+  size_t mark = LogMark();
+  EXPECT_EQ(TryReadTargetDword(0x400), std::nullopt);  // outside the map: no error left behind
+  EXPECT_EQ(TargetMemory.AccessErrorKind, 0);
+  EXPECT_EQ(TargetMemory.PendingAccessError, 0);
+  fakeRun.running = true;  // a running target is not paused for it, by the front end or the engine
+  EXPECT_EQ(TryReadTargetDword(0x104), std::nullopt);
+  engine::Co.EngineEntered = 1;
+  EXPECT_EQ(TryReadTargetDword(0x104), std::nullopt);
+  EXPECT_EQ(fakeRun.pauses, 0);
+  EXPECT_TRUE(LogSince(mark).empty());
 }
 
 TEST_F(Memory, CopyBackwardsReadsOverlappingDataBeforeItIsOverwritten) {

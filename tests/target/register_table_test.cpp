@@ -9,6 +9,8 @@
 #include "target/register_table.h"
 #include "target/vxe_interface.h"
 
+using namespace target;
+
 namespace {
 
 class RegisterTableTest : public ::testing::Test {

@@ -22,6 +22,8 @@
 #include "tests/target/link_fixture.h"
 #include "tests/tools/engine_driver.h"
 
+using namespace target;
+
 namespace {
 
 using v830asm::Program;
@@ -168,7 +170,7 @@ TEST_F(RunControlOnBoard, EscOrTheEscCommandStopsABackgroundRun) {
     Type("_pc=FE000100");
     Type("G");
     driver_->RunFor(100);
-    ASSERT_EQ(::Run.RunState, kRunRunning);
+    ASSERT_EQ(target::Run.RunState, kRunRunning);
     Type("T");
     EXPECT_NE(After("T").find("ターゲット実行中は使用できません"), std::string::npos);
     if (viaCommand)
@@ -197,9 +199,9 @@ TEST_F(RunControlOnBoard, AnAssignmentWhileRunningPausesAndResumes) {
   Type("_pc=FE000100");
   Type("G");
   driver_->RunFor(50);
-  ASSERT_EQ(::Run.RunState, kRunRunning);
+  ASSERT_EQ(target::Run.RunState, kRunRunning);
   Type("_r20=1234");
-  EXPECT_EQ(::Run.RunState, kRunRunning);
+  EXPECT_EQ(target::Run.RunState, kRunRunning);
   // Showing the registers of a running target is refused, never stale values; K shows no frame.
   for (const char* line : {"R", "STAT"}) {
     Type(line);
@@ -207,7 +209,7 @@ TEST_F(RunControlOnBoard, AnAssignmentWhileRunningPausesAndResumes) {
   }
   Type("K");
   EXPECT_EQ(Output("K"), "");
-  EXPECT_EQ(::Run.RunState, kRunRunning);
+  EXPECT_EQ(target::Run.RunState, kRunRunning);
   // The resume is on its way to the board; give a loaded machine a moment to deliver it.
   bool running = BoardRunning();
   for (int waited = 0; !running && waited < 2000; waited += 10) {

@@ -17,6 +17,8 @@
 #include "tests/fixtures/fixture_programs.h"
 #include "tests/target/engine_on_board.h"
 
+using namespace target;
+
 namespace {
 
 using boardtest::FixturePath;
@@ -109,14 +111,14 @@ TEST_F(SystemCalls, SyscShowsRefusesAndSwitchesTheEntry) {
   for (const char* bad : {"SYSC main", "SYSC nosuchname", "SYSC 90000000"}) {
     Type(bad);
     EXPECT_NE(Output(bad).find("アドレス指定が誤りです"), std::string::npos) << bad;
-    EXPECT_EQ(::SystemCalls.SystemCallEntry, Symbol("tarvik_syscall")) << bad;
+    EXPECT_EQ(target::SystemCalls.SystemCallEntry, Symbol("tarvik_syscall")) << bad;
   }
   Type("SYSC OFF");
-  EXPECT_EQ(::SystemCalls.SystemCallEntry, 0u);
+  EXPECT_EQ(target::SystemCalls.SystemCallEntry, 0u);
   // A load turns them off as well.
   Type("SYSC tarvik_syscall");
   Type("L " + FixturePath("syscall.elf"));
-  EXPECT_EQ(::SystemCalls.SystemCallEntry, 0u);
+  EXPECT_EQ(target::SystemCalls.SystemCallEntry, 0u);
   // With system calls off the entry is a routine that does nothing.
   Type("BP done");
   Type("G");
@@ -152,7 +154,7 @@ TEST_F(SystemCalls, InitClosesTheHostFiles) {
   Type("SYSC tarvik_syscall");
   Type("INIT");
   EXPECT_EQ(HostFiles.OpenCount, 0);
-  EXPECT_EQ(::SystemCalls.SystemCallEntry, 0u);
+  EXPECT_EQ(target::SystemCalls.SystemCallEntry, 0u);
   EXPECT_EQ(fcntl(static_cast<int>(handle), F_GETFD), -1);
 }
 

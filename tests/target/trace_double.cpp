@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace target;
+
 namespace tracedouble {
 
 TraceMemory Memory;

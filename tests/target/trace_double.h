@@ -9,7 +9,7 @@
 namespace tracedouble {
 
 struct TraceMemory {
-  std::vector<TraceRecord> records;  // ascending cycles; equal cycles follow one another
+  std::vector<target::TraceRecord> records;  // ascending cycles; equal cycles follow one another
   size_t position = 0;
   std::vector<int32_t> opens;        // every cycle the trace was opened at
   int traceOn = -1;                  // the last VxeTrace argument

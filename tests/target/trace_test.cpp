@@ -13,6 +13,8 @@
 #include "tests/target/board_session.h"
 #include "tests/target/trace_double.h"
 
+using namespace target;
+
 namespace {
 
 using boardsession::BoardSession;
@@ -120,7 +122,7 @@ TEST_F(TraceCommands, CaptureFollowsGoTsTgAndTheStop) {
   Type("_pc=FE000100");
   Type("G");
   driver_->RunFor(100);
-  ASSERT_EQ(::Run.RunState, kRunRunning);
+  ASSERT_EQ(target::Run.RunState, kRunRunning);
   EXPECT_EQ(tracedouble::Memory.traceOn, 1);
   Type("TS");
   EXPECT_EQ(Trace.State, kTraceStoppedByDebugger);
@@ -129,8 +131,8 @@ TEST_F(TraceCommands, CaptureFollowsGoTsTgAndTheStop) {
   EXPECT_EQ(Trace.State, kTraceCaptureOn);
   EXPECT_EQ(tracedouble::Memory.traceOn, 1);
   Type("ESC");
-  for (int waited = 0; waited < 15000 && (::Run.RunState != kRunIdle || ::Run.TargetStarted); waited += 10) driver_->RunFor(10);
-  EXPECT_EQ(::Run.RunState, kRunIdle);
+  for (int waited = 0; waited < 15000 && (target::Run.RunState != kRunIdle || target::Run.TargetStarted); waited += 10) driver_->RunFor(10);
+  EXPECT_EQ(target::Run.RunState, kRunIdle);
   EXPECT_EQ(tracedouble::Memory.traceOn, 0);
 }
 

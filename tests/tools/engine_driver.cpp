@@ -25,6 +25,8 @@
 #include "target/run_control_engine.h"
 #include "target/target_client.h"
 
+using namespace target;
+
 namespace {
 
 // Console bytes as the console received them (CP932), for the transcript, or the host's own

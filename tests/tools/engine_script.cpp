@@ -30,6 +30,8 @@
 #include "tests/tools/script_bus.h"
 #include "tests/tools/script_keys.h"
 
+using namespace target;
+
 namespace {
 
 struct ScriptOptions {

@@ -6,6 +6,8 @@
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 
+using namespace target;
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   engine::InstallEngineHooks();
