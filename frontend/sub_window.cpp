@@ -17,7 +17,7 @@ namespace frontend {
 
 using namespace ui;
 
-bool NoRunInProgress() { return !(engine::TargetRunState() & kRunRunning); }
+bool NoRunInProgress() { return !(engine::TargetRunState() & target::kRunRunning); }
 
 void Beep() { host::SoundBeep(); }
 
