@@ -2,20 +2,19 @@
 
 #include <cstring>
 
-#include "engine/code_view_ops.h"
+#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_files.h"
 #include "engine/key_maps.h"
 #include "engine/line_editor.h"
+#include "engine/option_command.h"
 #include "engine/output_file.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "engine/text_screen.h"
-#include "target/run_control.h"
-#include "target/target_memory.h"
 
 namespace engine {
 
@@ -80,8 +79,8 @@ int MappedKey() {
 
 // A character (typed or queued).
 int CharacterKey(int ch) {
-  if (ch == 27 && LineEdit.EditCode == 0 && (TargetRunState() & 1)) {
-    RequestRunBreak(1);
+  if (ch == 27 && LineEdit.EditCode == 0 && (TargetCalls.TargetRunState() & 1)) {
+    TargetCalls.RequestRunBreak(1);
     Out.BreakRequest = 1;
     return 0;
   }
@@ -108,8 +107,8 @@ int KeyCodeToIndex(int code) {
 int ReadKeyEvent() {
   if (PlaybackActive()) return PlaybackKeyEvent();
   if (!YieldForInput(kStatusWaiting)) {
-    if (const uint16_t kind = ::TakePendingAccessError()) ::ReportMemoryAccessError(kind);
-    PollRunWhileWaiting();
+    TargetCalls.ReportPendingAccessError();
+    TargetCalls.PollRunWhileWaiting();
     return 0;
   }
   if (!Hs.EventWaiting) RecordKey(Hs.KeyModifiers, Hs.KeyCode, Hs.KeyChar);
@@ -132,14 +131,14 @@ int KeyIn() {
     if (KeyInput.KeyMode == 1) UpdateStatusLegend();
     return 0;
   }
-  if (KeyInput.StatusNoticeShown && !(KeyInput.StatusNoticeShown == 2 && (TargetRunState() & 1))) LeaveScreenMode();
+  if (KeyInput.StatusNoticeShown && !(KeyInput.StatusNoticeShown == 2 && (TargetCalls.TargetRunState() & 1))) LeaveScreenMode();
   LineEdit.EditCode = 0;
   if (KeyInput.CtrlQPrefix) KeyInput.CtrlQPrefix = static_cast<uint16_t>((KeyInput.CtrlQPrefix + 1) % 4);
   if (Hs.EventWaiting) {
     // The quit event is honoured in every key mode and wait depth; other events only where
     // a command line is read.
     if (Hs.EngineInput.Key == kEventQuit || (KeyInput.KeyWaitDepth == 1 && KeyInput.KeyMode == 1)) {
-      DispatchConsoleEvent();
+      CommandCalls.DispatchConsoleEvent();
     } else {
       Hs.EngineInput.Key = 0;
       Hs.EventWaiting = 0;
@@ -163,10 +162,10 @@ int GetKey() {
 }
 
 int PollKey() {
-  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
   if (PlaybackActive()) return PlaybackPoll();
   int got = PollInputThrottled();
-  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
   return got ? Hs.KeyChar : 0;
 }
 
@@ -174,7 +173,7 @@ int ReadNavigationKey(int* out) {
   for (;;) {
     if (!ReadKeyEvent()) continue;
     if (Hs.EventWaiting) {
-      if (Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+      if (Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
       Hs.EngineInput.Key = 0;
       Hs.EventWaiting = 0;
       continue;

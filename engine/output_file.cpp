@@ -5,16 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/macro_table.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 #include "host/codepage.h"
 #include "host/messages.h"
 #include "host/paths.h"
-#include "program/source_files.h"
 
 using enum host::MessageId;
 
@@ -114,7 +115,7 @@ void TakeFileName(const char* text, char* out, size_t size) {
   size_t copied = n < size ? n : size - 1;
   std::memcpy(out, name, copied);
   out[copied] = 0;
-  if (copied) program::QualifyFileName(out, size);
+  if (copied) ProgramCalls.QualifyFileName(out, size);
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ void OpenOutputFile(const char* name, bool append) {
 }
 
 void CmdOutputFile(const char* text, bool append) {
-  FileCommandHook(0);
+  CommandCalls.FileCommandHook(0);
   CloseOutputFile();
   char name[kLineSize];
   TakeFileName(text, name, sizeof name);
@@ -211,7 +212,7 @@ void CmdOutputFile(const char* text, bool append) {
 }
 
 void CmdCommandFile(const char* text) {
-  FileCommandHook(0);
+  CommandCalls.FileCommandHook(0);
   char name[kLineSize];
   TakeFileName(text, name, sizeof name);
   if (!name[0]) return;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/host_services.h"
 #include "frontend/list_windows.h"
 #include "frontend/window_helpers.h"

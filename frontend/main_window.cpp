@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/engine_gate.h"
+#include "commands/code_view.h"
+#include "commands/engine_gate.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/dialog_common.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_internal.h"
+#include "commands/code_view.h"
+#include "commands/code_view_internal.h"
 #include "engine/host_services.h"
 #include "host/messages.h"
 #include "program/evaluator.h"

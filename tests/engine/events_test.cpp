@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/line_list.h"
 #include "engine/text_screen.h"
 #include "program/module_lines.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/code_view.h"
-#include "engine/engine_gate.h"
+#include "commands/code_view.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/host_services.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
@@ -49,6 +50,7 @@ class ProgramFixture : public ::testing::Test {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     InstallFrontendHooks();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/engine_words.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "engine/startup.h"
 #include "frontend/project_file.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     ready = true;
   }
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/evaluator.h"
 #include "program/install_hooks.h"
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     fuzz::KeepAreaBlocks();
     fuzz::ResetEngineWords();
     driver = StartEngine();

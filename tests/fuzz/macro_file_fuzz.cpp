@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     fuzz::KeepAreaBlocks();
     fuzz::ResetEngineWords();
     ready = true;

@@ -3,6 +3,7 @@
 // view's rows and their line ring, plain text), forwards, backwards and past its end.
 #include <cstdint>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/install_hooks.h"
 #include "program/source_files.h"
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     ready = true;
   }
   fuzz::WriteWorkFile(kFileName, data, size);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/interpreter.h"
 #include "target/breakpoints.h"
 #include "target/monitor_link_state.h"

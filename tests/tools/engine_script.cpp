@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "engine/key_files.h"
 #include "program/install_hooks.h"
@@ -417,6 +418,7 @@ int main(int argc, char** argv) {
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
+  engine::InstallCommandHooks();
   ScriptOptions options;
   options.engine.timeoutMs = kDefaultTimeoutSeconds * 1000;
   if (!ParseArguments(argc, argv, options)) {

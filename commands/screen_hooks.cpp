@@ -1,6 +1,6 @@
 // Calls from the text screen into parts of the engine that fill these bodies as they are built.
-#include "engine/code_view.h"
-#include "engine/event_dispatch.h"
+#include "commands/code_view.h"
+#include "commands/event_dispatch.h"
 #include "engine/text_screen.h"
 #include "target/memory_commands.h"
 #include "target/trace_access.h"

@@ -1,12 +1,12 @@
 // The window events and the console's scroll-bar position.
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_internal.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_internal.h"
+#include "commands/code_view_ops.h"
 #include "engine/console_output.h"
 #include "host/messages.h"
 #include "engine/coroutine.h"

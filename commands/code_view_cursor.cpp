@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/key_files.h"
 
 namespace engine {

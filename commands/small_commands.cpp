@@ -2,8 +2,9 @@
 // this system recognises but does not offer, and the empty hooks other commands call.
 #include <cstdio>
 
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/command_handlers.h"
-#include "engine/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
@@ -13,6 +14,8 @@
 #include "engine/standins.h"
 #include "engine/startup.h"
 #include "host/messages.h"
+#include "target/run_control_engine.h"
+#include "target/target_client_engine.h"
 
 using enum host::MessageId;
 

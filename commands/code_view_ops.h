@@ -2,12 +2,13 @@
 // What the engine does at the code cursor: its address, opening an INS window on or printing the word under
 // it, finding a function's definition, running to it, toggling its breakpoint, adding a
 // watch, picking a module, selecting a word interactively, and searching the console or the
-// code view through the front end's find dialog. Also the status texts, the status legend,
-// the OPTION command, and the range of the file or function around the current address for
-// the code windows' locks.
+// code view through the front end's find dialog; and the range of the file or function
+// around the current address for the code windows' locks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "engine/option_command.h"
 
 namespace engine {
 
@@ -70,11 +71,6 @@ struct ViewSearchWords {
 };
 extern ViewSearchWords ViewSearch;
 
-// The option values of OPTION and the option dialog (value 0 is always 0).
-struct OptionValues {
-  uint16_t value[7] = {};
-};
-
 // ---- The code cursor ------------------------------------------------------------------------
 
 // The address under the code cursor; 1 when there is one (a refusal beeps when beep is set).
@@ -118,14 +114,6 @@ int WordPartKind(const char* text, int flag);
 bool IsIdentifierChar(int ch);
 void DropLeadingChars(char* text, size_t n);
 void PrependString(char* text, size_t size, const char* prefix);
-
-// ---- Status texts, the legend, OPTION -------------------------------------------------------
-
-void ShowRunStatusText(const char* text);
-void ShowStatusText(const char* text);
-void PostStatusLegend();
-void ReadOptionValues(OptionValues& v);
-void StoreOptionValues(const OptionValues& v);
 
 // ---- The code windows' locks -----------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 // The key handler table: the operations that cursor, function, Ctrl-letter and Ctrl-digit keys
 // run. Line-editing entries hand the line editor an Esc code; with the code cursor on the same
 // keys work on the code view; the others post requests to the front end or run the target.
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"

@@ -1,9 +1,9 @@
 // The code view's answers to the hooks of the parts that show code.
-#include "engine/code_view_wiring.h"
+#include "commands/code_view_wiring.h"
 
 #include <cstring>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "program/load_command.h"
 #include "program/program_hooks.h"
 #include "target/board_config.h"

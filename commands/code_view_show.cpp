@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_internal.h"
+#include "commands/code_view.h"
+#include "commands/code_view_internal.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"

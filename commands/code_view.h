@@ -11,8 +11,6 @@
 
 namespace engine {
 
-// View modes.
-enum : uint16_t { kViewModeNone = 0, kViewModeDisassembly = 1, kViewModeSource = 2 };
 // Row kinds (CodeRowKind).
 enum : uint8_t { kRowInstruction = 0, kRowLabel = 1, kRowSourceLine = 2 };
 // Attributes of the marks.

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"

@@ -1,6 +1,6 @@
 // The code view's state, its window context, the view modes, the title, the scroll-bar
 // publication and the refresh of what is shown.
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 
 #include <cctype>
 #include <cstdio>

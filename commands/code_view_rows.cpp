@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_internal.h"
+#include "commands/code_view.h"
+#include "commands/code_view_internal.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"

@@ -1,9 +1,9 @@
 // The engine gate RunEngineCommand.
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 
 #include <cstring>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "engine/line_editor.h"

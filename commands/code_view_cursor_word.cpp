@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/console_output.h"

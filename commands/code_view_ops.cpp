@@ -1,6 +1,6 @@
 // The code cursor and what acts at it: its address, running to it, its breakpoint; the
 // module list; the run keys; the range of the file or function the code windows lock on.
-#include "engine/code_view_ops.h"
+#include "commands/code_view_ops.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_view.h"
-#include "engine/code_view_internal.h"
+#include "commands/code_view.h"
+#include "commands/code_view_internal.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"

@@ -2,7 +2,7 @@
 // first, and the walk back and forth through them.
 #include <cstring>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "program/module_lines.h"
 #include "program/symbol_store.h"
 #include "target/disassembler_text.h"

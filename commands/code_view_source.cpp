@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_internal.h"
+#include "commands/code_view.h"
+#include "commands/code_view_internal.h"
 #include "engine/console_output.h"
 #include "program/module_lines.h"
 #include "program/source_files.h"

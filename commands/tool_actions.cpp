@@ -3,11 +3,11 @@
 // break, set or clear a breakpoint.
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/host_services.h"
 #include "engine/key_maps.h"
-#include "engine/tool_actions.h"
+#include "commands/tool_actions.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_text.h"
 #include "target/run_control.h"
