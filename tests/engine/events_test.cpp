@@ -24,8 +24,8 @@
 #include "target/breakpoints.h"
 #include "target/disassembler_text.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
-#include "tests/tools/script_keys.h"
+#include "tools/engine_driver.h"
+#include "tools/script_keys.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/interpreter.h"
 #include "program/load_command.h"
 #include "program/watch_list.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

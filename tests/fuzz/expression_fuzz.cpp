@@ -13,7 +13,7 @@
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/engine_reset.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

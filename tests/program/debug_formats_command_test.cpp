@@ -9,7 +9,7 @@
 #include "target/run_control.h"
 #include "tests/program/debug_formats_support.h"
 #include "tests/target/client_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/fixtures/coff_writer.h"
 #include "tests/program/loader_support.h"
 #include "tests/target/client_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "target/install_hooks.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
-#include "tests/tools/engine_driver.h"
-#include "tests/tools/script_bus.h"
-#include "tests/tools/script_keys.h"
+#include "tools/engine_driver.h"
+#include "tools/script_bus.h"
+#include "tools/script_keys.h"
 
 namespace {
 

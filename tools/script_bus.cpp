@@ -1,4 +1,4 @@
-#include "tests/tools/script_bus.h"
+#include "tools/script_bus.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tests/tools/script_keys.h"
+#include "tools/script_keys.h"
 
 #include <strings.h>
 
