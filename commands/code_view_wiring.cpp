@@ -9,7 +9,7 @@
 #include "target/board_config.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_text.h"
-#include "target/disassembler_wiring.h"
+#include "commands/disassembler_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 

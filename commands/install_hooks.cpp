@@ -2,11 +2,12 @@
 
 #include "commands/code_view.h"
 #include "commands/code_view_wiring.h"
+#include "commands/disassembler_wiring.h"
 #include "commands/engine_gate.h"
 #include "commands/event_dispatch.h"
+#include "commands/memory_commands_wiring.h"
 #include "commands/tool_actions.h"
 #include "engine/command_calls.h"
-#include "engine/engine_hooks.h"
 #include "engine/interpreter.h"
 #include "engine/key_maps.h"
 #include "engine/text_screen.h"
@@ -15,10 +16,11 @@ namespace engine {
 
 void InstallCommandHooks() {
   InstallCodeViewHooks();
+  InstallDisassemblerHooks();
+  InstallMemoryCommandHooks();
   CommandCallTable& c = CommandCalls;
   c.RunCommand = [](int index) { CommandHandlerTable[index](); };
   c.RunKeyEntry = [](int n) -> uint16_t { return KeyHandlerTable[n] ? KeyHandlerTable[n]() : 0; };
-  c.FileCommandHook = FileCommandHook;
   c.CodeViewShowsDisassembly = CodeViewShowsDisassembly;
   c.CodeViewHasFocus = CodeViewHasFocus;
   c.CodeViewScroll = CodeViewScroll;

@@ -90,11 +90,6 @@ void CmdNc() {
   CmdMonitorCommand();
 }
 
-void FileCommandHook(int) {}
-void StepReportHook() {}
-void BeforeRegisterAccessHook() {}
-void AfterRegisterAccessHook() {}
-void AfterTargetWriteHook() {}
 uint32_t GetCurrentAddress() { return ReadProgramCounter(); }
 
 }  // namespace engine

@@ -14,7 +14,6 @@ struct CommandCallTable {
   host::Hook<void(int)> RunCommand{"RunCommand"};
   // Entry n of the key handler table (out of range or empty: 0).
   host::Hook<uint16_t(int)> RunKeyEntry{"RunKeyEntry"};
-  host::Hook<void(int)> FileCommandHook{"FileCommandHook"};
   // The code view beside the console.
   host::Hook<bool()> CodeViewShowsDisassembly{"CodeViewShowsDisassembly"};
   host::Hook<bool()> CodeViewHasFocus{"CodeViewHasFocus"};

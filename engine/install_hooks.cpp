@@ -25,10 +25,10 @@ void CheckEngineHooks(host::UnsetHooks& unset) {
                  p.StoreText, p.StoreName, p.StoredTextBytes, p.FetchText, p.DefineTexts, p.EvalNumber,
                  p.ClearInspectState, p.CloseSourceFiles, p.QualifyFileName, p.StartListing, p.NextListingLine);
   const CommandCallTable& c = CommandCalls;
-  unset.AddTable("CommandCalls", c, c.RunCommand, c.RunKeyEntry, c.FileCommandHook, c.CodeViewShowsDisassembly,
-                 c.CodeViewHasFocus, c.CodeViewScroll, c.CodeViewLineText, c.SetViewMode, c.RedrawCodeView,
-                 c.ListingCanContinue, c.PrintNextListingLine, c.PublishConsoleScroll, c.DispatchConsoleEvent,
-                 c.GetHistoryViewState, c.SetHistoryViewState, c.RunToolAction);
+  unset.AddTable("CommandCalls", c, c.RunCommand, c.RunKeyEntry, c.CodeViewShowsDisassembly, c.CodeViewHasFocus,
+                 c.CodeViewScroll, c.CodeViewLineText, c.SetViewMode, c.RedrawCodeView, c.ListingCanContinue,
+                 c.PrintNextListingLine, c.PublishConsoleScroll, c.DispatchConsoleEvent, c.GetHistoryViewState,
+                 c.SetHistoryViewState, c.RunToolAction);
 }
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_hooks.h"
@@ -89,7 +88,7 @@ void WriteMacroFile(const char* text) {
   name[n] = 0;
   if (!name[0]) return;
   ProgramCalls.QualifyFileName(name, sizeof name);
-  CommandCalls.FileCommandHook(0);
+  FileCommandHook(0);
   OpenOutputFile(name, false);
   WriteFileText("* loading ");
   WriteFileText(text);

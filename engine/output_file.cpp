@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
@@ -203,7 +202,7 @@ void OpenOutputFile(const char* name, bool append) {
 }
 
 void CmdOutputFile(const char* text, bool append) {
-  CommandCalls.FileCommandHook(0);
+  FileCommandHook(0);
   CloseOutputFile();
   char name[kLineSize];
   TakeFileName(text, name, sizeof name);
@@ -212,7 +211,7 @@ void CmdOutputFile(const char* text, bool append) {
 }
 
 void CmdCommandFile(const char* text) {
-  CommandCalls.FileCommandHook(0);
+  FileCommandHook(0);
   char name[kLineSize];
   TakeFileName(text, name, sizeof name);
   if (!name[0]) return;

@@ -6,8 +6,6 @@
 #include "target/board_config.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_commands.h"
-#include "target/disassembler_wiring.h"
-#include "target/memory_commands_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -53,8 +51,6 @@ void InstallEngineCalls() {
 void InstallTargetHooks() {
   InstallEngineCalls();
   InstallRunControlHooks();
-  InstallDisassemblerHooks();
-  InstallMemoryCommandHooks();
   InstallBacktraceHooks();
   InstallSystemCallHooks();
 }

@@ -1,4 +1,4 @@
 #pragma once
 // Plugs the disassembler and the listing commands into the memory layer, the register copy,
-// the symbol store, the sources and the code view (part of InstallTargetHooks).
+// the symbol store, the sources and the code view (part of InstallCommandHooks).
 void InstallDisassemblerHooks();

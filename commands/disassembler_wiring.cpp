@@ -1,5 +1,5 @@
 // The disassembler's and the listing commands' hooks, wired to the parts that answer them.
-#include "target/disassembler_wiring.h"
+#include "commands/disassembler_wiring.h"
 
 #include <cstring>
 

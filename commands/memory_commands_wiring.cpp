@@ -1,6 +1,6 @@
 // Memory watches are dump lines of their own settings; the memory window's data lists reach
 // StoreValueList through the engine gate.
-#include "target/memory_commands_wiring.h"
+#include "commands/memory_commands_wiring.h"
 
 #include <cstring>
 
