@@ -5,6 +5,7 @@
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "engine/text_screen.h"
 #include "host/clock.h"
 #include "host/codepage.h"
@@ -15,8 +16,8 @@ void SetCaretPos(uint16_t column, uint16_t row) {
   Hs.CaretColumn = column;
   Hs.CaretRow = row;
   if (Co.EngineEntered) {
-    PollBackgroundRun();
-    if (RunStoppedMeanwhile()) AbortToMain();
+    TargetCalls.PollBackgroundRun();
+    if (TargetCalls.RunStoppedMeanwhile()) AbortToMain();
   }
 }
 

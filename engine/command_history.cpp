@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 
 namespace engine {
@@ -140,14 +141,14 @@ int SymbolComplete(const char* prefix, char* destination, size_t size, RecallDir
   char name[256];
   for (;;) {
     if (direction == RecallDirection::Newer) {
-      if (!SymbolNameAt(symbolPosition, name, sizeof name)) return 0;
+      if (!ProgramCalls.SymbolNameAt(symbolPosition, name, sizeof name)) return 0;
       ++symbolPosition;
     } else {
       if (symbolPosition == 0) return 0;
-      if (!SymbolNameAt(--symbolPosition, name, sizeof name)) return 0;
+      if (!ProgramCalls.SymbolNameAt(--symbolPosition, name, sizeof name)) return 0;
     }
     const char* shown = (!keepUnderscore && name[0] == '_') ? name + 1 : name;
-    if (SymbolNameMatches(prefix, shown)) {
+    if (ProgramCalls.SymbolNameMatches(prefix, shown)) {
       size_t n = strnlen(shown, size - 1);
       std::memcpy(destination, shown, n);
       destination[n] = 0;

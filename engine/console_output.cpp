@@ -14,11 +14,11 @@
 #include "engine/macro_table.h"
 #include "engine/output_file.h"
 #include "engine/line_list.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/messages.h"
-#include "program/evaluator.h"
 
 using enum host::MessageId;
 
@@ -319,7 +319,7 @@ intptr_t ParseNumberText() {
   char saved = *p;
   *p = 0;
   const char* stop = start;
-  intptr_t value = program::EvalNumber(start, &stop);
+  intptr_t value = ProgramCalls.EvalNumber(start, &stop);
   *p = saved;
   Eng.ParsePointer = const_cast<char*>(stop);
   return value;

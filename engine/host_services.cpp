@@ -9,6 +9,7 @@
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "host/codepage.h"
 #include "host/dialogs.h"
 #include "host/files.h"
@@ -106,7 +107,7 @@ void ErrorBox(int n, const char* text) {
     const char* resource = host::StringResource(n + 1);
     chosen = resource ? resource : "";
   } else if (n == 0xFFFF) {
-    chosen = LastTargetErrorText();
+    chosen = TargetCalls.LastTargetErrorText();
   } else if (text) {
     chosen = text;
   } else {

@@ -1,13 +1,14 @@
 // Waiting for input, the target-hang watchdog and the actions the tool interface asks for.
 #include <cstdio>
 
+#include "engine/command_calls.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_input.h"
+#include "engine/program_calls.h"
+#include "engine/target_calls.h"
 #include "engine/text_screen.h"
-#include "engine/tool_actions.h"
 #include "engine/standins.h"
 #include "host/messages.h"
 #include "host/tick.h"
@@ -20,11 +21,11 @@ int YieldForInput(uint16_t status) {
   Hs.EngineStatus = status;
   if (status == kEngineWaiting) {
     Hs.StopPending = 0;
-    CloseSourceFiles();
+    ProgramCalls.CloseSourceFiles();
     // Trace data shown in the history window went stale: the window is refreshed.
-    if (GetHistoryViewState() == 2) {
+    if (CommandCalls.GetHistoryViewState() == 2) {
       Hs.EngineRequest.Code = kReqRefreshHistory;
-      SetHistoryViewState(0);
+      CommandCalls.SetHistoryViewState(0);
     }
   }
   YieldToGui();
@@ -46,7 +47,7 @@ int YieldForInput(uint16_t status) {
 }
 
 int RequireTargetStopped() {
-  if (!(TargetRunState() & 1)) return 1;
+  if (!(TargetCalls.TargetRunState() & 1)) return 1;
   SetStatusCode(kStatusUnavailableNow, 1);
   return 0;
 }
@@ -65,12 +66,12 @@ int CheckTargetHang() {
     AbortToMain();
   }
   if (!Hs.StopPending) {
-    Hs.PendingMessage = StopRunningTarget() ? 808 : 809;
+    Hs.PendingMessage = TargetCalls.StopRunningTarget() ? 808 : 809;
     Hs.StopPending = 1;
   }
   PollKey();
-  if (Hs.StopPending && TargetStillRuns()) {
-    ReinitTargetLink();
+  if (Hs.StopPending && TargetCalls.TargetStillRuns()) {
+    TargetCalls.ReinitTargetLink();
     Hs.PendingMessage = 0;
   }
   int pending = Hs.StopPending;
@@ -79,12 +80,12 @@ int CheckTargetHang() {
 }
 
 void RetryTargetInit() {
-  SetRunState(0);
+  TargetCalls.SetRunState(0);
   Eng.ErrorFlag = 0;
   GuardedCall([] {
     if (Hs.PendingMessage) return;
     SetHangTimeout(1000);
-    InitTarget(1);
+    TargetCalls.InitTarget(1);
   });
   ResetScreenMode();
 }
@@ -96,10 +97,10 @@ void RunDeferredAction() {
     case 3: PostRequest(kReqActivateWindow, 1, Hs.ToolArgument, 0); break;
     case 9: PostRequest(kReqRefreshLists); break;
     case 10:
-      RedrawCodeView(0);
+      CommandCalls.RedrawCodeView(0);
       PostRequest(kReqRefreshLists);
       break;
-    default: RunToolAction(action); break;
+    default: CommandCalls.RunToolAction(action); break;
   }
   Hs.ToolRequest = 0;
 }

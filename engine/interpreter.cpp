@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
@@ -12,11 +13,12 @@
 #include "engine/macro_table.h"
 #include "engine/output_file.h"
 #include "engine/output_capture.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 #include "host/messages.h"
-#include "program/symbol_store.h"
 
 using enum host::MessageId;
 
@@ -145,11 +147,11 @@ bool IsAssignment(const char* text) {
 }  // namespace
 
 void ExecuteLine() {
-  PollBackgroundRun();
+  TargetCalls.PollBackgroundRun();
   if (Eng.ErrorFlag) return;
   char* arg0 = Interp.Args.argv[0];
   if (arg0[0] == '&') {
-    CmdMonitorCommand();
+    TargetCalls.MonitorCommand();
     return;
   }
   if (Interp.LineBuffer[0] == '{' || arg0[0] == '{') {
@@ -163,7 +165,7 @@ void ExecuteLine() {
   }
   if (IsAssignment(arg0)) {
     bool isRegister = false;
-    RegisterAssign(arg0, isRegister);
+    TargetCalls.RegisterAssign(arg0, isRegister);
     if (Eng.ErrorFlag && !isRegister) {
       Eng.ErrorFlag = 0;
       AssignSymbol(arg0);
@@ -226,19 +228,19 @@ void RunCommandToken(int token, int offset) {
   Interp.CommandText[kLineSize - 1] = 0;
   Eng.ParsePointer = Interp.CommandText + offset;
   DispatchCommandToken(token);
-  program::SortSymbolsIfDirty();
+  ProgramCalls.SortSymbolsIfDirty();
 }
 
 void DispatchCommandToken(int token) {
   if (Interp.CommandText[0] == 0) return;
   if (token >= kFirstCommandToken && token <= 0xFF) {
     Interp.CommandPhase = 1;
-    CommandHandlerTable[token - kFirstCommandToken]();
+    CommandCalls.RunCommand(token - kFirstCommandToken);
     Interp.CommandPhase = 0;
   } else {
     CmdUnsupported();
   }
-  InvalidateTargetReadCache();
+  TargetCalls.InvalidateTargetReadCache();
 }
 
 void EchoLine() {
@@ -268,7 +270,7 @@ void ReportError(int n) {
     ErrorBox(n, nullptr);
   } else if (n == -1) {
     PutChar('\n');
-    PutString(LastTargetErrorText());
+    PutString(TargetCalls.LastTargetErrorText());
   } else {
     PrintMessageId(n);
   }
@@ -286,7 +288,7 @@ void PrintMessageId(int n) {
   Out.EchoFlag = 1;
   ReportError(n);
   if (n == host::kMsgCommandError) Eng.ErrorFlag = 0;
-  CloseSourceFiles();
+  ProgramCalls.CloseSourceFiles();
   CloseCommandFile();
   CloseOutputFile();
   AbortToMain();
@@ -311,7 +313,7 @@ void AssignSymbol(char* text) {
   char* v = SkipBlanksFrom(value);
   const char* can = MatchPrefix("CAN", v);
   if (can && (*can == 0 || *can == ' ')) {
-    if (program::DeleteSymbol(name) != 0) CommandError(kMsgBadData);
+    if (ProgramCalls.DeleteSymbol(name) != 0) CommandError(kMsgBadData);
     return;
   }
   char* saved = Eng.ParsePointer;
@@ -320,9 +322,9 @@ void AssignSymbol(char* text) {
   Eng.ParsePointer = saved;
   if (Eng.ErrorFlag) CommandError(kMsgBadData);
   // A name that exists takes the new value in its own record; the store does not grow.
-  if (program::RedefineSymbol(name, static_cast<uint32_t>(number)) != 0) {
-    program::DeleteSymbol(name);
-    if (program::DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(kMsgDebugAreaFull);
+  if (ProgramCalls.RedefineSymbol(name, static_cast<uint32_t>(number)) != 0) {
+    ProgramCalls.DeleteSymbol(name);
+    if (ProgramCalls.DefineSymbol(name, static_cast<uint32_t>(number)) != 0) CommandError(kMsgDebugAreaFull);
   }
   if (Macro.Depth == 0) PrintMessageId(kMsgSymbolDefined);
 }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/command_calls.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
-#include "engine/event_dispatch.h"
 #include "engine/key_input.h"
 
 namespace engine {
@@ -35,7 +35,7 @@ void EndPlayback() {
 // ends the playback, others are dropped; the quit event (the window closing) is honoured.
 void PlaybackYield(uint16_t status) {
   YieldForInput(status);
-  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
   if (Hs.KeyChar == 27 && Hs.KeyCode == 0) EndPlayback();
   Hs.KeyChar = 0;
   Hs.KeyCode = 0;

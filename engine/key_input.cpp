@@ -2,20 +2,19 @@
 
 #include <cstring>
 
-#include "engine/code_view_ops.h"
+#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_files.h"
 #include "engine/key_maps.h"
 #include "engine/line_editor.h"
+#include "engine/option_command.h"
 #include "engine/output_file.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "engine/text_screen.h"
-#include "target/run_control.h"
-#include "target/target_memory.h"
 
 using namespace target;
 
@@ -87,8 +86,8 @@ int MappedKey() {
 
 // A character (typed or queued).
 int CharacterKey(int ch) {
-  if (ch == 27 && LineEdit.EditCode == 0 && (TargetRunState() & 1)) {
-    RequestRunBreak(1);
+  if (ch == 27 && LineEdit.EditCode == 0 && (TargetCalls.TargetRunState() & 1)) {
+    TargetCalls.RequestRunBreak(1);
     Out.BreakRequest = 1;
     return 0;
   }
@@ -115,8 +114,8 @@ int KeyCodeToIndex(int code) {
 int ReadKeyEvent() {
   if (PlaybackActive()) return PlaybackKeyEvent();
   if (!YieldForInput(kEngineWaiting)) {
-    if (const uint16_t kind = target::TakePendingAccessError()) target::ReportMemoryAccessError(kind);
-    PollRunWhileWaiting();
+    TargetCalls.ReportPendingAccessError();
+    TargetCalls.PollRunWhileWaiting();
     return 0;
   }
   if (!Hs.EventWaiting) RecordKey(Hs.KeyModifiers, Hs.KeyCode, Hs.KeyChar);
@@ -139,14 +138,14 @@ int KeyIn() {
     if (KeyInput.KeyMode == 1) UpdateStatusLegend();
     return 0;
   }
-  if (KeyInput.StatusNoticeShown && !(KeyInput.StatusNoticeShown == 2 && (TargetRunState() & 1))) LeaveScreenMode();
+  if (KeyInput.StatusNoticeShown && !(KeyInput.StatusNoticeShown == 2 && (TargetCalls.TargetRunState() & 1))) LeaveScreenMode();
   LineEdit.EditCode = 0;
   if (KeyInput.CtrlQPrefix) KeyInput.CtrlQPrefix = static_cast<uint16_t>((KeyInput.CtrlQPrefix + 1) % 4);
   if (Hs.EventWaiting) {
     // The quit event is honoured in every key mode and wait depth; other events only where
     // a command line is read.
     if (Hs.EngineInput.Key == kEventQuit || (KeyInput.KeyWaitDepth == 1 && KeyInput.KeyMode == 1)) {
-      DispatchConsoleEvent();
+      CommandCalls.DispatchConsoleEvent();
     } else {
       Hs.EngineInput.Key = 0;
       Hs.EventWaiting = 0;
@@ -170,10 +169,10 @@ int GetKey() {
 }
 
 int PollKey() {
-  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
   if (PlaybackActive()) return PlaybackPoll();
   int got = PollInputThrottled();
-  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+  if (Hs.EventWaiting && Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
   return got ? Hs.KeyChar : 0;
 }
 
@@ -181,7 +180,7 @@ int ReadNavigationKey(int* out) {
   for (;;) {
     if (!ReadKeyEvent()) continue;
     if (Hs.EventWaiting) {
-      if (Hs.EngineInput.Key == kEventQuit) DispatchConsoleEvent();
+      if (Hs.EngineInput.Key == kEventQuit) CommandCalls.DispatchConsoleEvent();
       Hs.EngineInput.Key = 0;
       Hs.EventWaiting = 0;
       continue;

@@ -1,5 +1,6 @@
 #include "engine/key_maps.h"
 
+#include "engine/command_calls.h"
 #include "engine/engine_words.h"
 
 namespace engine {
@@ -26,8 +27,8 @@ int CtrlLetterEntry(int c) {
 }
 
 uint16_t RunKeyHandler(int n) {
-  if (n < 0 || n >= kKeyHandlerCount || !KeyHandlerTable[n]) return 0;
-  return KeyHandlerTable[n]();
+  if (n < 0 || n >= kKeyHandlerCount) return 0;
+  return CommandCalls.RunKeyEntry(n);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/command_calls.h"
 #include "engine/command_history.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
@@ -295,7 +296,7 @@ void EchoEditChar(int ch) {
 }
 
 void PlaceCaret() {
-  if (CodeViewHasFocus()) return;  // the code view's cursor has the caret
+  if (CommandCalls.CodeViewHasFocus()) return;  // the code view's cursor has the caret
   uint16_t column = Scr.CursorColumn, row = Scr.CursorRow;
   if ((Hs.KeyModifiers & kModShift) || !E.AtEnd) {
     HideCaretPos();

@@ -6,8 +6,8 @@
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
 #include "engine/macro_table.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
-#include "program/evaluator.h"
 
 namespace engine {
 
@@ -225,7 +225,7 @@ intptr_t EvalCondition(const char* text) {
   char copy[kLineSize];
   CopyText(copy, sizeof copy, p);
   const char* end = copy;
-  intptr_t value = program::EvalNumber(copy, &end);
+  intptr_t value = ProgramCalls.EvalNumber(copy, &end);
   return Eng.ErrorFlag ? 0 : value;
 }
 

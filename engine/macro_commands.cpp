@@ -12,10 +12,9 @@
 #include "engine/key_input.h"
 #include "engine/macro_table.h"
 #include "engine/output_file.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 #include "host/messages.h"
-#include "program/listing.h"
-#include "program/source_files.h"
 
 using enum host::MessageId;
 
@@ -88,7 +87,7 @@ void WriteMacroFile(const char* text) {
   std::memcpy(name, text, n);
   name[n] = 0;
   if (!name[0]) return;
-  program::QualifyFileName(name, sizeof name);
+  ProgramCalls.QualifyFileName(name, sizeof name);
   FileCommandHook(0);
   OpenOutputFile(name, false);
   WriteFileText("* loading ");
@@ -119,19 +118,19 @@ void RunMlist() {
     int slot = FindUserMacro(text);
     if (slot < 0) return;
     const char* p = MacroBody(Macro.Table[slot]);
-    program::StartListing();
+    ProgramCalls.StartListing();
     while (*p) {
       while (*p && *p != '\r') PutChar(static_cast<uint8_t>(*p++));
       if (*p == '\r') ++p;
-      if (program::NextListingLine()) return;
+      if (ProgramCalls.NextListingLine()) return;
     }
     return;
   }
-  program::StartListing();
+  ProgramCalls.StartListing();
   for (uint32_t i = Macro.Count; i-- > 0;) {
     if (IsBuiltin(Macro.Table[i])) continue;
     PutString(Macro.Table[i]);
-    if (program::NextListingLine()) return;
+    if (ProgramCalls.NextListingLine()) return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/line_editor.h"
 #include "engine/macro_table.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "host/messages.h"
 
 using enum host::MessageId;
@@ -53,7 +54,7 @@ void RunMacroBody(MacroFrame* frame) {
   MacroFrame* previous = Macro.Frame;
   Macro.Frame = frame;
   for (;;) {
-    if (RunStoppedMeanwhile()) FinishTargetStop();
+    if (TargetCalls.RunStoppedMeanwhile()) TargetCalls.FinishTargetStop();
     if (Out.LastPrintedChar != '\n') EchoChar('\n');
     EchoChar(EngineFlags.PromptChar);
     if (!ReadMacroLine()) break;

@@ -11,6 +11,7 @@
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
 #include "engine/standins.h"
+#include "engine/target_calls.h"
 #include "host/messages.h"
 
 using enum host::MessageId;
@@ -172,7 +173,7 @@ int PendingBreakLine() {
   uint16_t n = Macro.PendingBreakCommand;
   Macro.PendingBreakCommand = 0;
   if (n < 1 || n > 15) return 0;
-  const char* text = BreakPointCommandText(n);
+  const char* text = TargetCalls.BreakPointCommandText(n);
   if (!text || !*text) return 0;
   size_t length = strnlen(text, kLineSize - 1);
   std::memcpy(Interp.LineBuffer, text, length);

@@ -1,8 +1,9 @@
 // OPTION: the execution mode and the case distinction of symbol names; the option values
 // the option dialog shares; the status texts and the status legend.
+#include "engine/option_command.h"
+
 #include <cstdio>
 
-#include "engine/code_view_ops.h"
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
@@ -10,8 +11,8 @@
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
 #include "engine/option_words.h"
+#include "engine/program_calls.h"
 #include "host/messages.h"
-#include "program/symbol_queries.h"
 
 namespace engine {
 
@@ -79,7 +80,7 @@ void ReadOptionValues(OptionValues& v) {
   v.value[kValueMode] = t & kModeMask;
   v.value[kValueForcedBreak] = (t & kForcedBreakBit) ? 1 : 0;
   v.value[kValueSwap] = (t & kSwapOffBit) ? 0 : 1;
-  v.value[kValueCase] = program::SymbolQuery.CaseWord ? 0 : 1;
+  v.value[kValueCase] = ProgramCalls.SymbolCaseWord() ? 0 : 1;
   v.value[kValueCodeSize] = ExecutionOptions.CodeSize == 2 ? 1 : 0;
   v.value[kValueDataSize] = ExecutionOptions.DataSize == 4 ? 1 : 0;
 }
@@ -90,7 +91,7 @@ void StoreOptionValues(const OptionValues& v) {
   if (v.value[kValueForcedBreak]) t |= kForcedBreakBit;
   if (!v.value[kValueSwap]) t |= kSwapOffBit;
   ExecutionOptions.TargetOption = t;
-  program::SymbolQuery.CaseWord = v.value[kValueCase] ? 0 : 1;
+  ProgramCalls.SetSymbolCaseWord(v.value[kValueCase] ? 0 : 1);
   ExecutionOptions.CodeSize = v.value[kValueCodeSize] ? 2 : 1;
   ExecutionOptions.DataSize = v.value[kValueDataSize] ? 4 : 2;
 }

@@ -3,7 +3,7 @@
 
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
-#include "program/value_format.h"
+#include "engine/program_calls.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ void BeginOutputCapture(char* buffer, uint16_t size) {
   Out.CaptureSize = size;
   if (buffer) buffer[0] = 0;
   Eng.ErrorFlag = 0;
-  program::ClearInspectState();
+  ProgramCalls.ClearInspectState();
 }
 
 void EndOutputCapture() {

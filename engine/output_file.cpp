@@ -11,11 +11,11 @@
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/macro_table.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 #include "host/codepage.h"
 #include "host/messages.h"
 #include "host/paths.h"
-#include "program/source_files.h"
 
 using enum host::MessageId;
 
@@ -115,7 +115,7 @@ void TakeFileName(const char* text, char* out, size_t size) {
   size_t copied = n < size ? n : size - 1;
   std::memcpy(out, name, copied);
   out[copied] = 0;
-  if (copied) program::QualifyFileName(out, size);
+  if (copied) ProgramCalls.QualifyFileName(out, size);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/command_calls.h"
 #include "engine/engine_words.h"
 #include "engine/text_screen.h"
 
@@ -44,7 +45,7 @@ void ContinueListing() {
   Ring.End = Ring.LineEnd;  // the unfinished input line comes off the ring
   ScrollRowsBetween(0, Scr.TopRow, last);
   SetTextCursor(0, static_cast<uint16_t>(last - 1));
-  PrintNextListingLine();
+  CommandCalls.PrintNextListingLine();
   SetTextCursor(0, last);
   ScrollbackAppend('\n');
   ScrollbackAppend(static_cast<uint8_t>(EngineFlags.PromptChar));
@@ -54,8 +55,8 @@ void ContinueListing() {
 }  // namespace
 
 void ViewPageUp(int flag) {
-  if (CodeViewHasFocus()) {
-    CodeViewScroll(ViewScroll::PageUp, flag);
+  if (CommandCalls.CodeViewHasFocus()) {
+    CommandCalls.CodeViewScroll(ViewScroll::PageUp, flag);
     return;
   }
   int rows = ConsoleRowCount();
@@ -70,11 +71,11 @@ void ViewPageUp(int flag) {
     Ring.ViewPos = ScrollbackSeek(-2, first);
     Ring.ViewForm = 1;
   }
-  PublishConsoleScroll();
+  CommandCalls.PublishConsoleScroll();
 }
 
 int ViewPageDown(int flag) {
-  if (CodeViewHasFocus()) return CodeViewScroll(ViewScroll::PageDown, flag);
+  if (CommandCalls.CodeViewHasFocus()) return CommandCalls.CodeViewScroll(ViewScroll::PageDown, flag);
   int rows = ConsoleRowCount();
   if (!ConsoleCanScroll()) return 3;
   PutViewInForm0(rows);
@@ -88,13 +89,13 @@ int ViewPageDown(int flag) {
   Ring.ViewLines = static_cast<uint16_t>(std::min<int>(Ring.KeptLines, Ring.ViewLines + rows - 1));
   Ring.ViewPos = ReplayHistoryRows(pageStart);
   Ring.ViewForm = 0;
-  PublishConsoleScroll();
+  CommandCalls.PublishConsoleScroll();
   return 0;
 }
 
 void ViewLineUp() {
-  if (CodeViewHasFocus()) {
-    CodeViewScroll(ViewScroll::LineUp, 0);
+  if (CommandCalls.CodeViewHasFocus()) {
+    CommandCalls.CodeViewScroll(ViewScroll::LineUp, 0);
     return;
   }
   int rows = ConsoleRowCount();
@@ -105,12 +106,12 @@ void ViewLineUp() {
   Ring.ViewPos = ScrollbackSeek(-2, Ring.ViewPos);
   --Ring.ViewLines;
   Scr.ScrollState |= 1;
-  PublishConsoleScroll();
+  CommandCalls.PublishConsoleScroll();
 }
 
 void ViewLineDown() {
-  if (CodeViewHasFocus()) {
-    CodeViewScroll(ViewScroll::LineDown, 0);
+  if (CommandCalls.CodeViewHasFocus()) {
+    CommandCalls.CodeViewScroll(ViewScroll::LineDown, 0);
     return;
   }
   int rows = ConsoleRowCount();
@@ -122,17 +123,17 @@ void ViewLineDown() {
     Ring.ViewPos = ReplayScrollbackLine(static_cast<uint16_t>(last - 1), Ring.ViewPos);
     Ring.ViewLines = static_cast<uint16_t>(std::min<int>(Ring.KeptLines, Ring.ViewLines + 1));
     Scr.ScrollState |= 1;
-  } else if (ListingCanContinue()) {
+  } else if (CommandCalls.ListingCanContinue()) {
     ContinueListing();
     Scr.ScrollState |= 1;
   }
-  PublishConsoleScroll();
+  CommandCalls.PublishConsoleScroll();
 }
 
 void RestartViewLineReader() { Ring.ReaderRestart = 1; }
 
 int GetViewLineText(char* buffer, int n) {
-  if (CodeViewHasFocus()) return CodeViewLineText(buffer, n);
+  if (CommandCalls.CodeViewHasFocus()) return CommandCalls.CodeViewLineText(buffer, n);
   if (!buffer || !Ring.Base) return 0xFFFF;
   if (Ring.ReaderRestart) {
     Ring.ReaderRestart = 0;

@@ -2,6 +2,7 @@
 // feed, attribute codes included. The console view is scrolled back, redrawn and searched from it.
 #include <algorithm>
 
+#include "engine/command_calls.h"
 #include "engine/engine_words.h"
 #include "engine/text_screen.h"
 
@@ -72,7 +73,7 @@ void StoreByte(uint8_t byte) {
     Ring.ViewForm = 0;
     Ring.LineEnd = Ring.End;
     Ring.ViewLines = Ring.KeptLines;
-    PublishConsoleScroll();
+    CommandCalls.PublishConsoleScroll();
   }
   if (Ring.End == Ring.Start) DropOldestLine();
 }
@@ -190,7 +191,7 @@ void RedrawConsole(int flag) {
   Ring.ViewPos = firstNotShown;
   Ring.ViewForm = 0;
   if (!flag) Ring.ViewLines = static_cast<uint16_t>(rows - 1);
-  PublishConsoleScroll();
+  CommandCalls.PublishConsoleScroll();
 }
 
 }  // namespace engine

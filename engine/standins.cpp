@@ -8,7 +8,6 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "host/messages.h"
-#include "program/ins_window_items.h"
 
 namespace engine {
 

@@ -4,11 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/code_view.h"
 #include "engine/option_hooks.h"
 #include "host/hook.h"
-#include "target/run_control_engine.h"
-#include "target/target_client_engine.h"
 
 namespace engine {
 

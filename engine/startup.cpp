@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/code_view_ops.h"
+#include "engine/command_calls.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
@@ -11,13 +11,13 @@
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
 #include "engine/macro_table.h"
+#include "engine/option_command.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 #include "engine/state_file.h"
+#include "engine/target_calls.h"
 #include "engine/text_screen.h"
 #include "host/codepage.h"
-#include "target/board_config.h"
-#include "target/target_client.h"
-#include "program/symbol_store.h"
 
 using namespace target;
 
@@ -54,7 +54,7 @@ void CommandLoopHook() {}
 
 void PrintBanner() {
   PutString("\nORVALE-V831 Source Level Debugger  Version 1.00\n");
-  ShowMonitorInfo();
+  TargetCalls.ShowMonitorInfo();
 }
 
 void EngineMain() {
@@ -86,10 +86,10 @@ void EngineMain() {
 
   // 7-10. Tables, target, screen, symbols.
   AllocMacroTables();
-  InitTarget(0);
+  TargetCalls.InitTarget(0);
   AllocScreenBuffers();
   SetScreenGeometry(kCommandWindow, 0);
-  program::AllocSymbolTables();
+  ProgramCalls.AllocSymbolTables();
 
   // 11. Key files.
   OpenKeyFiles();
@@ -103,12 +103,9 @@ void EngineMain() {
   Out.ConsoleOutputOn = 1;
   PostStatusLegend();
   PrintBanner();
-  if (BoardConfig.HoldsNoSettings) {
-    ShowNoSettingsNote();
-    PutChar('\n');
-  }
-  SetViewMode(kViewModeDisassembly);
-  RedrawCodeView(0);
+  TargetCalls.ShowNoSettingsNote();
+  CommandCalls.SetViewMode(kViewModeDisassembly);
+  CommandCalls.RedrawCodeView(0);
   Out.ConsoleOutputOn = 0;
 
   // 14. State file.
@@ -121,7 +118,7 @@ void EngineMain() {
 [[noreturn]] void CommandLoop() {
   for (;;) {
     try {
-      FinishTargetStop();
+      TargetCalls.FinishTargetStop();
       ResetInputState();
       bool promptShown = Out.LastPrintedChar == EngineFlags.PromptChar && Scr.CursorRow == LastConsoleRow() &&
                          Scr.CursorColumn == 1;

@@ -8,10 +8,9 @@
 #include "engine/command_history.h"
 #include "engine/host_services.h"
 #include "engine/key_input.h"
+#include "engine/program_calls.h"
 #include "engine/standins.h"
 #include "host/files.h"
-#include "program/evaluator.h"
-#include "program/symbol_store.h"
 
 namespace engine {
 
@@ -77,9 +76,9 @@ bool SetFunctionKeyText(int key, const char* text) {
   char copy[kStateTextsBytes];
   std::memcpy(copy, text, length);
   copy[length] = 0;
-  const program::TextHandle handle = program::StoreText(length + 1, copy);
+  const uint32_t handle = ProgramCalls.StoreText(length + 1, copy);
   uint32_t stored = 0;
-  const uint8_t* bytes = handle ? program::StoredTextBytes(handle, stored) : nullptr;
+  const uint8_t* bytes = handle ? ProgramCalls.StoredTextBytes(handle, stored) : nullptr;
   if (!bytes || stored != length + 1) return false;
   KeyInput.FunctionKeyTexts[key] = const_cast<char*>(reinterpret_cast<const char*>(bytes));
   return true;
@@ -97,10 +96,13 @@ void BuildStateImage(StateImage& image) {
   uint32_t index = 0;
   for (const char* text : KeyInput.FunctionKeyTexts) AppendText(texts, used, text, total - ++index);
   bool ended = false;
-  for (program::TextHandle handle : program::DefineTable.Defines) {
+  size_t defineCount = 0;
+  const uint32_t* defines = ProgramCalls.DefineTexts(defineCount);
+  for (size_t i = 0; i < defineCount; ++i) {
+    const uint32_t handle = defines[i];
     char text[kStateTextsBytes] = {};
     if (handle == 0) ended = true;
-    if (!ended) program::FetchText(handle, text, sizeof text);
+    if (!ended) ProgramCalls.FetchText(handle, text, sizeof text);
     AppendText(texts, used, text, total - ++index);
   }
   image.Length = kStateTextsOffset + used;
@@ -140,7 +142,10 @@ bool TakeStateImage(const uint8_t* bytes, uint32_t length) {
     }
   }
   full = false;
-  for (program::TextHandle& handle : program::DefineTable.Defines) {
+  size_t defineCount = 0;
+  uint32_t* defines = ProgramCalls.DefineTexts(defineCount);
+  for (size_t i = 0; i < defineCount; ++i) {
+    uint32_t& handle = defines[i];
     if (!NextText(p, end, text)) {
       FailedState();
       return false;
@@ -149,7 +154,7 @@ bool TakeStateImage(const uint8_t* bytes, uint32_t length) {
       handle = 0;
       continue;
     }
-    handle = program::StoreName(text);
+    handle = ProgramCalls.StoreName(text);
     if (handle == 0) full = true;
   }
   return true;
@@ -166,7 +171,7 @@ void LoadStateFile() {
     return;
   }
   SysSeekFile(handle, 0, 0);
-  CloseSourceFiles();
+  ProgramCalls.CloseSourceFiles();
   StateImage image;
   uint32_t length = 0;
   for (;;) {
@@ -180,7 +185,7 @@ void LoadStateFile() {
 }
 
 void SaveStateFile() {
-  CloseSourceFiles();
+  ProgramCalls.CloseSourceFiles();
   // A file that exists but cannot be written keeps its bytes.
   const intptr_t existing = SysOpenFile(kStateFileName, 0);
   if (existing >= 0) {
@@ -202,7 +207,9 @@ void CaptureState(StateImage& image) { BuildStateImage(image); }
 
 void ForgetStoreTexts() {
   ClearKeyTexts();
-  for (program::TextHandle& handle : program::DefineTable.Defines) handle = 0;
+  size_t defineCount = 0;
+  uint32_t* defines = ProgramCalls.DefineTexts(defineCount);
+  for (size_t i = 0; i < defineCount; ++i) defines[i] = 0;
 }
 
 void RestoreState(const StateImage& image) {

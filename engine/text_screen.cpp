@@ -1,5 +1,6 @@
 // The character screen: the writer, the output windows, the dirty rectangles, one-line scrolls
 // and the geometry the front end publishes.
+#include "engine/command_calls.h"
 #include "engine/text_screen.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void WriteSingleByte(uint8_t byte) {
 }
 
 void WriteTab() {
-  int k = (EngineFlags.ScreenMode == kModeCodeView && CodeViewShowsDisassembly()) ? 5 : 0;
+  int k = (EngineFlags.ScreenMode == kModeCodeView && CommandCalls.CodeViewShowsDisassembly()) ? 5 : 0;
   // One blank, then blanks up to the next tab stop: at most eight in all.
   for (int i = 0; i < 8; ++i) {
     if (i > 0) {

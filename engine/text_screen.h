@@ -134,6 +134,9 @@ void RestartViewLineReader();
 uint16_t CodeViewBottomRow();
 void ScrollRowsBetween(int direction, uint16_t top, uint16_t bottom);
 
+// The code view's modes.
+enum : uint16_t { kViewModeNone = 0, kViewModeDisassembly = 1, kViewModeSource = 2 };
+
 // Hooks filled by the parts that own these things (screen_hooks.cpp).
 enum class ViewScroll { PageUp, PageDown, LineUp, LineDown };
 bool CodeViewShowsDisassembly();

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/engine_gate.h"
-#include "engine/event_dispatch.h"
+#include "commands/engine_gate.h"
+#include "commands/event_dispatch.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"

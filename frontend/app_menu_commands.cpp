@@ -1,6 +1,6 @@
 // The application's menu commands beyond Load and Reload: run keys, layouts, settings, help,
 // window activation, and the enablers that grey them.
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "frontend/code_window.h"

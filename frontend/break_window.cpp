@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine_gate.h"
-#include "engine/event_dispatch.h"
+#include "commands/engine_gate.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "frontend/command_ids.h"
 #include "frontend/list_windows.h"

@@ -1,7 +1,7 @@
 #include "frontend/debug_dialogs.h"
 #include "frontend/cmd_window.h"
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/host_services.h"
 #include "frontend/command_ids.h"
 #include "frontend/front_state.h"

@@ -2,7 +2,7 @@
 // cursor; when it cannot, the expression dialog asks for one, until the engine takes it.
 #include <cstdio>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/engine_words.h"
 #include "engine/event_dispatch.h"
 #include "engine/host_services.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view_ops.h"
+#include "commands/code_view_ops.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/event_dispatch.h"
@@ -16,7 +16,7 @@
 #include "frontend/window_helpers.h"
 #include "host/codepage.h"
 #include "host/messages.h"
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/engine_hooks.h"
 #include "engine/standins.h"
 #include "frontend/heartbeat.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "frontend/main_window.h"
 #include "host/hook.h"
 

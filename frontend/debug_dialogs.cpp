@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/coroutine.h"
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/line_editor.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/code_view_ops.h"
+#include "commands/code_view_ops.h"
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "frontend/debug_dialogs.h"

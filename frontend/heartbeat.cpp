@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
 #include "frontend/code_window.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/standins.h"
 #include "host/messages.h"

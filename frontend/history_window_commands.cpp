@@ -1,7 +1,7 @@
 // The history window's commands and menu, and the engine's refresh request.
 #include <string>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/host_services.h"
 #include "engine/option_hooks.h"
 #include "engine/standins.h"

@@ -1,7 +1,7 @@
 #include "frontend/install_hooks.h"
 
-#include "engine/code_view_ops.h"
-#include "engine/event_dispatch.h"
+#include "commands/code_view_ops.h"
+#include "commands/event_dispatch.h"
 #include "engine/standins.h"
 #include "frontend/code_window.h"
 #include "frontend/debug_dialogs.h"

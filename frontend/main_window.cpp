@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_view.h"
-#include "engine/engine_gate.h"
-#include "engine/event_dispatch.h"
+#include "commands/code_view.h"
+#include "commands/engine_gate.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/command_ids.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/code_view_ops.h"
+#include "commands/code_view_ops.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "frontend/main_window.h"

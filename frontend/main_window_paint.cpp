@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/front_state.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/host_services.h"
 #include "frontend/dialog_common.h"
 #include "frontend/memory_window.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/host_services.h"
 #include "frontend/command_ids.h"
 #include "frontend/list_windows.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine_words.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "frontend/command_line.h"
 #include "frontend/demo_session.h"
@@ -28,6 +29,7 @@ int OwlMain(int argc, char** argv) {
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
+  engine::InstallCommandHooks();
   InstallFrontendHooks();
   TMDIApp app(argc, argv);
   return RunProgram(app, argc, argv);

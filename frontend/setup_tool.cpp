@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "frontend/front_state.h"
 #include "ui/ui.h"

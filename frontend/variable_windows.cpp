@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_words.h"
 #include "engine/event_dispatch.h"
 #include "engine/host_services.h"

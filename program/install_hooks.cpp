@@ -1,8 +1,16 @@
 #include "program/install_hooks.h"
 
+#include "engine/command_history.h"
+#include "engine/program_calls.h"
+#include "engine/standins.h"
 #include "program/evaluator.h"
+#include "program/listing.h"
 #include "program/load_command.h"
 #include "program/program_hooks.h"
+#include "program/source_files.h"
+#include "program/symbol_queries.h"
+#include "program/symbol_store.h"
+#include "program/value_format.h"
 #include "program/watch_list.h"
 #include "target/board_config.h"
 
@@ -10,7 +18,40 @@ using namespace target;
 
 namespace program {
 
+namespace {
+
+// The calls of the engine core into the symbol and text store, the evaluator and the sources.
+void InstallEngineCalls() {
+  engine::ProgramCallTable& c = engine::ProgramCalls;
+  c.AllocSymbolTables = AllocSymbolTables;
+  c.DefineSymbol = [](const char* name, uint32_t value) { return DefineSymbol(name, value); };
+  c.RedefineSymbol = [](const char* name, uint32_t value) { return RedefineSymbol(name, value); };
+  c.DeleteSymbol = DeleteSymbol;
+  c.SortSymbolsIfDirty = SortSymbolsIfDirty;
+  c.SymbolNameAt = engine::SymbolNameAt;
+  c.SymbolNameMatches = engine::SymbolNameMatches;
+  c.SymbolCaseWord = [] { return SymbolQuery.CaseWord; };
+  c.SetSymbolCaseWord = [](uint16_t word) { SymbolQuery.CaseWord = word; };
+  c.StoreText = StoreText;
+  c.StoreName = StoreName;
+  c.StoredTextBytes = StoredTextBytes;
+  c.FetchText = FetchText;
+  c.DefineTexts = [](size_t& count) -> uint32_t* {
+    count = kMaxDefines;
+    return DefineTable.Defines;
+  };
+  c.EvalNumber = EvalNumber;
+  c.ClearInspectState = ClearInspectState;
+  c.CloseSourceFiles = engine::CloseSourceFiles;
+  c.QualifyFileName = QualifyFileName;
+  c.StartListing = StartListing;
+  c.NextListingLine = NextListingLine;
+}
+
+}  // namespace
+
 void InstallProgramHooks() {
+  InstallEngineCalls();
   // Loading a program and INIT delete every watch.
   InitHooks.DeleteAllWatches = DeleteAllWatches;
   LoadHooks.DeleteWatches = DeleteAllWatches;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/code_view.h"
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"

@@ -9,7 +9,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "program/listing.h"
 #include "program/program_hooks.h"
 #include "program/scopes.h"

@@ -8,7 +8,7 @@
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"

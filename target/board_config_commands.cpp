@@ -1,4 +1,5 @@
 // The INIT sequence and the INIT, RESET and MAP commands.
+#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/engine_words.h"

@@ -1,23 +1,58 @@
 #include "target/install_hooks.h"
 
+#include "engine/console_output.h"
+#include "engine/target_calls.h"
 #include "target/backtrace.h"
 #include "target/board_config.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_commands.h"
-#include "target/disassembler_wiring.h"
-#include "target/memory_commands_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
+#include "target/run_control_engine.h"
 #include "target/system_calls.h"
 #include "target/target_client.h"
+#include "target/target_client_engine.h"
 #include "target/target_memory.h"
 
 namespace target {
 
+namespace {
+
+// The calls of the engine core into run control, the link, the registers and breakpoints.
+void InstallEngineCalls() {
+  engine::TargetCallTable& c = engine::TargetCalls;
+  c.TargetRunState = engine::TargetRunState;
+  c.SetRunState = engine::SetRunState;
+  c.TargetStillRuns = engine::TargetStillRuns;
+  c.PollBackgroundRun = engine::PollBackgroundRun;
+  c.PollRunWhileWaiting = engine::PollRunWhileWaiting;
+  c.RunStoppedMeanwhile = engine::RunStoppedMeanwhile;
+  c.FinishTargetStop = engine::FinishTargetStop;
+  c.RequestRunBreak = engine::RequestRunBreak;
+  c.StopRunningTarget = engine::StopRunningTarget;
+  c.ReportPendingAccessError = [] {
+    if (const uint16_t kind = TakePendingAccessError()) ReportMemoryAccessError(kind);
+  };
+  c.InitTarget = engine::InitTarget;
+  c.ReinitTargetLink = engine::ReinitTargetLink;
+  c.LastTargetErrorText = engine::LastTargetErrorText;
+  c.MonitorCommand = engine::CmdMonitorCommand;
+  c.InvalidateTargetReadCache = engine::InvalidateTargetReadCache;
+  c.ShowMonitorInfo = ShowMonitorInfo;
+  c.ShowNoSettingsNote = [] {
+    if (!BoardConfig.HoldsNoSettings) return;
+    ShowNoSettingsNote();
+    engine::PutChar('\n');
+  };
+  c.RegisterAssign = engine::RegisterAssign;
+  c.BreakPointCommandText = engine::BreakPointCommandText;
+}
+
+}  // namespace
+
 void InstallTargetHooks() {
+  InstallEngineCalls();
   InstallRunControlHooks();
-  InstallDisassemblerHooks();
-  InstallMemoryCommandHooks();
   InstallBacktraceHooks();
   InstallSystemCallHooks();
 }

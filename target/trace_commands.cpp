@@ -8,7 +8,7 @@
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"

@@ -29,6 +29,7 @@
 
 #include "bench/bench_row.h"
 #include "engine/engine_words.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/elf_reader.h"
 #include "program/install_hooks.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
+  engine::InstallCommandHooks();
   if (Shell("command -v gdb > /dev/null") != 0) {
     std::fprintf(stderr, "loader_bench: gdb not installed: no comparison\n");
     return 1;

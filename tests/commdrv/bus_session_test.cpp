@@ -22,7 +22,7 @@
 #include "target/target_client.h"
 #include "target/vxe_interface.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"

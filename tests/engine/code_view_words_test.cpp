@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_view_ops.h"
+#include "commands/code_view_ops.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/command_history.h"
 #include "tests/engine/lang_session.h"
-#include "tests/tools/script_keys.h"
+#include "tools/script_keys.h"
 
 namespace {
 

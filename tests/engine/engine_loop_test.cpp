@@ -6,7 +6,7 @@
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

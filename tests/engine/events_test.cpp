@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/line_list.h"
 #include "engine/text_screen.h"
 #include "program/module_lines.h"
@@ -24,8 +24,8 @@
 #include "target/breakpoints.h"
 #include "target/disassembler_text.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
-#include "tests/tools/script_keys.h"
+#include "tools/engine_driver.h"
+#include "tools/script_keys.h"
 
 using namespace target;
 

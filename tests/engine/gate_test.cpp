@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/code_view.h"
-#include "engine/engine_gate.h"
+#include "commands/code_view.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "program/load_command.h"
 #include "program/watch_list.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

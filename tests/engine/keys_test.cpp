@@ -14,7 +14,7 @@
 #include "target/board_config.h"
 #include "target/target_memory.h"
 #include "tests/engine/lang_session.h"
-#include "tests/tools/script_keys.h"
+#include "tools/script_keys.h"
 
 using namespace target;
 

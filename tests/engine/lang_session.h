@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 class ScratchDir {
  public:

@@ -17,8 +17,8 @@
 #include "engine/state_file.h"
 #include "program/evaluator.h"
 #include "tests/program/store_fixture.h"
-#include "tests/tools/engine_driver.h"
-#include "tests/tools/script_keys.h"
+#include "tools/engine_driver.h"
+#include "tools/script_keys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // ten ticks later.
 #include <cstdlib>
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "frontend/heartbeat.h"
 #include "frontend/stack_windows.h"
 #include "target/backtrace.h"

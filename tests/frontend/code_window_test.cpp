@@ -5,7 +5,7 @@
 
 #include "tests/frontend/program_fixture.h"
 
-#include "engine/code_view.h"
+#include "commands/code_view.h"
 #include "engine/engine_hooks.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"

@@ -8,8 +8,8 @@
 
 #include "tests/frontend/program_fixture.h"
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/text_screen.h"
 #include "frontend/heartbeat.h"
 #include "frontend/window_helpers.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/host_services.h"
 #include "frontend/break_window.h"
 #include "frontend/front_state.h"

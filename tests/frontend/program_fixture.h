@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/host_services.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
@@ -50,6 +51,7 @@ class ProgramFixture : public ::testing::Test {
     engine::InstallEngineHooks();
     target::InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     InstallFrontendHooks();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);

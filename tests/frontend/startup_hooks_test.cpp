@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "frontend/install_hooks.h"
 #include "host/hook.h"
@@ -22,11 +23,13 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
+  engine::InstallCommandHooks();
   frontend::InstallFrontendHooks();
   host::UnsetHooks unset;
   CheckLinkHooks(unset);
   CheckTargetHooks(unset);
   engine::CheckEngineHooks(unset);
+  engine::CheckCommandHooks(unset);
   program::CheckProgramHooks(unset);
   frontend::CheckFrontendHooks(unset);
   for (const std::string& name : unset.names) std::printf("unset: %s\n", name.c_str());

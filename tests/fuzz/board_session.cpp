@@ -1,6 +1,7 @@
 #include "tests/fuzz/board_session.h"
 
 #include "engine/engine_words.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "engine/text_screen.h"
 #include "program/install_hooks.h"
@@ -24,6 +25,7 @@ void StartWithBoard() {
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
+  engine::InstallCommandHooks();
   engine::Eng.DebugAreaSize = 4;
   program::AllocSymbolTables();
   UseBoardPeer();

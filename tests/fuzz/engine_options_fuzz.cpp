@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/engine_words.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "engine/startup.h"
 #include "frontend/project_file.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     ready = true;
   }
   const auto [project, file] = fuzz::SplitAtFirstNul(data, size);

@@ -3,15 +3,15 @@
 #include <optional>
 #include <tuple>
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/command_history.h"
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_files.h"

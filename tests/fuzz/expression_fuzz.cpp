@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/evaluator.h"
 #include "program/install_hooks.h"
@@ -12,7 +13,7 @@
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/engine_reset.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     fuzz::KeepAreaBlocks();
     fuzz::ResetEngineWords();
     driver = StartEngine();

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/engine_reset.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     fuzz::KeepAreaBlocks();
     fuzz::ResetEngineWords();
     ready = true;

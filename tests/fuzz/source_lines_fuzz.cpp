@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/install_hooks.h"
 #include "engine/engine_words.h"
 #include "engine/install_hooks.h"
 #include "program/install_hooks.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     AddSourceModule();
     ready = true;
   }

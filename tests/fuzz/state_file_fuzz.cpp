@@ -2,6 +2,7 @@
 // read at start-up, then written back as at the end.
 #include "engine/command_history.h"
 #include "engine/engine_words.h"
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "engine/state_file.h"
 #include "program/install_hooks.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
+    engine::InstallCommandHooks();
     engine::Eng.DebugAreaSize = 4;
     program::AllocSymbolTables();
     ready = true;

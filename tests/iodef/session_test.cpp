@@ -8,7 +8,7 @@
 #include "tests/iodef/iodef_fixture.h"
 #include "tests/program/loader_support.h"
 #include "tests/target/client_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

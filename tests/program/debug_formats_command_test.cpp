@@ -10,7 +10,7 @@
 #include "tests/program/debug_formats_support.h"
 #include "tests/program/listed_rows.h"
 #include "tests/target/client_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

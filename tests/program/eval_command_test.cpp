@@ -7,7 +7,7 @@
 #include "program/evaluator.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace program;
 

@@ -9,7 +9,7 @@
 #include "tests/program/listed_rows.h"
 #include "tests/program/loader_support.h"
 #include "tests/target/client_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

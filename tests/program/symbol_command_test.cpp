@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 namespace {
 

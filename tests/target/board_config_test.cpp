@@ -7,7 +7,7 @@
 
 #include "host/codepage.h"
 #include "tests/target/client_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

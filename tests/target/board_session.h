@@ -12,7 +12,7 @@
 
 #include "engine/key_input.h"
 #include "target/memory_commands.h"
-#include "target/memory_commands_wiring.h"
+#include "commands/memory_commands_wiring.h"
 #include "tests/target/engine_on_board.h"
 
 namespace boardsession {

@@ -20,7 +20,7 @@
 #include "tests/board/v830_asm.h"
 #include "tests/target/engine_on_board.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

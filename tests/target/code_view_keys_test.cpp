@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_view.h"
-#include "engine/code_view_ops.h"
+#include "commands/code_view.h"
+#include "commands/code_view_ops.h"
 #include "engine/engine_words.h"
 #include "engine/event_dispatch.h"
 #include "engine/host_services.h"

@@ -11,7 +11,7 @@
 #include "engine/console_output.h"
 #include "target/disassembler_commands.h"
 #include "target/disassembler_text.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

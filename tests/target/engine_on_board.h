@@ -18,8 +18,8 @@
 #include "target/system_calls.h"
 #include "target/target_client.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
-#include "tests/tools/script_keys.h"
+#include "tools/engine_driver.h"
+#include "tools/script_keys.h"
 
 namespace boardtest {
 

@@ -23,7 +23,7 @@
 #include "target/target_client.h"
 #include "tests/board/v830_asm.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/coroutine.h"
-#include "engine/engine_gate.h"
+#include "commands/engine_gate.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "host/messages.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/interpreter.h"
 #include "target/breakpoints.h"
 #include "target/monitor_link_state.h"
@@ -20,7 +20,7 @@
 #include "tests/board/v830_asm.h"
 #include "tests/target/engine_on_board.h"
 #include "tests/target/link_fixture.h"
-#include "tests/tools/engine_driver.h"
+#include "tools/engine_driver.h"
 
 using namespace target;
 

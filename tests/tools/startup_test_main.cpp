@@ -2,6 +2,7 @@
 // debugger's start-up before any test runs.
 #include <gtest/gtest.h>
 
+#include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   engine::InstallEngineHooks();
   InstallTargetHooks();
   program::InstallProgramHooks();
+  engine::InstallCommandHooks();
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,73 @@
+// The code view's answers to the hooks of the parts that show code.
+#include "commands/code_view_wiring.h"
+
+#include <cstring>
+
+#include "commands/code_view.h"
+#include "program/load_command.h"
+#include "program/program_hooks.h"
+#include "target/board_config.h"
+#include "target/breakpoints.h"
+#include "target/disassembler_text.h"
+#include "commands/disassembler_wiring.h"
+#include "target/register_table.h"
+#include "target/run_control.h"
+
+using namespace target;
+
+namespace engine {
+
+namespace {
+
+bool ShowsSource() { return CodeView.Mode == kViewModeSource; }
+
+bool PrefersSource() { return CodeView.PreferredMode == kViewModeSource; }
+
+void PreferSource() { CodeView.PreferredMode = kViewModeSource; }
+
+// The load command's redraw at the PC: the view's mode is forgotten first.
+void ShowCodeAfterLoad(uint32_t address) {
+  SetViewMode(kViewModeNone);
+  Listing.CodeAddress = address;
+  ShowCodeAt(nullptr, 0);
+}
+
+void ShowFileAfterLoad(const char* file, uint32_t line) { ShowSourceFileLine(file, line); }
+
+}  // namespace
+
+void InstallCodeViewHooks() {
+  RunHooks.ShowCodeAt = ShowCodeAtAddress;
+  RunHooks.CodeViewShowsSource = ShowsSource;
+  RegisterHooks.ShowCodeAt = ShowCodeAtAddress;
+  InitHooks.ShowCodeAt = ShowCodeAtAddress;
+  BreakPointHooks.RedrawCodeView = RefreshCodeView;
+  program::LoadHooks.CodeViewInSource = PrefersSource;
+  program::LoadHooks.SetCodeViewSource = PreferSource;
+  program::LoadHooks.ShowCodeAt = ShowCodeAfterLoad;
+  program::LoadHooks.ShowSourceFileLine = ShowFileAfterLoad;
+}
+
+}  // namespace engine
+
+namespace program {
+
+// The symbol store's reset forgets the file the code view shows.
+void ClearCodeViewFile() {
+  engine::CodeViewWords& v = engine::CodeView;
+  v.SourceFileName[0] = 0;
+  v.SourceModule = engine::kNoModule;
+  v.PcSourceLine = engine::kPcNotInFile;
+  v.SourceLineCount = engine::kLineCountUnknown;
+}
+
+// The first module after a reset becomes the code view's file.
+void TakeCodeViewFile(const char* moduleName) {
+  engine::CodeViewWords& v = engine::CodeView;
+  std::strncpy(v.SourceFileName, moduleName, sizeof v.SourceFileName - 1);
+  v.SourceFileName[sizeof v.SourceFileName - 1] = 0;
+  v.SourceModule = 0;
+  v.SourceLineCount = engine::kLineCountUnknown;
+}
+
+}  // namespace program

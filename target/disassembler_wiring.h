@@ -1,8 +1,0 @@
-#pragma once
-namespace target {
-
-// Plugs the disassembler and the listing commands into the memory layer, the register copy,
-// the symbol store, the sources and the code view (part of InstallTargetHooks).
-void InstallDisassemblerHooks();
-
-}  // namespace target
