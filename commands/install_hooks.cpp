@@ -16,8 +16,8 @@ namespace engine {
 
 void InstallCommandHooks() {
   InstallCodeViewHooks();
-  InstallDisassemblerHooks();
-  InstallMemoryCommandHooks();
+  target::InstallDisassemblerHooks();
+  target::InstallMemoryCommandHooks();
   CommandCallTable& c = CommandCalls;
   c.RunCommand = [](int index) { CommandHandlerTable[index](); };
   c.RunKeyEntry = [](int n) -> uint16_t { return KeyHandlerTable[n] ? KeyHandlerTable[n]() : 0; };

@@ -16,7 +16,6 @@
 #include "engine/target_calls.h"
 #include "engine/text_screen.h"
 
-using namespace target;
 
 namespace engine {
 

@@ -19,7 +19,6 @@
 #include "engine/text_screen.h"
 #include "host/codepage.h"
 
-using namespace target;
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "commands/code_view.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "frontend/code_window.h"
 #include "frontend/debug_dialogs.h"

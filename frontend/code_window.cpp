@@ -8,7 +8,7 @@
 #include "commands/code_view_ops.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/command_ids.h"

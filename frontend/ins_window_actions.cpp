@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "frontend/command_ids.h"
 #include "frontend/ins_window.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "frontend/command_ids.h"

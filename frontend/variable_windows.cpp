@@ -7,7 +7,7 @@
 
 #include "commands/engine_gate.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "frontend/command_ids.h"
 #include "frontend/heartbeat.h"

@@ -11,7 +11,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/key_files.h"
 #include "engine/key_input.h"

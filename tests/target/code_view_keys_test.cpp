@@ -9,7 +9,7 @@
 #include "commands/code_view.h"
 #include "commands/code_view_ops.h"
 #include "engine/engine_words.h"
-#include "engine/event_dispatch.h"
+#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
