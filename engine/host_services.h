@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/command_line.h"
+
 namespace engine {
 
 // Request codes the engine posts to the front end.
@@ -99,7 +101,7 @@ void PrintTimeStamp(int reset);
 char* LoadMessageText(int n);
 void ErrorBox(int n, const char* text);
 void Beep();
-void CmdHelp();
+void CmdHelp(CommandLine& line);
 void SetStatusCode(int n, int kind);
 int RequireTargetStopped();
 

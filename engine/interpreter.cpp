@@ -149,7 +149,7 @@ void ExecuteLine() {
   if (Eng.ErrorFlag) return;
   char* arg0 = Interp.Args.argv[0];
   if (arg0[0] == '&') {
-    CmdMonitorCommand();
+    CmdMonitorCommand(Interp.LineBuffer);
     return;
   }
   if (Interp.LineBuffer[0] == '{' || arg0[0] == '{') {
@@ -224,19 +224,19 @@ void RunCommandWord() {
 void RunCommandToken(int token, int offset) {
   std::memcpy(Interp.CommandText, Interp.LineBuffer, sizeof Interp.CommandText);
   Interp.CommandText[kLineSize - 1] = 0;
-  Eng.ParsePointer = Interp.CommandText + offset;
-  DispatchCommandToken(token);
+  CommandLine line(Interp.CommandText, Interp.CommandText + offset);
+  DispatchCommandToken(token, line);
   program::SortSymbolsIfDirty();
 }
 
-void DispatchCommandToken(int token) {
-  if (Interp.CommandText[0] == 0) return;
+void DispatchCommandToken(int token, CommandLine& line) {
+  if (line.text[0] == 0) return;
   if (token >= kFirstCommandToken && token <= 0xFF) {
     Interp.CommandPhase = 1;
-    CommandHandlerTable[token - kFirstCommandToken]();
+    CommandHandlerTable[token - kFirstCommandToken](line);
     Interp.CommandPhase = 0;
   } else {
-    CmdUnsupported();
+    CmdUnsupported(line);
   }
   InvalidateTargetReadCache();
 }
@@ -314,10 +314,8 @@ void AssignSymbol(char* text) {
     if (program::DeleteSymbol(name) != 0) CommandError(kMsgBadData);
     return;
   }
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = v;
-  intptr_t number = ParseOperand();
-  Eng.ParsePointer = saved;
+  CommandLine valueText(v);
+  intptr_t number = ParseOperand(valueText);
   if (Eng.ErrorFlag) CommandError(kMsgBadData);
   // A name that exists takes the new value in its own record; the store does not grow.
   if (program::RedefineSymbol(name, static_cast<uint32_t>(number)) != 0) {
@@ -327,7 +325,7 @@ void AssignSymbol(char* text) {
   if (Macro.Depth == 0) PrintMessageId(kMsgSymbolDefined);
 }
 
-void CmdUnsupported() {
+void CmdUnsupported(CommandLine&) {
   Interp.CurrentCommandCode = 0;
   ReportError(kMsgCommandError);
 }

@@ -69,10 +69,10 @@ void EngineMain() {
   Eng.MacroAreaSize = 2048;
   Eng.DebugAreaSize = 65536;
   Eng.ObjectKind = 16;
-  Eng.ParsePointer = OptionWork;
+  CommandLine line(OptionWork);
 
   // 3-5. The option pass.
-  if (char* bad = ParseEngineOptions()) ReportBadOption(bad);
+  if (char* bad = ParseEngineOptions(line)) ReportBadOption(bad);
   Eng.ErrorFlag = 0;
 
   // 6. Keep the source directories.

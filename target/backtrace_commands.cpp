@@ -153,7 +153,7 @@ void FormatStackLine(char* out, size_t size, int n) {
 
 namespace engine {
 
-void CmdStackTrace() {
+void CmdStackTrace(CommandLine&) {
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
   // The walk reads the stack and the code: with the link failed, its text stands instead.
   if (RefuseWhileLinkFailed()) return;

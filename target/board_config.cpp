@@ -185,24 +185,23 @@ void ParseConfigLine(int key, char* valueText) {
   while (static_cast<uint8_t>(*cut) >= '!' && *cut != ';') ++cut;
   char cutChar = *cut;
   *cut = 0;
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = value;
+  engine::CommandLine line(value);
   switch (key) {
     case kKeyMap: {
-      uint32_t low = static_cast<uint32_t>(engine::ParseValue());
-      if (*Eng.ParsePointer != ',') {
+      uint32_t low = static_cast<uint32_t>(engine::ParseValue(line));
+      if (*line.pos != ',') {
         Eng.ErrorFlag = 1;
         break;
       }
-      ++Eng.ParsePointer;
-      uint32_t high = static_cast<uint32_t>(engine::ParseValue());
+      ++line.pos;
+      uint32_t high = static_cast<uint32_t>(engine::ParseValue(line));
       if (!Eng.ErrorFlag) AppendRange(low, high);
       break;
     }
     case kKeyInitPc:
     case kKeyInitSp:
     case kKeyBasePio: {
-      uint32_t v = static_cast<uint32_t>(engine::ParseValue());
+      uint32_t v = static_cast<uint32_t>(engine::ParseValue(line));
       if (Eng.ErrorFlag) break;
       ConfigValue& target = key == kKeyInitPc ? BoardConfig.InitPc : key == kKeyInitSp ? BoardConfig.InitSp : BoardConfig.BasePio;
       target = {v, true};
@@ -210,7 +209,6 @@ void ParseConfigLine(int key, char* valueText) {
     }
     default: Eng.ErrorFlag = 1; break;  // FLASH_MEM is not supported
   }
-  Eng.ParsePointer = saved;
   *cut = cutChar;
 }
 

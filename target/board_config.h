@@ -74,7 +74,8 @@ void ShowNoSettingsNote();
 void ShowConfigError(int n, const char* added = nullptr);
 
 namespace engine {
-void CmdInit();
-void CmdReset();
-void CmdMap();
+struct CommandLine;
+void CmdInit(CommandLine& line);
+void CmdReset(CommandLine& line);
+void CmdMap(CommandLine& line);
 }  // namespace engine
