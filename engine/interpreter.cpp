@@ -265,8 +265,8 @@ void ReportError(int n) {
     return;
   }
   if (KeyCommandActive) {
-    ErrorBox(n, nullptr);
-  } else if (n == -1) {
+    ErrorBox(static_cast<host::MessageId>(n), nullptr);
+  } else if (n == host::kMsgLastTargetError) {
     PutChar('\n');
     PutString(LastTargetErrorText());
   } else {

@@ -28,7 +28,7 @@ char OptionWork[kSharedTextSize];
 void ReportBadOption(const char* word) {
   std::string text = host::Utf8ToCp932("不正なオプション指定 : ");
   text += word;
-  ErrorBox(0, text.c_str());
+  ErrorBox(host::kMsgGivenText, text.c_str());
 }
 
 void OpenKeyFiles() {

@@ -169,7 +169,7 @@ void CmdWriteImage(CommandLine& line) {
     case ImageStatus::Ok: engine::ConsolePrintf("\rComplete: %08lx-%08lx", start, end); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
     case ImageStatus::WriteError: ReportError(kMsgDiskFull); break;
-    default: ReportError(-1); break;
+    default: ReportError(kMsgLastTargetError); break;
   }
 }
 

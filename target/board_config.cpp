@@ -171,7 +171,7 @@ void ShowConfigError(int n, const char* added) {
   }
   if (added != nullptr) text += added;
   if (BoardConfig.ReadingAtStartup) engine::Hs.StartupExitState |= 1;
-  engine::ErrorBox(0, text.c_str());
+  engine::ErrorBox(host::kMsgGivenText, text.c_str());
 }
 
 void ShowNoSettingsNote() {

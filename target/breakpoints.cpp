@@ -135,7 +135,7 @@ void SetBreakAt(uint32_t address) {
   engine::Eng.ErrorFlag = 0;
   SetSoftwareBreak(address);
   // A failed link has said so on the console; a refusal is said there too.
-  if (engine::Eng.ErrorFlag && !TargetLinkFailed()) engine::ReportError(-1);
+  if (engine::Eng.ErrorFlag && !TargetLinkFailed()) engine::ReportError(kMsgLastTargetError);
 }
 void ClearBreakAt(uint32_t address) { RemoveSoftwareBreak(address); }
 
