@@ -207,12 +207,12 @@ uint16_t RunKeyCommand(int op) {
   KeyInput.KeyMode = 0;
   SetPendingBreakCommand(0);
   Interp.CommandText[0] = 0;
-  Eng.ParsePointer = Interp.CommandText;
+  CommandLine line(Interp.CommandText);
   const uint16_t row = Scr.CursorRow, column = Scr.CursorColumn;
   const uint32_t ringEnd = Ring.End;
   switch (op) {
-    case kRunGo: GoWithBreaks(kGoQuiet); break;
-    case kRunToCaller: GoWithBreaks(kGoToCaller); break;
+    case kRunGo: GoWithBreaks(line, kGoQuiet); break;
+    case kRunToCaller: GoWithBreaks(line, kGoToCaller); break;
     case kRunToCursor: GoToCursor(); break;
     case kRunTrace: StepLoop(1, false); break;
     case kRunStepOver: StepLoop(1, true); break;

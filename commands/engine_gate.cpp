@@ -28,12 +28,12 @@ EngineGateHookTable EngineGateHooks;
 
 namespace {
 
-void ParseAddressAndCount() {
+void ParseAddressAndCount(CommandLine& line) {
   Eng.Radix = 16;
-  Hs.EngineRequest.Param[0] = ParseAddress();
-  if (!Eng.ErrorFlag && *Eng.ParsePointer == ',') {
+  Hs.EngineRequest.Param[0] = ParseAddress(line);
+  if (!Eng.ErrorFlag && *line.pos == ',') {
     Eng.Radix = 10;
-    Hs.EngineRequest.Param[1] = ParseNextValue();
+    Hs.EngineRequest.Param[1] = ParseNextValue(line);
   }
   if (Eng.ErrorFlag && !Hs.PendingMessage) ReportError(host::kMsgBadAddress);
 }
@@ -45,7 +45,8 @@ bool DigitsOnly(const char* text) {
   return true;
 }
 
-void GoToLineOrAddress(const char* text) {
+void GoToLineOrAddress(CommandLine& line) {
+  const char* text = line.text;
   if (CodeView.Mode == kViewModeSource) {
     if (!DigitsOnly(text)) {
       ReportError(host::kMsgBadData);
@@ -64,7 +65,7 @@ void GoToLineOrAddress(const char* text) {
     ShowSourceInCodeView(file, static_cast<uint32_t>(first < 1 ? 1 : first));
     return;
   }
-  const uint32_t address = static_cast<uint32_t>(ParseAddress());
+  const uint32_t address = static_cast<uint32_t>(ParseAddress(line));
   if (Eng.ErrorFlag) {
     if (!Hs.PendingMessage) ReportError(host::kMsgBadAddress);
     return;
@@ -87,21 +88,20 @@ void ShowCodeAtPc() {
   }
 }
 
-void RunOperation(int op, char* text) {
+void RunOperation(int op, CommandLine& line) {
   switch (op) {
-    case kGateBreakPoint: CmdBreakPoint(); break;
+    case kGateBreakPoint: CmdBreakPoint(line); break;
     case kGateLoad:
-      std::strncpy(Interp.CommandText, text, sizeof Interp.CommandText - 1);
-      Interp.CommandText[sizeof Interp.CommandText - 1] = 0;
-      Eng.ParsePointer = Interp.CommandText + (std::strlen(Interp.CommandText) >= 2 ? 2 : std::strlen(Interp.CommandText));
+      // The text is the whole load command: its word is the first two characters.
+      line.pos = line.text + (std::strlen(line.text) >= 2 ? 2 : std::strlen(line.text));
       program::Load.Progress = program::ProgressMode::Dialog;
-      program::LoadObjectCommand();
+      program::LoadObjectCommand(line);
       break;
-    case kGateDeleteWatch: CmdDeleteWatch(); break;
-    case kGateAddress: ParseAddressAndCount(); break;
-    case kGateStoreValues: EngineGateHooks.StoreValues(); break;
+    case kGateDeleteWatch: CmdDeleteWatch(line); break;
+    case kGateAddress: ParseAddressAndCount(line); break;
+    case kGateStoreValues: EngineGateHooks.StoreValues(line); break;
     case kGateShowPc: ShowCodeAtPc(); break;
-    case kGateGoToLine: GoToLineOrAddress(text); break;
+    case kGateGoToLine: GoToLineOrAddress(line); break;
     case kGateReloadBreaks:
       LoadBreakPoints();
       Hs.PendingMessage = 0;
@@ -110,8 +110,8 @@ void RunOperation(int op, char* text) {
     case kGateSaveBreaks: SaveBreakPoints(1); break;
     case kGateRedrawCode: RefreshCodeView(); break;
     case kGateTrace:
-      if (IsTraceReadable()) CmdTraceGo();
-      else CmdTraceStop();
+      if (IsTraceReadable()) CmdTraceGo(line);
+      else CmdTraceStop(line);
       break;
     default: break;
   }
@@ -124,7 +124,6 @@ int RunEngineCommand(const char* text, int op) {
   std::strncpy(local, text ? text : "", sizeof local - 1);
   local[sizeof local - 1] = 0;
 
-  char* const savedPointer = Eng.ParsePointer;
   const uint16_t savedError = Eng.ErrorFlag;
   const uint16_t savedRadix = Eng.Radix;
   const uint16_t savedRequest = Hs.EngineRequest.Code;
@@ -137,18 +136,17 @@ int RunEngineCommand(const char* text, int op) {
   const uint16_t untakenStatus = Hs.StatusCode;
   Hs.EngineRequest.Code = 0;
   EngineGate.InGate = 1;
-  Eng.ParsePointer = local;
+  CommandLine line(local);
   Eng.ErrorFlag = 0;
   const bool completed = GuardedCall([&] {
     Hs.StatusCode = 0;
-    RunOperation(op, local);
+    RunOperation(op, line);
   });
 
   EngineGate.InGate = 0;
   Eng.Radix = savedRadix;
   const uint16_t operationError = Eng.ErrorFlag;
   Eng.ErrorFlag = savedError;
-  Eng.ParsePointer = savedPointer;
   if (op == kGateLoad) {
     std::memcpy(Interp.CommandText, EngineGate.SavedCommandText, sizeof Interp.CommandText);
     program::Load.Progress = program::ProgressMode::Console;

@@ -1,7 +1,7 @@
 #pragma once
 // The engine gate: front-end dialogs and windows run an engine service at once, on the front
 // end's stack, while the engine waits somewhere in its command loop. The gate saves and puts
-// back the engine's parse state, traps aborts and turns an engine error into a status report.
+// back the engine's error state, traps aborts and turns an engine error into a status report.
 #include <cstdint>
 
 #include "engine/interpreter.h"
@@ -23,10 +23,10 @@ extern EngineGateWords EngineGate;
 
 // Where the gate reaches services built elsewhere. A hook not installed runs nothing.
 struct EngineGateHookTable {
-  // Operation 5: the data list at the parse pointer written from the address in parameter 1
+  // Operation 5: the data list on the line written from the address in parameter 1
   // with the radix in parameter 2 and the memory window's unit (parameter 3); the number of
   // bytes written goes to parameter 4.
-  host::Hook<void()> StoreValues{"StoreValues"};
+  host::Hook<void(CommandLine& line)> StoreValues{"StoreValues"};
 };
 extern EngineGateHookTable EngineGateHooks;
 

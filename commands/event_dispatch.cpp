@@ -264,10 +264,8 @@ void ShowLocation() {
     file[n] = 0;
     const char* digits = text + n;
     while (*digits && (*digits < '0' || *digits > '9')) ++digits;
-    char* savedPointer = Eng.ParsePointer;
-    Eng.ParsePointer = const_cast<char*>(digits);
-    const uint32_t line = static_cast<uint32_t>(ParseDecimal());
-    Eng.ParsePointer = savedPointer;
+    CommandLine digitsLine(const_cast<char*>(digits));
+    const uint32_t line = static_cast<uint32_t>(ParseDecimal(digitsLine));
     Eng.ErrorFlag = 0;
     CodeViewContext context;
     const uint32_t third = static_cast<uint32_t>(CodeBottomRow() - CodeTopRow()) / 3;
@@ -284,11 +282,9 @@ void ShowLocation() {
   if (buffer[19] != ':') return;
   buffer[19] = '0';
   buffer[20] = 'x';
-  char* savedPointer = Eng.ParsePointer;
-  Eng.ParsePointer = buffer + 19;
-  const uint32_t address = static_cast<uint32_t>(ParseValue());
+  CommandLine addressLine(buffer + 19);
+  const uint32_t address = static_cast<uint32_t>(ParseValue(addressLine));
   const bool bad = Eng.ErrorFlag != 0;
-  Eng.ParsePointer = savedPointer;
   Eng.ErrorFlag = 0;
   if (bad) return;
   Listing.CodeAddress = address;
@@ -309,8 +305,6 @@ void PrintSharedLine() {
 }
 
 [[noreturn]] void Quit() {
-  static char empty[1] = {0};
-  Eng.ParsePointer = empty;
   SaveStateFile();
   CloseKeyFiles();
   EngineExit();

@@ -19,7 +19,7 @@ void InstallCommandHooks() {
   target::InstallDisassemblerHooks();
   target::InstallMemoryCommandHooks();
   CommandCallTable& c = CommandCalls;
-  c.RunCommand = [](int index) { CommandHandlerTable[index](); };
+  c.RunCommand = [](int index, CommandLine& line) { CommandHandlerTable[index](line); };
   c.RunKeyEntry = [](int n) -> uint16_t { return KeyHandlerTable[n] ? KeyHandlerTable[n]() : 0; };
   c.CodeViewShowsDisassembly = CodeViewShowsDisassembly;
   c.CodeViewHasFocus = CodeViewHasFocus;

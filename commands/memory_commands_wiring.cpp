@@ -20,11 +20,11 @@ constexpr char kUnitLetters[] = "BWDSLTA";
 
 // W's memory form. The watch list passes the text after W with its blanks skipped; a unit
 // letter only counts directly after the W ("WB 1000"), not after a blank ("W D000").
-bool ParseMemoryWatch(program::WatchEntry& entry) {
-  char*& p = engine::Eng.ParsePointer;
-  const char* text = engine::Interp.CommandText;
+bool ParseMemoryWatch(engine::CommandLine& line, program::WatchEntry& entry) {
+  char*& p = line.pos;
+  const char* text = line.text;
   if (p > text && p <= text + std::strlen(text) && static_cast<unsigned char>(p[-1]) <= ' ') --p;
-  if (!engine::GuardedCall([] { ParseDumpArgs(1); })) return false;
+  if (!engine::GuardedCall([&] { ParseDumpArgs(line, 1); })) return false;
   const DumpSettings& w = MemoryCommands.WatchDump;
   entry.Start = w.Address;
   entry.End = 0;
@@ -40,10 +40,10 @@ void PrintMemoryWatchLine(const program::WatchEntry& entry) {
                  static_cast<char>(entry.UnitLetter));
 }
 
-// Gate operation 5: the data list in the text from the address in parameter 1, with the radix
+// Gate operation 5: the data list on the line from the address in parameter 1, with the radix
 // in parameter 2 (10 or 16) and the unit of the memory window whose MemoryWindowLayout
 // parameter 3 points at; the bytes written go to parameter 4.
-void StoreValuesFromWindow() {
+void StoreValuesFromWindow(engine::CommandLine& line) {
   engine::EngineRequestBlock& request = engine::Hs.EngineRequest;
   const uint32_t address = static_cast<uint32_t>(request.Param[0]);
   if (request.Param[1] == 10 || request.Param[1] == 16) engine::Eng.Radix = static_cast<uint16_t>(request.Param[1]);
@@ -52,7 +52,7 @@ void StoreValuesFromWindow() {
   if (unit == 'T' || unit == 'A') unit = 'B';
   const uint16_t savedUnit = engine::EngineFlags.UnitLetter;
   engine::EngineFlags.UnitLetter = static_cast<uint16_t>(unit);
-  const uint32_t next = StoreValueList(address);
+  const uint32_t next = StoreValueList(line, address);
   engine::EngineFlags.UnitLetter = savedUnit;
   request.Param[3] = static_cast<intptr_t>(next - address);
 }

@@ -21,31 +21,31 @@ using enum host::MessageId;
 
 namespace engine {
 
-void CmdPrompt() {
-  SkipBlanks();
-  uint8_t c = static_cast<uint8_t>(*Eng.ParsePointer);
+void CmdPrompt(CommandLine& line) {
+  SkipBlanks(line);
+  uint8_t c = static_cast<uint8_t>(*line.pos);
   if (c > ' ') EngineFlags.PromptChar = c;
 }
 
-void CmdExit() {
-  SkipBlanks();
+void CmdExit(CommandLine& line) {
+  SkipBlanks(line);
   FlushOutputFile();
   PostRequest(kReqQuit);
 }
 
-void CmdShell() { CmdUnsupported(); }
-void CmdVersion() { PrintBanner(); }
-void CmdProf() { CmdUnsupported(); }
-void CmdBh() { AccessBreakOption(0, 0, 3, 0); }
-void CmdRtm() { CmdUnsupported(); }
-void CmdQnl() { CmdUnsupported(); }
-void CmdRtc() { CmdUnsupported(); }
+void CmdShell(CommandLine& line) { CmdUnsupported(line); }
+void CmdVersion(CommandLine&) { PrintBanner(); }
+void CmdProf(CommandLine& line) { CmdUnsupported(line); }
+void CmdBh(CommandLine&) { AccessBreakOption(0, 0, 3, 0); }
+void CmdRtm(CommandLine& line) { CmdUnsupported(line); }
+void CmdQnl(CommandLine& line) { CmdUnsupported(line); }
+void CmdRtc(CommandLine& line) { CmdUnsupported(line); }
 
-void CmdRadix() {
-  SkipBlanks();
-  if (MatchKeyword("16") == 0) {
+void CmdRadix(CommandLine& line) {
+  SkipBlanks(line);
+  if (MatchKeyword(line, "16") == 0) {
     Eng.Radix = 16;
-  } else if (MatchKeyword("10") == 0) {
+  } else if (MatchKeyword(line, "10") == 0) {
     Eng.Radix = 10;
   } else {
     ReportError(kMsgBadData);
@@ -55,39 +55,38 @@ void CmdRadix() {
   PostStatusLegend();
 }
 
-void CmdMem() {}
+void CmdMem(CommandLine&) {}
 
-void CmdTime() {
-  SkipBlanks();
-  PrintTimeStamp(MatchKeyword("CLR") == 0 ? 1 : 0);
+void CmdTime(CommandLine& line) {
+  SkipBlanks(line);
+  PrintTimeStamp(MatchKeyword(line, "CLR") == 0 ? 1 : 0);
 }
 
-void CmdCpr() { CmdUnsupported(); }
+void CmdCpr(CommandLine& line) { CmdUnsupported(line); }
 
-void CmdTrc() {
+void CmdTrc(CommandLine& line) {
   if (TraceHistorySuppressed()) {
-    CmdUnsupported();
+    CmdUnsupported(line);
     return;
   }
   TraceModeOption(0, 0, 3, 0);
 }
 
-void CmdTrg() {
+void CmdTrg(CommandLine& line) {
   if (TraceHistorySuppressed()) {
-    CmdUnsupported();
+    CmdUnsupported(line);
     return;
   }
   TraceAddressOption(0, 0, 3, 0);
 }
 
-void CmdEmulationRom() { EmulationRomOption(0, 0, 3, 0); }
-void CmdEnv() { CpuEnvironmentOption(0, 0, 3, 0); }
+void CmdEmulationRom(CommandLine&) { EmulationRomOption(0, 0, 3, 0); }
+void CmdEnv(CommandLine&) { CpuEnvironmentOption(0, 0, 3, 0); }
 
-void CmdNc() {
-  static char monitorLine[kLineSize];
-  std::snprintf(monitorLine, sizeof monitorLine, "&nc%s", Eng.ParsePointer ? Eng.ParsePointer : "");
-  Eng.ParsePointer = monitorLine;
-  CmdMonitorCommand();
+void CmdNc(CommandLine& line) {
+  char monitorLine[kLineSize];
+  std::snprintf(monitorLine, sizeof monitorLine, "&nc%s", line.pos);
+  CmdMonitorCommand(monitorLine);
 }
 
 uint32_t GetCurrentAddress() { return ReadProgramCounter(); }

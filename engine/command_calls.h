@@ -4,6 +4,7 @@
 // and tool actions. The command layer fills the table from its install function.
 #include <cstdint>
 
+#include "engine/command_line.h"
 #include "engine/text_screen.h"
 #include "host/hook.h"
 
@@ -11,7 +12,7 @@ namespace engine {
 
 struct CommandCallTable {
   // The handler of command token 0xA0 + index (nothing installed: not a command).
-  host::Hook<void(int)> RunCommand{"RunCommand"};
+  host::Hook<void(int, CommandLine&)> RunCommand{"RunCommand"};
   // Entry n of the key handler table (out of range or empty: 0).
   host::Hook<uint16_t(int)> RunKeyEntry{"RunKeyEntry"};
   // The code view beside the console.

@@ -89,13 +89,13 @@ void PrintNewlineHex32(uint32_t value) {
   PrintHex32(value);
 }
 
-void ReadCommandLine() {
+CommandLine ReadCommandLine() {
   KeyInput.KeyWaitDepth = 0;
   Hs.BadFileNameShown.clear();
   FlushOutputFile();
   if (!ReadMacroLine()) AbortToMain();
-  Eng.ParsePointer = Interp.CommandText;
   std::memcpy(Interp.CommandText, Interp.LineBuffer, sizeof Interp.CommandText);
+  return CommandLine(Interp.CommandText);
 }
 
 CommandFileAheadWords CommandFileAhead;
@@ -186,18 +186,18 @@ int WaitAnyKey() {
 
 // Parsing.
 
-void SkipBlanks() { Eng.ParsePointer = SkipBlanksFrom(Eng.ParsePointer); }
+void SkipBlanks(CommandLine& line) { line.SkipBlanks(); }
 
 char* SkipBlanksFrom(char* text) {
   while (static_cast<uint8_t>(*text) >= 1 && static_cast<uint8_t>(*text) <= 32) ++text;
   return text;
 }
 
-int ParseEntryNumberList(uint32_t count, bool* chosen) {
-  char*& p = Eng.ParsePointer;
+int ParseEntryNumberList(CommandLine& line, uint32_t count, bool* chosen) {
+  char*& p = line.pos;
   int named = 0;
   for (;;) {
-    SkipBlanks();
+    SkipBlanks(line);
     uint32_t n = 0;
     int digits = 0;
     while (*p >= '0' && *p <= '9') {
@@ -205,7 +205,7 @@ int ParseEntryNumberList(uint32_t count, bool* chosen) {
       ++p;
       ++digits;
     }
-    SkipBlanks();
+    SkipBlanks(line);
     if (digits == 0 || n < 1 || n > count || (*p != ',' && *p != 0)) {
       ReportError(host::kMsgNoSuchSetting);
       return -1;
@@ -228,19 +228,19 @@ const char* MatchPrefix(const char* keyword, const char* text) {
   return text;
 }
 
-int MatchKeyword(const char* keyword) {
-  const char* after = MatchPrefix(keyword, Eng.ParsePointer);
+int MatchKeyword(CommandLine& line, const char* keyword) {
+  const char* after = MatchPrefix(keyword, line.pos);
   if (!after) return 1;
-  Eng.ParsePointer = const_cast<char*>(after);
+  line.pos = const_cast<char*>(after);
   return 0;
 }
 
-void ParseUnitSuffix() {
-  char c = *Eng.ParsePointer;
+void ParseUnitSuffix(CommandLine& line) {
+  char c = *line.pos;
   char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   if (upper == 'B' || upper == 'D' || upper == 'L' || upper == 'S' || upper == 'W') {
     EngineFlags.UnitLetter = static_cast<uint16_t>(upper);
-    ++Eng.ParsePointer;
+    ++line.pos;
   } else {
     EngineFlags.UnitLetter = 'B';
   }
@@ -288,10 +288,10 @@ char* SkipAngleGroup(char* p) {
 
 }  // namespace
 
-intptr_t ParseNumberText() {
+intptr_t ParseNumberText(CommandLine& line) {
   if (Eng.ErrorFlag) return 0;
-  SkipBlanks();
-  char* start = Eng.ParsePointer;
+  SkipBlanks(line);
+  char* start = line.pos;
   ResetBracketState();
   char* p = start;
   for (;;) {
@@ -321,43 +321,43 @@ intptr_t ParseNumberText() {
   const char* stop = start;
   intptr_t value = ProgramCalls.EvalNumber(start, &stop);
   *p = saved;
-  Eng.ParsePointer = const_cast<char*>(stop);
+  line.pos = const_cast<char*>(stop);
   return value;
 }
 
-intptr_t ParseValue() { return ParseNumberText(); }
-intptr_t ParseAddress() { return ParseNumberText(); }
-intptr_t ParseOperand() { return ParseNumberText(); }
+intptr_t ParseValue(CommandLine& line) { return ParseNumberText(line); }
+intptr_t ParseAddress(CommandLine& line) { return ParseNumberText(line); }
+intptr_t ParseOperand(CommandLine& line) { return ParseNumberText(line); }
 
-intptr_t ParseNextValue() {
-  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
-  return ParseValue();
+intptr_t ParseNextValue(CommandLine& line) {
+  if (*line.pos == ',') ++line.pos;
+  return ParseValue(line);
 }
 
-intptr_t ParseNextAddress() {
-  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
-  return ParseAddress();
+intptr_t ParseNextAddress(CommandLine& line) {
+  if (*line.pos == ',') ++line.pos;
+  return ParseAddress(line);
 }
 
-intptr_t ParseDecimal() {
-  SkipBlanks();
-  char c = *Eng.ParsePointer;
-  if (c == '!' || c == '$' || c == '@') return ParseValue();
+intptr_t ParseDecimal(CommandLine& line) {
+  SkipBlanks(line);
+  char c = *line.pos;
+  if (c == '!' || c == '$' || c == '@') return ParseValue(line);
   uint16_t saved = Eng.Radix;
   Eng.Radix = 10;
-  intptr_t value = ParseValue();
+  intptr_t value = ParseValue(line);
   Eng.Radix = saved;
   return value;
 }
 
-void ParseFloat(double* out) {
+void ParseFloat(CommandLine& line, double* out) {
   if (Eng.ErrorFlag) return;
-  SkipBlanks();
-  if (*Eng.ParsePointer == '+') ++Eng.ParsePointer;
+  SkipBlanks(line);
+  if (*line.pos == '+') ++line.pos;
   char text[64];
   size_t n = 0;
   for (;;) {
-    char c = *Eng.ParsePointer;
+    char c = *line.pos;
     if (c == 0 || c == '\t' || c == ' ' || c == ')' || c == ',') break;
     bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
     if (!ok || n + 1 >= sizeof text) {
@@ -365,7 +365,7 @@ void ParseFloat(double* out) {
       return;
     }
     text[n++] = c;
-    ++Eng.ParsePointer;
+    ++line.pos;
   }
   text[n] = 0;
   char* end = nullptr;
@@ -378,7 +378,7 @@ void ParseFloat(double* out) {
 }
 
 bool IsEndOfArguments(int ch) { return ch == 0 || ch == '.'; }
-bool IsDotOrEnd() { return IsEndOfArguments(static_cast<uint8_t>(Eng.ParsePointer[0])); }
+bool IsDotOrEnd(CommandLine& line) { return IsEndOfArguments(static_cast<uint8_t>(line.pos[0])); }
 
 int CompareSegmentedAddresses(uint32_t a, uint32_t b) {
   uint32_t pa = (a >> 16) + ((a & 0xFFFF) >> 4);

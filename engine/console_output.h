@@ -4,6 +4,8 @@
 // screen or the console (and from there into the ">" output file).
 #include <cstdint>
 
+#include "engine/command_line.h"
+
 namespace engine {
 
 struct ConsoleOutputWords {
@@ -42,32 +44,33 @@ void PrintHex32(uint32_t value);
 void PrintNewlineHex32(uint32_t value);
 
 // Input below the line editor.
-void ReadCommandLine();
+// Reads the next line (typed, or from a macro or the command file) and returns it to be parsed.
+CommandLine ReadCommandLine();
 int ReadInputChar();
 int ReadCommandFileChar();
 int WaitKeyPress();
 int CheckBreakKey();
 int WaitAnyKey();
 
-// Parsing at Eng.ParsePointer.
-void SkipBlanks();
+// Parsing at the line's position: each helper reads there and moves the position past what it took.
+void SkipBlanks(CommandLine& line);
 char* SkipBlanksFrom(char* text);
 // A list of entry numbers "n[,n...]" (1 to count): marks chosen[n - 1] and returns how many
 // were named; a bad or missing number is message kMsgNoSuchSetting and -1.
-int ParseEntryNumberList(uint32_t count, bool* chosen);
+int ParseEntryNumberList(CommandLine& line, uint32_t count, bool* chosen);
 const char* MatchPrefix(const char* keyword, const char* text);
-int MatchKeyword(const char* keyword);
-void ParseUnitSuffix();
-intptr_t ParseValue();
-intptr_t ParseAddress();
-intptr_t ParseOperand();
-intptr_t ParseNextValue();
-intptr_t ParseNextAddress();
-intptr_t ParseNumberText();
-intptr_t ParseDecimal();
-void ParseFloat(double* out);
+int MatchKeyword(CommandLine& line, const char* keyword);
+void ParseUnitSuffix(CommandLine& line);
+intptr_t ParseValue(CommandLine& line);
+intptr_t ParseAddress(CommandLine& line);
+intptr_t ParseOperand(CommandLine& line);
+intptr_t ParseNextValue(CommandLine& line);
+intptr_t ParseNextAddress(CommandLine& line);
+intptr_t ParseNumberText(CommandLine& line);
+intptr_t ParseDecimal(CommandLine& line);
+void ParseFloat(CommandLine& line, double* out);
 bool IsEndOfArguments(int ch);
-bool IsDotOrEnd();
+bool IsDotOrEnd(CommandLine& line);
 inline bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
 int CompareSegmentedAddresses(uint32_t a, uint32_t b);
 void ResetBracketState();

@@ -153,9 +153,9 @@ void SetRetMainValid() { Co.RetMainValid = 1; }
 
 [[noreturn]] void AbortToMain() {
   if (Co.EngineEntered) {
-    if (!Co.RetMainValid) ErrorBox(0, "ABORT(RETMAIN0)");
+    if (!Co.RetMainValid) ErrorBox(host::kMsgGivenText, "ABORT(RETMAIN0)");
   } else if (!Co.RetMainSaved) {
-    ErrorBox(0, "ABORT(RETMAIN1)");
+    ErrorBox(host::kMsgGivenText, "ABORT(RETMAIN1)");
   }
   throw EngineAbort{};
 }

@@ -15,8 +15,8 @@ int Upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 bool IsNameChar(char c) { return static_cast<unsigned char>(c) > ' '; }
 
 // Serial rate: the stored value is the baud rate divided by 100.
-void ParseRate() {
-  intptr_t r = ParseDecimal();
+void ParseRate(CommandLine& line) {
+  intptr_t r = ParseDecimal(line);
   if (Eng.ErrorFlag) return;
   intptr_t parameter = SerialRateParameter(r);
   if (parameter < 0) Eng.ErrorFlag = 1;
@@ -24,8 +24,8 @@ void ParseRate() {
 }
 
 // A file or directory name: to the first blank or control character, or between double quotes.
-size_t TakeName(char* out, size_t size) {
-  char*& p = Eng.ParsePointer;
+size_t TakeName(CommandLine& line, char* out, size_t size) {
+  char*& p = line.pos;
   size_t n = 0;
   if (*p == '"') {
     ++p;
@@ -44,28 +44,28 @@ size_t TakeName(char* out, size_t size) {
   return n;
 }
 
-void OptionDebugAreas() {
-  char*& p = Eng.ParsePointer;
-  auto fieldEmpty = [&] { SkipBlanks(); return *p == ',' || *p == ';' || *p == 0 || *p == '-'; };
+void OptionDebugAreas(CommandLine& line) {
+  char*& p = line.pos;
+  auto fieldEmpty = [&] { SkipBlanks(line); return *p == ',' || *p == ';' || *p == 0 || *p == '-'; };
   if (!fieldEmpty()) {
-    intptr_t n = ParseDecimal();
+    intptr_t n = ParseDecimal(line);
     Eng.DebugAreaSize = n ? static_cast<uint32_t>(n * 64) : 2048;
   }
   if (*p != ',' && *p != ';') return;
   ++p;
   if (!fieldEmpty()) {
-    intptr_t m = ParseDecimal();
+    intptr_t m = ParseDecimal(line);
     uint32_t size = static_cast<uint32_t>(m * 64);
     Eng.MacroAreaSize = size < 192 ? 192 : size;
   }
   while (!Eng.ErrorFlag && (*p == ',' || *p == ';')) {
     ++p;
-    if (!fieldEmpty()) ParseDecimal();
+    if (!fieldEmpty()) ParseDecimal(line);
   }
 }
 
-void OptionCom() {
-  char*& p = Eng.ParsePointer;
+void OptionCom(CommandLine& line) {
+  char*& p = line.pos;
   if (Upper(*p) == 'D') ++p;
   if (*p < '1' || *p > '8') {
     Eng.ErrorFlag = 1;
@@ -73,22 +73,22 @@ void OptionCom() {
   }
   Eng.ComDev = static_cast<uint32_t>(*p - '0');
   ++p;
-  SkipBlanks();
+  SkipBlanks(line);
   if (*p == ':') {
     ++p;
-    ParseRate();
+    ParseRate(line);
   }
 }
 
-void OptionIsa() {
-  char*& p = Eng.ParsePointer;
-  SkipBlanks();
+void OptionIsa(CommandLine& line) {
+  char*& p = line.pos;
+  SkipBlanks(line);
   if (*p != ':') {
     Eng.ErrorFlag = 1;
     return;
   }
   ++p;
-  SkipBlanks();
+  SkipBlanks(line);
   int base = 0;
   for (int i = 0; i < 3; ++i) {
     int d = HexDigitValue(p[i]);
@@ -103,17 +103,17 @@ void OptionIsa() {
   Eng.ComDev = 9;
 }
 
-void OptionSourceDirs() {
-  char*& p = Eng.ParsePointer;
-  SkipBlanks();
+void OptionSourceDirs(CommandLine& line) {
+  char*& p = line.pos;
+  SkipBlanks(line);
   if (*p != '$') {
-    TakeName(Shared.SharedText, sizeof Shared.SharedText);
+    TakeName(line, Shared.SharedText, sizeof Shared.SharedText);
     return;
   }
   ++p;
-  SkipBlanks();
+  SkipBlanks(line);
   char name[1024];
-  TakeName(name, sizeof name);
+  TakeName(line, name, sizeof name);
   intptr_t h = SysOpenFile(name, 0);
   if (h < 0) {
     Eng.ErrorFlag = 1;
@@ -129,18 +129,18 @@ void OptionSourceDirs() {
   Shared.SharedText[got] = 0;
 }
 
-void OptionT() {
-  if (MatchKeyword("AB") == 0) {
-    intptr_t n = ParseDecimal();
+void OptionT(CommandLine& line) {
+  if (MatchKeyword(line, "AB") == 0) {
+    intptr_t n = ParseDecimal(line);
     Eng.TabWidth = static_cast<uint16_t>(n > 16 ? 16 : n);
-  } else if (MatchKeyword("SR") == 0) {
-  } else if (MatchKeyword("QUMA") == 0) {
+  } else if (MatchKeyword(line, "SR") == 0) {
+  } else if (MatchKeyword(line, "QUMA") == 0) {
     Eng.TquMaKeys = 1;
   }
 }
 
-void OptionX() {
-  char*& p = Eng.ParsePointer;
+void OptionX(CommandLine& line) {
+  char*& p = line.pos;
   int c = Upper(*p);
   if (c == 0 || c == ' ' || static_cast<unsigned char>(c) < ' ') {
     Eng.ObjectKind = 16;
@@ -173,18 +173,18 @@ void OptionX() {
   }
   if (Upper(*p) == 'R') {
     ++p;
-    Eng.FrameRegister = static_cast<uint16_t>(ParseDecimal());
+    Eng.FrameRegister = static_cast<uint16_t>(ParseDecimal(line));
   }
   uint16_t f = Eng.FrameRegister == 3 ? 29 : Eng.FrameRegister;
   Eng.PrologueAddPattern = static_cast<uint16_t>(0xA403 + 32 * f);
   Eng.PrologueMovPattern = static_cast<uint16_t>(0x0003 + 32 * f);
 }
 
-void OptionKeyFile(bool record) {
+void OptionKeyFile(CommandLine& line, bool record) {
   Eng.KeyRecordFlag = record ? 1 : 0;
   Eng.KeyPlaybackFlag = record ? 0 : 1;
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+  SkipBlanks(line);
+  char*& p = line.pos;
   size_t n = 0;
   while (IsNameChar(*p)) {
     if (n + 1 < sizeof Eng.KeyFileName) Eng.KeyFileName[n++] = *p;
@@ -193,8 +193,8 @@ void OptionKeyFile(bool record) {
   Eng.KeyFileName[n] = 0;
 }
 
-void OneOption() {
-  char*& p = Eng.ParsePointer;
+void OneOption(CommandLine& line) {
+  char*& p = line.pos;
   int letter = Upper(*p);
   if (letter < 'B' || letter > 'X') {
     Eng.ErrorFlag = 1;
@@ -204,11 +204,11 @@ void OneOption() {
   switch (letter) {
     case 'B':
     case 'G':
-      if (MatchKeyword("PS") == 0) ParseRate();
-      else OptionDebugAreas();
+      if (MatchKeyword(line, "PS") == 0) ParseRate(line);
+      else OptionDebugAreas(line);
       break;
     case 'C':
-      if (MatchKeyword("OM") == 0) OptionCom();
+      if (MatchKeyword(line, "OM") == 0) OptionCom(line);
       else Eng.ErrorFlag = 1;
       break;
     case 'E':
@@ -223,18 +223,18 @@ void OneOption() {
       }
       break;
     case 'I':
-      if (MatchKeyword("SA") == 0) OptionIsa();
+      if (MatchKeyword(line, "SA") == 0) OptionIsa(line);
       else Eng.ErrorFlag = 1;
       break;
     case 'J': Eng.JapaneseFlag = 1; break;
     case 'K':
-      if (MatchKeyword("EY") == 0) OptionKeyFile(false);
+      if (MatchKeyword(line, "EY") == 0) OptionKeyFile(line, false);
       else Eng.ErrorFlag = 1;
       break;
     case 'L':
-      if (MatchKeyword("OG") == 0) {
-        OptionKeyFile(true);
-      } else if (MatchKeyword("PT") == 0) {
+      if (MatchKeyword(line, "OG") == 0) {
+        OptionKeyFile(line, true);
+      } else if (MatchKeyword(line, "PT") == 0) {
         if (*p < '1' || *p > '3') {
           Eng.ErrorFlag = 1;
           break;
@@ -242,14 +242,14 @@ void OneOption() {
         Eng.ComDev = 11;
         Eng.ChannelParam = *p - '0';
         ++p;
-        SkipBlanks();
+        SkipBlanks(line);
       } else {
         Eng.ErrorFlag = 1;
       }
       break;
     case 'N': break;
     case 'P':
-      if (MatchKeyword("CI") == 0) {
+      if (MatchKeyword(line, "CI") == 0) {
         Eng.ComDev = 10;
         Eng.ChannelParam = 0;
       } else {
@@ -258,11 +258,11 @@ void OneOption() {
       break;
     case 'Q': Eng.QFlag = 1; break;
     case 'S':
-      if (MatchKeyword("D") == 0) OptionSourceDirs();
+      if (MatchKeyword(line, "D") == 0) OptionSourceDirs(line);
       else Eng.ErrorFlag = 1;
       break;
-    case 'T': OptionT(); break;
-    case 'X': OptionX(); break;
+    case 'T': OptionT(line); break;
+    case 'X': OptionX(line); break;
     default: Eng.ErrorFlag = 1; break;
   }
 }
@@ -288,10 +288,10 @@ intptr_t SerialRateParameter(intptr_t rate) {
   }
 }
 
-char* ParseEngineOptions() {
+char* ParseEngineOptions(CommandLine& line) {
   for (;;) {
-    SkipBlanks();
-    char* word = Eng.ParsePointer;
+    SkipBlanks(line);
+    char* word = line.pos;
     if (*word == 0) break;
     if (*word != '-') {
       std::strncpy(Eng.ProgramFileText, word, sizeof Eng.ProgramFileText - 1);
@@ -299,8 +299,8 @@ char* ParseEngineOptions() {
       Eng.LoadAtStartFlag = 1;
       break;
     }
-    ++Eng.ParsePointer;
-    OneOption();
+    ++line.pos;
+    OneOption(line);
     if (Eng.ErrorFlag) {
       Eng.DebugAreaSize = Eng.DebugAreaSize / 64000 < 4 ? 4 : Eng.DebugAreaSize / 64000;
       return word;

@@ -1,14 +1,13 @@
 #pragma once
-// The engine's global words: the start-up settings and options, the parse state shared by
+// The engine's global words: the start-up settings and options, the error state shared by
 // every command, and the flag words several parts of the engine read.
 #include <cstdint>
 
 namespace engine {
 
 struct EngineWords {
-  // Parse state of the current command.
+  // Error state of the current command (its line travels with it as a CommandLine).
   uint16_t ErrorFlag = 0;
-  char* ParsePointer = nullptr;
 
   // Settings that start-up and the options set.
   uint16_t TextAttribute = 7;

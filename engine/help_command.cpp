@@ -7,12 +7,12 @@
 
 namespace engine {
 
-void CmdHelp() {
+void CmdHelp(CommandLine& line) {
   intptr_t topic = 0;
-  SkipBlanks();
-  if (*Eng.ParsePointer) {
+  SkipBlanks(line);
+  if (*line.pos) {
     const char* body = nullptr;
-    if (FindMacro(Eng.ParsePointer, &body) && static_cast<uint8_t>(body[0]) >= 0x80)
+    if (FindMacro(line.pos, &body) && static_cast<uint8_t>(body[0]) >= 0x80)
       topic = static_cast<uint8_t>(body[0]) - 0x80;
   }
   PostRequest(kReqHelpTopic, topic);

@@ -101,17 +101,15 @@ void PostRequest(uint16_t code, intptr_t p1, intptr_t p2, intptr_t p3, intptr_t 
 
 void Beep() { RunOnGuiStack([] { host::SoundBeep(); }); }
 
-void ErrorBox(int n, const char* text) {
+void ErrorBox(host::MessageId n, const char* text) {
   const char* chosen;
-  if (n != 0 && n != 0xFFFF) {
+  if (n == host::kMsgLastTargetError) {
+    chosen = TargetCalls.LastTargetErrorText();
+  } else if (n == host::kMsgGivenText) {
+    chosen = text ? text : host::MessageText(kMsgInternalError);
+  } else {
     const char* resource = host::StringResource(n + 1);
     chosen = resource ? resource : "";
-  } else if (n == 0xFFFF) {
-    chosen = TargetCalls.LastTargetErrorText();
-  } else if (text) {
-    chosen = text;
-  } else {
-    chosen = host::MessageText(kMsgInternalError);
   }
   if (chosen != Hs.MessageBuffer)
     std::snprintf(Hs.MessageBuffer, sizeof Hs.MessageBuffer, "%s", chosen);

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/command_line.h"
+#include "host/messages.h"
+
 namespace engine {
 
 // Request codes the engine posts to the front end.
@@ -113,9 +116,11 @@ void PrintTimeStamp(int reset);
 
 // Messages and boxes.
 char* LoadMessageText(int n);
-void ErrorBox(int n, const char* text);
+// A message box with message n, the last target error (kMsgLastTargetError) or the text given
+// (kMsgGivenText; the internal error when text is null).
+void ErrorBox(host::MessageId n, const char* text);
 void Beep();
-void CmdHelp();
+void CmdHelp(CommandLine& line);
 void SetStatusCode(int n, int kind);
 int RequireTargetStopped();
 

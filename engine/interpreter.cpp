@@ -151,7 +151,7 @@ void ExecuteLine() {
   if (Eng.ErrorFlag) return;
   char* arg0 = Interp.Args.argv[0];
   if (arg0[0] == '&') {
-    TargetCalls.MonitorCommand();
+    TargetCalls.MonitorCommand(Interp.LineBuffer);
     return;
   }
   if (Interp.LineBuffer[0] == '{' || arg0[0] == '{') {
@@ -226,19 +226,19 @@ void RunCommandWord() {
 void RunCommandToken(int token, int offset) {
   std::memcpy(Interp.CommandText, Interp.LineBuffer, sizeof Interp.CommandText);
   Interp.CommandText[kLineSize - 1] = 0;
-  Eng.ParsePointer = Interp.CommandText + offset;
-  DispatchCommandToken(token);
+  CommandLine line(Interp.CommandText, Interp.CommandText + offset);
+  DispatchCommandToken(token, line);
   ProgramCalls.SortSymbolsIfDirty();
 }
 
-void DispatchCommandToken(int token) {
-  if (Interp.CommandText[0] == 0) return;
+void DispatchCommandToken(int token, CommandLine& line) {
+  if (line.text[0] == 0) return;
   if (token >= kFirstCommandToken && token <= 0xFF) {
     Interp.CommandPhase = 1;
-    CommandCalls.RunCommand(token - kFirstCommandToken);
+    CommandCalls.RunCommand(token - kFirstCommandToken, line);
     Interp.CommandPhase = 0;
   } else {
-    CmdUnsupported();
+    CmdUnsupported(line);
   }
   TargetCalls.InvalidateTargetReadCache();
 }
@@ -267,8 +267,8 @@ void ReportError(int n) {
     return;
   }
   if (KeyCommandActive) {
-    ErrorBox(n, nullptr);
-  } else if (n == -1) {
+    ErrorBox(static_cast<host::MessageId>(n), nullptr);
+  } else if (n == host::kMsgLastTargetError) {
     PutChar('\n');
     PutString(TargetCalls.LastTargetErrorText());
   } else {
@@ -316,10 +316,8 @@ void AssignSymbol(char* text) {
     if (ProgramCalls.DeleteSymbol(name) != 0) CommandError(kMsgBadData);
     return;
   }
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = v;
-  intptr_t number = ParseOperand();
-  Eng.ParsePointer = saved;
+  CommandLine valueText(v);
+  intptr_t number = ParseOperand(valueText);
   if (Eng.ErrorFlag) CommandError(kMsgBadData);
   // A name that exists takes the new value in its own record; the store does not grow.
   if (ProgramCalls.RedefineSymbol(name, static_cast<uint32_t>(number)) != 0) {
@@ -329,7 +327,7 @@ void AssignSymbol(char* text) {
   if (Macro.Depth == 0) PrintMessageId(kMsgSymbolDefined);
 }
 
-void CmdUnsupported() {
+void CmdUnsupported(CommandLine&) {
   Interp.CurrentCommandCode = 0;
   ReportError(kMsgCommandError);
 }

@@ -4,6 +4,8 @@
 // or a command token's handler.
 #include <cstdint>
 
+#include "engine/command_line.h"
+
 namespace engine {
 
 constexpr int kLineSize = 1024;
@@ -26,7 +28,7 @@ struct InterpreterWords {
 };
 extern InterpreterWords Interp;
 
-using CommandHandler = void (*)();
+using CommandHandler = void (*)(CommandLine& line);
 constexpr int kFirstCommandToken = 0xA0;
 extern CommandHandler CommandHandlerTable[96];
 
@@ -38,7 +40,7 @@ void SplitArguments();
 void ExecuteLine();
 void RunCommandWord();
 void RunCommandToken(int token, int offset);
-void DispatchCommandToken(int token);
+void DispatchCommandToken(int token, CommandLine& line);
 void EchoLine();
 void EchoText(const char* text);
 void EchoChar(int ch);
@@ -46,7 +48,7 @@ void ReportError(int n);
 void PrintMessageId(int n);
 [[noreturn]] void CommandError(int n);
 void AssignSymbol(char* text);
-void CmdUnsupported();
+void CmdUnsupported(CommandLine& line);
 void InternalError();
 
 }  // namespace engine

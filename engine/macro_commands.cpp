@@ -144,10 +144,8 @@ void RunWait() {
   RestOfLine(text, sizeof text);
   uint32_t count = 65535;
   if (text[0]) {
-    char* saved = Eng.ParsePointer;
-    Eng.ParsePointer = text;
-    intptr_t n = ParseDecimal();
-    Eng.ParsePointer = saved;
+    CommandLine line(text);
+    intptr_t n = ParseDecimal(line);
     if (Eng.ErrorFlag || n <= 0) {
       Eng.ErrorFlag = 0;
       return;

@@ -65,10 +65,8 @@ intptr_t DecimalArgument(int i) {
   size_t n = strnlen(a.argv[i], sizeof text - 1);
   std::memcpy(text, a.argv[i], n);
   text[n] = 0;
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = text;
-  intptr_t value = ParseDecimal();
-  Eng.ParsePointer = saved;
+  CommandLine line(text);
+  intptr_t value = ParseDecimal(line);
   return value;
 }
 

@@ -32,20 +32,20 @@ const char* const kCaseKeywords[] = {"ON", "OFF"};
 bool EndsField(char c) { return c == 0 || c == ' ' || c == '\t' || c == ','; }
 
 // A keyword of the value at the parse pointer, followed by blanks, a comma or the end.
-int MatchFieldKeyword(const char* const* keywords, int count) {
+int MatchFieldKeyword(CommandLine& line, const char* const* keywords, int count) {
   for (int i = 0; i < count; ++i) {
-    const char* after = MatchPrefix(keywords[i], Eng.ParsePointer);
+    const char* after = MatchPrefix(keywords[i], line.pos);
     if (after && EndsField(*after)) {
-      Eng.ParsePointer = const_cast<char*>(after);
+      line.pos = const_cast<char*>(after);
       return i;
     }
   }
   return -1;
 }
 
-void AfterField() {
-  SkipBlanks();
-  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
+void AfterField(CommandLine& line) {
+  SkipBlanks(line);
+  if (*line.pos == ',') ++line.pos;
 }
 
 // A changed execution mode must suit the compiler kind.
@@ -56,20 +56,20 @@ void AcceptOptionValue(OptionValues& v, int index, uint16_t value) {
 
 // One field for value index: empty (a lone comma) keeps it; a keyword sets it; anything
 // else sets ErrorFlag.
-void ReadOptionField(OptionValues& v, int index, const char* const* keywords, int count) {
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+void ReadOptionField(CommandLine& line, OptionValues& v, int index, const char* const* keywords, int count) {
+  SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == ',') {
     ++p;
     return;
   }
-  const int chosen = MatchFieldKeyword(keywords, count);
+  const int chosen = MatchFieldKeyword(line, keywords, count);
   if (chosen < 0) {
     Eng.ErrorFlag = 1;
     return;
   }
   AcceptOptionValue(v, index, static_cast<uint16_t>(chosen));
-  AfterField();
+  AfterField(line);
 }
 
 }  // namespace
@@ -98,22 +98,22 @@ void StoreOptionValues(const OptionValues& v) {
 
 // OPTION [mode][,case]: the first field is the execution mode and the second the case
 // distinction, except that a lone ON or OFF is the case distinction.
-void CmdOption() {
+void CmdOption(CommandLine& line) {
   OptionValues v;
   ReadOptionValues(v);
   Eng.ErrorFlag = 0;
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+  SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == 0) {
     ReportError(kMsgBadData);
     return;
   }
   char* const start = p;
-  const bool caseOnly = MatchFieldKeyword(kCaseKeywords, 2) >= 0;
+  const bool caseOnly = MatchFieldKeyword(line, kCaseKeywords, 2) >= 0;
   p = start;
-  if (!caseOnly) ReadOptionField(v, kValueMode, kModeKeywords, 3);
-  SkipBlanks();
-  if (!Eng.ErrorFlag && *p != 0) ReadOptionField(v, kValueCase, kCaseKeywords, 2);
+  if (!caseOnly) ReadOptionField(line, v, kValueMode, kModeKeywords, 3);
+  SkipBlanks(line);
+  if (!Eng.ErrorFlag && *p != 0) ReadOptionField(line, v, kValueCase, kCaseKeywords, 2);
   if (Eng.ErrorFlag) {
     ReportError(kMsgBadData);
     return;

@@ -27,32 +27,32 @@ int HexDigitValue(unsigned char c) {
 
 }  // namespace
 
-int MatchOptionKeyword(const char* keyword) {
+int MatchOptionKeyword(CommandLine& line, const char* keyword) {
   if (!keyword || !*keyword) return 1;
-  char* p = Eng.ParsePointer;
+  char* p = line.pos;
   if (*p == ',') ++p;
   size_t n = 0;
   for (; keyword[n]; ++n)
     if (Upper(static_cast<unsigned char>(p[n])) != Upper(static_cast<unsigned char>(keyword[n]))) return 1;
   const unsigned char after = static_cast<unsigned char>(p[n]);
   if (after <= ' ' || after == ',' || after == '=') {
-    Eng.ParsePointer = p + n;
+    line.pos = p + n;
     return 0;
   }
   if (after == ':' && Upper(static_cast<unsigned char>(keyword[n - 1])) == 'P') {
-    Eng.ParsePointer = p + n + 1;
+    line.pos = p + n + 1;
     return 0;
   }
   return 1;
 }
 
-int ParseHex64(uint32_t* low, uint32_t* high) {
+int ParseHex64(CommandLine& line, uint32_t* low, uint32_t* high) {
   if (!high) {
-    const uint32_t value = static_cast<uint32_t>(ParseValue());
+    const uint32_t value = static_cast<uint32_t>(ParseValue(line));
     if (!Eng.ErrorFlag && low) *low = value;
     return Eng.ErrorFlag;
   }
-  char* p = Eng.ParsePointer;
+  char* p = line.pos;
   size_t n = 0;
   while (!EndsHexToken(static_cast<unsigned char>(p[n]))) ++n;
   if (n == 0) {
@@ -71,16 +71,16 @@ int ParseHex64(uint32_t* low, uint32_t* high) {
   }
   if (low) *low = words[0];
   *high = words[1];
-  Eng.ParsePointer = p + n;
+  line.pos = p + n;
   return Eng.ErrorFlag;
 }
 
-int ParseHexMask64(uint32_t value[2], uint32_t mask[2]) {
-  char* start = Eng.ParsePointer;
+int ParseHexMask64(CommandLine& line, uint32_t value[2], uint32_t mask[2]) {
+  char* start = line.pos;
   size_t n = 0;
   while (!EndsMaskToken(static_cast<unsigned char>(start[n]))) ++n;
   if (n <= 8) {
-    if (ParseValueMask(&value[0], &mask[0]) == 0) {
+    if (ParseValueMask(line, &value[0], &mask[0]) == 0) {
       value[1] = 0;
       mask[1] = 0xFFFFFFFF;
     }
@@ -92,13 +92,13 @@ int ParseHexMask64(uint32_t value[2], uint32_t mask[2]) {
     return Eng.ErrorFlag;
   }
   uint32_t high = 0, highMask = 0, low = 0, lowMask = 0;
-  if (ParseValueMask(&high, &highMask, static_cast<int>(n - 8)) == 0 && ParseValueMask(&low, &lowMask, 8) == 0) {
+  if (ParseValueMask(line, &high, &highMask, static_cast<int>(n - 8)) == 0 && ParseValueMask(line, &low, &lowMask, 8) == 0) {
     value[0] = low;
     value[1] = high;
     mask[0] = lowMask;
     mask[1] = highMask;
   } else {
-    Eng.ParsePointer = start;
+    line.pos = start;
   }
   return Eng.ErrorFlag;
 }

@@ -29,7 +29,7 @@ char OptionWork[kSharedTextSize];
 void ReportBadOption(const char* word) {
   std::string text = host::Utf8ToCp932("不正なオプション指定 : ");
   text += word;
-  ErrorBox(0, text.c_str());
+  ErrorBox(host::kMsgGivenText, text.c_str());
 }
 
 void OpenKeyFiles() {
@@ -70,10 +70,10 @@ void EngineMain() {
   Eng.MacroAreaSize = 2048;
   Eng.DebugAreaSize = 65536;
   Eng.ObjectKind = 16;
-  Eng.ParsePointer = OptionWork;
+  CommandLine line(OptionWork);
 
   // 3-5. The option pass.
-  if (char* bad = ParseEngineOptions()) ReportBadOption(bad);
+  if (char* bad = ParseEngineOptions(line)) ReportBadOption(bad);
   Eng.ErrorFlag = 0;
 
   // 6. Keep the source directories.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/command_line.h"
+
 namespace engine {
 
 // Entry of the coroutine: defaults, options, tables, target, screen, banner, state file;
@@ -11,9 +13,9 @@ void EngineMain();
 [[noreturn]] void CommandLoop();
 void PrintBanner();
 
-// The option pass over the text at Eng.ParsePointer (exposed for tests). Returns the start
+// The option pass over the line's text from its position (exposed for tests). Returns the start
 // of the offending word when an option is bad, else null.
-char* ParseEngineOptions();
+char* ParseEngineOptions(CommandLine& line);
 
 // Shared with the connection options of target control.
 // The value of a hexadecimal digit, or -1 for any other character.

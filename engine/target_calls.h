@@ -26,7 +26,7 @@ struct TargetCallTable {
   host::Hook<void(int)> InitTarget{"InitTarget"};
   host::Hook<void()> ReinitTargetLink{"ReinitTargetLink"};
   host::Hook<const char*()> LastTargetErrorText{"LastTargetErrorText", [] { return ""; }};
-  host::Hook<void()> MonitorCommand{"MonitorCommand"};
+  host::Hook<void(char*)> MonitorCommand{"MonitorCommand"};
   host::Hook<void()> InvalidateTargetReadCache{"InvalidateTargetReadCache"};
   host::Hook<void()> ShowMonitorInfo{"ShowMonitorInfo"};
   // The start-up note shown when the configuration file held no settings (none: nothing).

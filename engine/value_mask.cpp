@@ -24,8 +24,8 @@ uint16_t Fail() {
 
 }  // namespace
 
-uint16_t ParseValueMask(uint32_t* value, uint32_t* mask, int count) {
-  char* text = Eng.ParsePointer;
+uint16_t ParseValueMask(CommandLine& line, uint32_t* value, uint32_t* mask, int count) {
+  char* text = line.pos;
   if (text == nullptr || count < 0 || count > 8) return Fail();
   uint32_t v = 0;
   uint32_t m = 0xFFFFFFFFu;
@@ -50,14 +50,14 @@ uint16_t ParseValueMask(uint32_t* value, uint32_t* mask, int count) {
   if (taken < 8) m |= 0xFFFFFFFFu << (taken * 4);
   *value = v;
   *mask = m;
-  Eng.ParsePointer = text + taken;
+  line.pos = text + taken;
   return Eng.ErrorFlag;
 }
 
-uint16_t ParseBitPattern(uint32_t* value, uint32_t* mask) {
-  char* text = Eng.ParsePointer;
+uint16_t ParseBitPattern(CommandLine& line, uint32_t* value, uint32_t* mask) {
+  char* text = line.pos;
   if (text == nullptr) return Fail();
-  if (*text != '@') return ParseValueMask(value, mask);
+  if (*text != '@') return ParseValueMask(line, value, mask);
   uint32_t v = 0;
   uint32_t m = 0xFFFFFFFFu;
   int taken = 0;
@@ -79,7 +79,7 @@ uint16_t ParseBitPattern(uint32_t* value, uint32_t* mask) {
   if (taken < 32) m |= 0xFFFFFFFFu << taken;
   *value = v;
   *mask = m;
-  Eng.ParsePointer = text + 1 + taken;
+  line.pos = text + 1 + taken;
   return Eng.ErrorFlag;
 }
 

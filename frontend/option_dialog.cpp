@@ -139,42 +139,40 @@ void ReadEditText(const OptionItem& item, const std::string& text) {
   }
   char buffer[kEditTextLimit + 1] = {};
   std::memcpy(buffer, text.data(), text.size());
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = buffer;
-  engine::SkipBlanks();
+  engine::CommandLine line(buffer);
+  engine::SkipBlanks(line);
   const int kind = Kind(item);
   const int width = EditWidth(kind);
   // Results, stored once the whole text was accepted.
   uint32_t value[2] = {}, mask[2] = {0xFFFFFFFF, 0xFFFFFFFF};
   double number = 0;
   bool expression = false;
-  if (engine::MatchOptionKeyword("P") == 0) {
+  if (engine::MatchOptionKeyword(line, "P") == 0) {
     expression = true;
-    value[0] = static_cast<uint32_t>(engine::ParseValue());
+    value[0] = static_cast<uint32_t>(engine::ParseValue(line));
   } else {
     switch (kind) {
       case kOptMask8:
-      case kOptMask16: engine::ParseBitPattern(&value[0], &mask[0]); break;
-      case kOptMask32: engine::ParseValueMask(&value[0], &mask[0]); break;
-      case kOptMask64: engine::ParseHexMask64(value, mask); break;
+      case kOptMask16: engine::ParseBitPattern(line, &value[0], &mask[0]); break;
+      case kOptMask32: engine::ParseValueMask(line, &value[0], &mask[0]); break;
+      case kOptMask64: engine::ParseHexMask64(line, value, mask); break;
       case kOptHex8:
       case kOptHex16:
       case kOptHex32:
-      case kOptHexDword: value[0] = static_cast<uint32_t>(engine::ParseNextValue()); break;
-      case kOptHex64: engine::ParseHex64(&value[0], &value[1]); break;
+      case kOptHexDword: value[0] = static_cast<uint32_t>(engine::ParseNextValue(line)); break;
+      case kOptHex64: engine::ParseHex64(line, &value[0], &value[1]); break;
       case kOptDec8:
       case kOptDec16:
-      case kOptDec32: value[0] = static_cast<uint32_t>(engine::ParseDecimal()); break;
-      case kOptFloat: engine::ParseFloat(&number); break;
+      case kOptDec32: value[0] = static_cast<uint32_t>(engine::ParseDecimal(line)); break;
+      case kOptFloat: engine::ParseFloat(line, &number); break;
       default: break;
     }
   }
   // What the parser left over was not part of the value.
   if (!Eng.ErrorFlag) {
-    engine::SkipBlanks();
-    if (*Eng.ParsePointer != 0) Eng.ErrorFlag = kMsgBadData;
+    engine::SkipBlanks(line);
+    if (*line.pos != 0) Eng.ErrorFlag = kMsgBadData;
   }
-  Eng.ParsePointer = saved;
   if (Eng.ErrorFlag) return;
   if (expression) {
     Store(item.target, width, value[0]);  // the expression's value, as wide as the variable

@@ -6,6 +6,9 @@ namespace host {
 // Engine message numbers, each named once by what its text says. CommandError, ReportError,
 // PrintMessageId, ErrorBox and status kind 0 take these.
 enum MessageId : int {
+  // Two ids that stand for no text of their own, outside the range of real messages.
+  kMsgGivenText = -2,           // the text the caller passes with the id
+  kMsgLastTargetError = -1,     // the text of the last target error
   kMsgBadAddress = 0,           // the address is wrong
   kMsgBadData = 1,              // the data is wrong
   kMsgBadFormat = 2,            // the command's format is wrong

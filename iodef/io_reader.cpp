@@ -67,26 +67,21 @@ int IoHelpNextLine(char* buffer, size_t size) {
 
 int IoParseNumber(const char* text, int radix, uint32_t* value) {
   using engine::Eng;
-  // The parser works on a copy; the engine's own parse position and radix come back
-  // however the parse ends.
+  // The parser works on a copy; the engine's radix comes back however the parse ends.
   struct Restore {
-    char* parsePointer = Eng.ParsePointer;
     uint16_t radix = Eng.Radix;
-    ~Restore() {
-      Eng.ParsePointer = parsePointer;
-      Eng.Radix = radix;
-    }
+    ~Restore() { Eng.Radix = radix; }
   } restore;
   char copy[256];
   CopyBounded(copy, sizeof copy, text);
-  Eng.ParsePointer = copy;
+  engine::CommandLine line(copy);
   Eng.ErrorFlag = 0;
   intptr_t v;
   if (radix == 16) {
     Eng.Radix = 16;
-    v = engine::ParseValue();
+    v = engine::ParseValue(line);
   } else {
-    v = engine::ParseDecimal();
+    v = engine::ParseDecimal(line);
   }
   if (Eng.ErrorFlag) {
     Eng.ErrorFlag = 0;

@@ -116,11 +116,9 @@ void AssignFloat(EvalValue& v) {
   SkipSpaces();
   double value = 0;
   if (AtFloatLiteral()) {
-    char* saved = engine::Eng.ParsePointer;
-    engine::Eng.ParsePointer = const_cast<char*>(Evaluator.Pos);  // read only
-    engine::ParseFloat(&value);
-    Evaluator.Pos = engine::Eng.ParsePointer;
-    engine::Eng.ParsePointer = saved;
+    engine::CommandLine literal(const_cast<char*>(Evaluator.Pos));  // read only
+    engine::ParseFloat(literal, &value);
+    Evaluator.Pos = literal.pos;
     if (Failed()) return;
   } else {
     EvalValue right;

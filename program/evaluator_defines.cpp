@@ -102,10 +102,10 @@ const char* SubstituteDefines(const char* text) {
 
 namespace engine {
 
-void CmdDefine() {
+void CmdDefine(CommandLine& line) {
   using namespace program;
-  SkipBlanks();
-  const char* p = Eng.ParsePointer;
+  SkipBlanks(line);
+  const char* p = line.pos;
   if (*p == 0) {
     ListDefines();
     return;
@@ -152,7 +152,7 @@ void CmdDefine() {
     if (slot < 0) slot = kMaxDefines - 1;
   }
   DefineTable.Defines[slot] = handle;
-  Eng.ParsePointer = const_cast<char*>(p + std::strlen(p));
+  line.pos = const_cast<char*>(p + std::strlen(p));
 }
 
 }  // namespace engine

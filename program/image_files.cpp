@@ -13,10 +13,10 @@ namespace program {
 
 ImageFileWords ImageFiles;
 
-bool ParseImageFileName(char* name, size_t size) {
+bool ParseImageFileName(engine::CommandLine& line, char* name, size_t size) {
   if (size == 0) return false;
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   size_t n = 0;
   while (*p && *p != ',') {
     if (n + 1 < size) name[n++] = *p;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/command_line.h"
 #include "host/files.h"
 
 namespace program {
@@ -61,10 +62,10 @@ struct ImageFileWords {
 };
 extern ImageFileWords ImageFiles;
 
-// Takes the file name at the parse pointer up to ',' (blanks around it removed) into name
+// Takes the file name at the line's position up to ',' (blanks around it removed) into name
 // and completes it with the work directory; true when its extension (in any case) is "S" or
 // "MX", the S-record form.
-bool ParseImageFileName(char* name, size_t size);
+bool ParseImageFileName(engine::CommandLine& line, char* name, size_t size);
 // True when four lines in a row of the text begin with 'S' or 's'.
 bool LooksLikeSRecords(const uint8_t* bytes, size_t length);
 // Address bytes of an S-record type; 0 for the type 4 (and non-digits). Types 5 and 6 are

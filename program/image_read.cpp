@@ -230,14 +230,14 @@ ImageStatus ReadSRecordImage(uint32_t offset, uint32_t* first, uint32_t* last) {
 
 namespace engine {
 
-void CmdReadImage() {
+void CmdReadImage(CommandLine& line) {
   using namespace program;
   using enum host::MessageId;
   FileCommandHook(3);
   engine::CloseSourceFiles();
   Eng.ErrorFlag = 0;
   char name[kLineSize];
-  bool sRecords = ParseImageFileName(name, sizeof name);
+  bool sRecords = ParseImageFileName(line, name, sizeof name);
   ImageFileWords& f = ImageFiles;
   f = ImageFileWords{};
   f.File = SysOpenFile(name, 0);
@@ -250,15 +250,15 @@ void CmdReadImage() {
     f.File = 0;
     CommandError(message);
   };
-  char*& p = Eng.ParsePointer;
+  char*& p = line.pos;
   bool hasValue = false;
   uint32_t value = 0;
   if (*p == ',') {
-    value = static_cast<uint32_t>(ParseNextValue());
+    value = static_cast<uint32_t>(ParseNextValue(line));
     if (Eng.ErrorFlag) fail(kMsgBadAddress);
     hasValue = true;
   }
-  SkipBlanks();
+  SkipBlanks(line);
   if (*p) fail(kMsgBadFormat);
   const long size = SysSeekFile(f.File, 0, 2);
   f.FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;

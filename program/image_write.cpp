@@ -127,21 +127,21 @@ ImageStatus WriteSRecordImage(uint32_t start, uint32_t end, uint32_t offset) {
 
 namespace engine {
 
-void CmdWriteImage() {
+void CmdWriteImage(CommandLine& line) {
   using namespace program;
   using enum host::MessageId;
   Eng.ErrorFlag = 0;
   char name[kLineSize];
-  const bool sRecords = ParseImageFileName(name, sizeof name);
-  char*& p = Eng.ParsePointer;
+  const bool sRecords = ParseImageFileName(line, name, sizeof name);
+  char*& p = line.pos;
   if (*p != ',') CommandError(kMsgBadCommandFormat);
   ++p;
-  const uint32_t start = static_cast<uint32_t>(ParseAddress());
+  const uint32_t start = static_cast<uint32_t>(ParseAddress(line));
   if (Eng.ErrorFlag || *p != ',') CommandError(kMsgBadCommandFormat);
-  const uint32_t end = static_cast<uint32_t>(ParseNextAddress());
+  const uint32_t end = static_cast<uint32_t>(ParseNextAddress(line));
   uint32_t offset = 0;
-  if (!Eng.ErrorFlag && *p == ',') offset = static_cast<uint32_t>(ParseNextValue());
-  SkipBlanks();
+  if (!Eng.ErrorFlag && *p == ',') offset = static_cast<uint32_t>(ParseNextValue(line));
+  SkipBlanks(line);
   if (Eng.ErrorFlag || end <= start || *p) CommandError(kMsgBadCommandFormat);
   const uint64_t length = static_cast<uint64_t>(end) - start + 1;
   // S-records name each line's address: moved by the offset they must not pass FFFFFFFF.
@@ -171,7 +171,7 @@ void CmdWriteImage() {
     case ImageStatus::Ok: engine::ConsolePrintf("\rComplete: %08lx-%08lx", start, end); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
     case ImageStatus::WriteError: ReportError(kMsgDiskFull); break;
-    default: ReportError(-1); break;
+    default: ReportError(kMsgLastTargetError); break;
   }
 }
 

@@ -216,15 +216,15 @@ int ParseElementRange(const char* text, uint32_t& first, uint64_t& end) {
 
 namespace engine {
 
-void CmdInspect() {
+void CmdInspect(CommandLine& line) {
   using namespace program;
-  SkipBlanks();
+  SkipBlanks(line);
   char text[kInsExpressionSize];
-  if (std::strlen(Eng.ParsePointer) >= sizeof text) {
+  if (std::strlen(line.pos) >= sizeof text) {
     ReportError(host::kMsgBadData);
     return;
   }
-  std::snprintf(text, sizeof text, "%s", Eng.ParsePointer);
+  std::snprintf(text, sizeof text, "%s", line.pos);
   uint32_t scope = 0;
   if (!ParseScopeArgument(text, scope)) return;
   for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'); --n) text[n - 1] = 0;

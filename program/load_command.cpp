@@ -118,9 +118,9 @@ bool LoadProgressPercent(int percent) {
   return Load.Cancelled;
 }
 
-uint16_t LoadCommandSuffix() {
-  const char* text = engine::Interp.CommandText;
-  char* p = engine::Eng.ParsePointer;
+uint16_t LoadCommandSuffix(engine::CommandLine& line) {
+  const char* text = line.text;
+  char* p = line.pos;
   if (!p) return kLoadAll;
   const char* q = p;
   while (q > text && IsBlank(q[-1])) --q;
@@ -131,7 +131,7 @@ uint16_t LoadCommandSuffix() {
     char s = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if ((s == 'A' || s == 'P' || s == 'S') && (p[1] == 0 || IsBlank(p[1]))) {
       c = s;
-      engine::Eng.ParsePointer = p + 1;
+      line.pos = p + 1;
     }
   }
   switch (c) {
@@ -184,16 +184,16 @@ void LoadObjectFile(const char* name, int /*format*/) {
   engine::RequestViewRefresh();
 }
 
-void LoadObjectCommand() {
+void LoadObjectCommand(engine::CommandLine& line) {
   using engine::Eng;
   if (TargetIsRunning()) {
     engine::ReportError(kMsgNotWhileRunning);
     return;
   }
-  Load.LoadFlags = LoadCommandSuffix();
-  engine::SkipBlanks();
+  Load.LoadFlags = LoadCommandSuffix(line);
+  engine::SkipBlanks(line);
 
-  std::string argument = Eng.ParsePointer ? Eng.ParsePointer : "";
+  std::string argument = line.pos ? line.pos : "";
   while (!argument.empty() && IsBlank(argument.back())) argument.pop_back();
   if (argument.empty()) {
     // The program named on the command line is loaded by the first L without a question.
@@ -256,11 +256,11 @@ void LoadObjectCommand() {
   CloseLoadProgress(Eng.ErrorFlag);
 }
 
-void CmdLoad() {
+void CmdLoad(engine::CommandLine& line) {
   const uint8_t echo = engine::Out.EchoFlag;
   engine::Out.EchoFlag = 0;
   Load.Progress = ProgressMode::Console;
-  LoadObjectCommand();
+  LoadObjectCommand(line);
   // A command that ended before the load keeps the echo state it found.
   if (!engine::Out.EchoFlag) engine::Out.EchoFlag = echo;
   if (!engine::Eng.ErrorFlag && Load.LoadFlags == kLoadAll) engine::PostRequest(engine::kReqClearCodeLock);
@@ -270,6 +270,6 @@ void CmdLoad() {
 
 namespace engine {
 
-void CmdLoad() { program::CmdLoad(); }
+void CmdLoad(CommandLine& line) { program::CmdLoad(line); }
 
 }  // namespace engine

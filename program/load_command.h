@@ -5,6 +5,7 @@
 // directory and redraw the code view. A failed or cancelled load leaves empty tables.
 #include <cstdint>
 
+#include "engine/command_line.h"
 #include "host/hook.h"
 
 namespace program {
@@ -60,14 +61,14 @@ struct LoadHookTable {
 extern LoadHookTable LoadHooks;
 
 // The handler of L, LA, LP and LS.
-void CmdLoad();
-// The command body at the parse pointer; the engine gate calls it in dialog progress mode.
-void LoadObjectCommand();
+void CmdLoad(engine::CommandLine& line);
+// The command body at the line's position; the engine gate calls it in dialog progress mode.
+void LoadObjectCommand(engine::CommandLine& line);
 // Reads the file by the load flags; format is 0 (the ELF and COFF family).
 void LoadObjectFile(const char* name, int format);
-// LoadFlags from the command word before the parse pointer (the pointer is moved past a
+// LoadFlags from the command word before the line's position (the position is moved past a
 // suffix letter that the command table left in the argument).
-uint16_t LoadCommandSuffix();
+uint16_t LoadCommandSuffix(engine::CommandLine& line);
 // Percentages of the load; true when the user cancelled.
 bool LoadProgressPercent(int percent);
 

@@ -117,10 +117,10 @@ void ListModuleLines() {
 
 namespace engine {
 
-void CmdSymbols() {
+void CmdSymbols(CommandLine& line) {
   using namespace program;
-  SkipBlanks();
-  char* text = Eng.ParsePointer;
+  SkipBlanks(line);
+  char* text = line.pos;
   if (Store.SymbolCount == 0) PrintMessageId(kMsgNoDebugInfo);
   if (IsKeyword("%%LOCAL%%", text)) {
     ListScopes();

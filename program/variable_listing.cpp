@@ -183,12 +183,10 @@ bool ParseScopeArgument(char* text, uint32_t& scope) {
       --depth;
     } else if (c == ',' && depth == 0) {
       *p = 0;
-      char* saved = engine::Eng.ParsePointer;
-      engine::Eng.ParsePointer = p + 1;
+      engine::CommandLine scopeText(p + 1);
       engine::Eng.ErrorFlag = 0;
-      const intptr_t address = engine::ParseAddress();
+      const intptr_t address = engine::ParseAddress(scopeText);
       const bool bad = engine::Eng.ErrorFlag != 0;
-      engine::Eng.ParsePointer = saved;
       if (bad) {
         engine::Eng.ErrorFlag = 0;
         engine::ReportError(host::kMsgBadAddress);
@@ -205,14 +203,14 @@ bool ParseScopeArgument(char* text, uint32_t& scope) {
 
 namespace engine {
 
-void CmdPrintValue() {
+void CmdPrintValue(CommandLine& line) {
   using namespace program;
   EngineFlags.ListMode = 0;
   FileCommandHook(0);
-  const bool assign = (Interp.CommandText[0] & ~0x20) == 'V';
-  SkipBlanks();
+  const bool assign = (line.text[0] & ~0x20) == 'V';
+  SkipBlanks(line);
   char text[kLineSize];
-  std::strncpy(text, Eng.ParsePointer, sizeof text - 1);
+  std::strncpy(text, line.pos, sizeof text - 1);
   text[sizeof text - 1] = 0;
   uint32_t scope = 0;
   if (!ParseScopeArgument(text, scope)) return;

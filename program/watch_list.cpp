@@ -74,7 +74,7 @@ void RemoveEntry(int n) {
 
 }  // namespace
 
-bool RefuseMemoryWatch(WatchEntry&) {
+bool RefuseMemoryWatch(engine::CommandLine&, WatchEntry&) {
   engine::ReportError(host::kMsgBadAddress);
   return false;
 }
@@ -109,10 +109,9 @@ int AddWatch(int mode, const char* text) {
     entry.Units = kExpressionWatch;
     entry.RadixOrType = ShownType(v.type);
   } else {
-    char* saved = engine::Eng.ParsePointer;
-    engine::Eng.ParsePointer = const_cast<char*>(p);
-    const bool parsed = WatchHooks.ParseMemoryWatch(entry);
-    engine::Eng.ParsePointer = saved;
+    // Only W's own line comes here: the text is the command's, which the parse may mark.
+    engine::CommandLine line(const_cast<char*>(text), const_cast<char*>(p));
+    const bool parsed = WatchHooks.ParseMemoryWatch(line, entry);
     if (!parsed) return 1;
     if (entry.Units <= 0) entry.Units = 1;
   }
@@ -190,18 +189,18 @@ void DeleteAllWatches() {
   engine::RequestViewRefresh();
 }
 
-void DeleteWatchCommand() {
+void DeleteWatchCommand(engine::CommandLine& line) {
   if (TargetRuns()) {
     engine::ReportError(host::kMsgNotWhileRunning);
     return;
   }
   if (WatchTable.Count > 0) {
     bool chosen[kMaxWatches] = {};
-    engine::SkipBlanks();
-    char*& p = engine::Eng.ParsePointer;
+    engine::SkipBlanks(line);
+    char*& p = line.pos;
     if (*p == '*' && *engine::SkipBlanksFrom(p + 1) == 0) {
       for (bool& c : chosen) c = true;
-    } else if (engine::ParseEntryNumberList(WatchTable.Count, chosen) < 0) {
+    } else if (engine::ParseEntryNumberList(line, WatchTable.Count, chosen) < 0) {
       return;
     }
     for (int i = WatchTable.Count - 1; i >= 0; --i)
@@ -214,7 +213,7 @@ void DeleteWatchCommand() {
 
 namespace engine {
 
-void CmdWatch() { program::AddWatch(program::kWatchCommand, Eng.ParsePointer); }
-void CmdDeleteWatch() { program::DeleteWatchCommand(); }
+void CmdWatch(CommandLine& line) { program::AddWatch(program::kWatchCommand, line.pos); }
+void CmdDeleteWatch(CommandLine& line) { program::DeleteWatchCommand(line); }
 
 }  // namespace engine

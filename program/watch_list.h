@@ -3,6 +3,7 @@
 // shown after every stop, and the console commands W and Y.
 #include <cstdint>
 
+#include "engine/command_line.h"
 #include "host/hook.h"
 #include "program/symbol_store.h"
 #include "program/type_records.h"
@@ -34,12 +35,12 @@ extern WatchTableWords WatchTable;
 
 // Memory watches are parsed and formatted by the dump command's code. Until it is there a
 // memory watch is refused (message 0) and its line shows its address only.
-bool RefuseMemoryWatch(WatchEntry& entry);
+bool RefuseMemoryWatch(engine::CommandLine& line, WatchEntry& entry);
 void PrintWatchAddress(const WatchEntry& entry);
 struct WatchHookTable {
-  // The dump arguments at the parse pointer into a memory watch; false when refused (the
+  // The dump arguments at the line's position into a memory watch; false when refused (the
   // message has been reported).
-  host::Hook<bool(WatchEntry& entry)> ParseMemoryWatch{"ParseMemoryWatch", RefuseMemoryWatch};
+  host::Hook<bool(engine::CommandLine& line, WatchEntry& entry)> ParseMemoryWatch{"ParseMemoryWatch", RefuseMemoryWatch};
   // The dump line of a memory watch (dump line kind 1).
   host::Hook<void(const WatchEntry& entry)> PrintMemoryWatchLine{"PrintMemoryWatchLine", PrintWatchAddress};
 };
@@ -51,8 +52,8 @@ enum : int { kWatchCommand = 0, kWatchCursorWord = 1, kWatchText = 2 };
 int AddWatch(int mode, const char* text);
 // Watch entry n (0-based) into buffer (200 bytes): 1 when the value is current.
 int FormatWatchLine(char* buffer, int n);
-// Y with "*" or a list of numbers from 1 at the parse pointer (message 13 for a bad one).
-void DeleteWatchCommand();
+// Y with "*" or a list of numbers from 1 at the line's position (message 13 for a bad one).
+void DeleteWatchCommand(engine::CommandLine& line);
 // Y *: every entry and every window line go; the list windows are refreshed.
 void DeleteAllWatches();
 // Empties the table and the Watch window's lines without a refresh request (a store reset:

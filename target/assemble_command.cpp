@@ -74,14 +74,12 @@ bool GoodLocation(uint32_t address, bool parsed) {
 
 // Parses an address from text to its end.
 bool ParseWholeAddress(char* text, uint32_t* address) {
-  char* saved = engine::Eng.ParsePointer;
-  engine::Eng.ParsePointer = text;
+  engine::CommandLine line(text);
   engine::Eng.ErrorFlag = 0;
-  *address = static_cast<uint32_t>(engine::ParseAddress());
-  engine::SkipBlanks();
-  const bool ok = engine::Eng.ErrorFlag == 0 && *engine::Eng.ParsePointer == 0 && engine::Eng.ParsePointer != text;
+  *address = static_cast<uint32_t>(engine::ParseAddress(line));
+  engine::SkipBlanks(line);
+  const bool ok = engine::Eng.ErrorFlag == 0 && *line.pos == 0 && line.pos != text;
   engine::Eng.ErrorFlag = 0;
-  engine::Eng.ParsePointer = saved;
   return ok;
 }
 
@@ -114,14 +112,12 @@ enum class LineResult { Next, Again, End };
 // DW or DD and a value list at the location.
 LineResult StoreData(char* list, char unit, uint32_t& location) {
   const uint16_t savedUnit = engine::EngineFlags.UnitLetter;
-  char* savedPointer = engine::Eng.ParsePointer;
   engine::EngineFlags.UnitLetter = static_cast<uint16_t>(unit);
-  engine::Eng.ParsePointer = list;
+  engine::CommandLine line(list);
   engine::Eng.ErrorFlag = 0;
   int failure = 0;
-  const uint32_t next = StoreValueList(location, &failure);
+  const uint32_t next = StoreValueList(line, location, &failure);
   engine::EngineFlags.UnitLetter = savedUnit;
-  engine::Eng.ParsePointer = savedPointer;
   engine::Eng.ErrorFlag = 0;
   if (failure == kMsgBadData) return LineResult::Again;
   if (failure != 0) return LineResult::End;
@@ -207,13 +203,13 @@ namespace engine {
 
 using namespace target;
 
-void CmdAssemble() {
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+void CmdAssemble(CommandLine& line) {
+  SkipBlanks(line);
+  char*& p = line.pos;
   uint32_t location = CodeViewFirstAddress();
   if (*p) {
-    location = static_cast<uint32_t>(ParseAddress());
-    SkipBlanks();
+    location = static_cast<uint32_t>(ParseAddress(line));
+    SkipBlanks(line);
     if (Eng.ErrorFlag || *p || (location & 1)) CommandError(kMsgBadAddress);
     if (ConsoleCommandRunning() && !IsMappedAddress(location)) {
       ReportMapError();
@@ -225,15 +221,15 @@ void CmdAssemble() {
   for (;;) {
     RefreshView();
     engine::ConsolePrintf("\n%08lx \t\t\t", location);
-    ReadCommandLine();
-    char line[kLineSize];
-    std::strncpy(line, Interp.CommandText, sizeof line - 1);
-    line[sizeof line - 1] = 0;
-    TrimTrailingBlanks(line);
-    const char* typed = line;
+    line = ReadCommandLine();
+    char typedLine[kLineSize];
+    std::strncpy(typedLine, line.text, sizeof typedLine - 1);
+    typedLine[sizeof typedLine - 1] = 0;
+    TrimTrailingBlanks(typedLine);
+    const char* typed = typedLine;
     while (IsBlank(*typed)) ++typed;
     if (*typed == 0 || std::strcmp(typed, ".") == 0) break;
-    if (AssembleOneLine(line, location) == LineResult::End) break;
+    if (AssembleOneLine(typedLine, location) == LineResult::End) break;
   }
   RefreshView();
 }

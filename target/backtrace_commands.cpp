@@ -159,7 +159,7 @@ namespace engine {
 
 using namespace target;
 
-void CmdStackTrace() {
+void CmdStackTrace(CommandLine&) {
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
   // The walk reads the stack and the code: with the link failed, its text stands instead.
   if (RefuseWhileLinkFailed()) return;

@@ -173,7 +173,7 @@ void ShowConfigError(int n, const char* added) {
   }
   if (added != nullptr) text += added;
   if (BoardConfig.ReadingAtStartup) engine::Hs.StartupExitState |= 1;
-  engine::ErrorBox(0, text.c_str());
+  engine::ErrorBox(host::kMsgGivenText, text.c_str());
 }
 
 void ShowNoSettingsNote() {
@@ -187,24 +187,23 @@ void ParseConfigLine(int key, char* valueText) {
   while (static_cast<uint8_t>(*cut) >= '!' && *cut != ';') ++cut;
   char cutChar = *cut;
   *cut = 0;
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = value;
+  engine::CommandLine line(value);
   switch (key) {
     case kKeyMap: {
-      uint32_t low = static_cast<uint32_t>(engine::ParseValue());
-      if (*Eng.ParsePointer != ',') {
+      uint32_t low = static_cast<uint32_t>(engine::ParseValue(line));
+      if (*line.pos != ',') {
         Eng.ErrorFlag = 1;
         break;
       }
-      ++Eng.ParsePointer;
-      uint32_t high = static_cast<uint32_t>(engine::ParseValue());
+      ++line.pos;
+      uint32_t high = static_cast<uint32_t>(engine::ParseValue(line));
       if (!Eng.ErrorFlag) AppendRange(low, high);
       break;
     }
     case kKeyInitPc:
     case kKeyInitSp:
     case kKeyBasePio: {
-      uint32_t v = static_cast<uint32_t>(engine::ParseValue());
+      uint32_t v = static_cast<uint32_t>(engine::ParseValue(line));
       if (Eng.ErrorFlag) break;
       ConfigValue& target = key == kKeyInitPc ? BoardConfig.InitPc : key == kKeyInitSp ? BoardConfig.InitSp : BoardConfig.BasePio;
       target = {v, true};
@@ -212,7 +211,6 @@ void ParseConfigLine(int key, char* valueText) {
     }
     default: Eng.ErrorFlag = 1; break;  // FLASH_MEM is not supported
   }
-  Eng.ParsePointer = saved;
   *cut = cutChar;
 }
 

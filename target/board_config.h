@@ -78,7 +78,8 @@ void ShowConfigError(int n, const char* added = nullptr);
 }  // namespace target
 
 namespace engine {
-void CmdInit();
-void CmdReset();
-void CmdMap();
+struct CommandLine;
+void CmdInit(CommandLine& line);
+void CmdReset(CommandLine& line);
+void CmdMap(CommandLine& line);
 }  // namespace engine

@@ -47,7 +47,7 @@ void InitTarget(int flag) {
   if (flag == 1) InitHooks.ShowCodeAt(BoardConfig.StartPc);
 }
 
-void CmdInit() {
+void CmdInit(CommandLine&) {
   if (TargetIsRunning()) {
     ReportError(kMsgNotWhileRunning);
     return;
@@ -64,13 +64,13 @@ void CmdInit() {
   RequestViewRefresh();
 }
 
-void CmdReset() {
+void CmdReset(CommandLine&) {
   ResetTarget();
   ClientHooks.RefreshRegisters();
   RequestViewRefresh();
 }
 
-void CmdMap() {
+void CmdMap(CommandLine&) {
   const uint32_t* map = BoardConfig.MemoryMap;
   ConsolePrintf("\nMAP: ");
   ConsolePrintf("[%2d] %08lX - %08lX\n", 0, map[0], map[1]);

@@ -96,9 +96,9 @@ void RefreshAfterLoad() {
 
 }  // namespace
 
-uint32_t ParseBreakAddress() {
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+uint32_t ParseBreakAddress(engine::CommandLine& line) {
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   const char* q = p;
   uint32_t value = 0;
   if (HexPrefix(q)) {
@@ -123,7 +123,7 @@ uint32_t ParseBreakAddress() {
       }
     }
   }
-  return static_cast<uint32_t>(engine::ParseAddress());
+  return static_cast<uint32_t>(engine::ParseAddress(line));
 }
 
 void FormatAddressSymbol(char* out, size_t size, uint32_t address, int mode) {
@@ -260,20 +260,20 @@ void LoadBreakPoints() {
   while (start < text.size()) {
     size_t end = text.find_first_of(std::string("\r\n\0", 3), start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+    const std::string entry = text.substr(start, end - start);
     start = end + 1;
-    if (line.size() < 2) continue;
+    if (entry.size() < 2) continue;
     char rest[engine::kLineSize];
-    CopyOut(rest, sizeof rest, line.substr(1));
+    CopyOut(rest, sizeof rest, entry.substr(1));
     const char* after = rest;
     while (*after == ' ' || *after == '\t') ++after;
     if (*after == 0) continue;  // nothing to set: not a list request
     engine::Eng.ErrorFlag = 0;
     BreakPoints.LastInserted = -1;
-    engine::Eng.ParsePointer = rest;
-    engine::CmdBreakPoint();
+    engine::CommandLine line(rest);
+    engine::CmdBreakPoint(line);
     const int index = BreakPoints.LastInserted;
-    if (!engine::Eng.ErrorFlag && (line[0] == 'D' || line[0] == 'd') && index >= 0 && index < BreakPoints.Count) {
+    if (!engine::Eng.ErrorFlag && (entry[0] == 'D' || entry[0] == 'd') && index >= 0 && index < BreakPoints.Count) {
       BreakPoints.Records[index].state = kBreakDisabled;
       ClearBreakAt(BreakPoints.Records[index].address);
     }

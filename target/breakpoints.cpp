@@ -137,7 +137,7 @@ void SetBreakAt(uint32_t address) {
   engine::Eng.ErrorFlag = 0;
   SetSoftwareBreak(address);
   // A failed link has said so on the console; a refusal is said there too.
-  if (engine::Eng.ErrorFlag && !TargetLinkFailed()) engine::ReportError(-1);
+  if (engine::Eng.ErrorFlag && !TargetLinkFailed()) engine::ReportError(kMsgLastTargetError);
 }
 void ClearBreakAt(uint32_t address) { RemoveSoftwareBreak(address); }
 
@@ -220,22 +220,22 @@ int AppendTemporaryBreakPoint(uint32_t address) {
   return index;
 }
 
-int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]) {
+int ParseBreakPointNumbers(engine::CommandLine& line, bool chosen[kBreakPointSlots]) {
   for (int i = 0; i < kBreakPointSlots; ++i) chosen[i] = false;
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == ',') {
     ++p;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
   }
   if (*p == '*') {
     ++p;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     if (*p == 0) return 0;
     engine::ReportError(kMsgNoSuchSetting);
     return -1;
   }
-  return engine::ParseEntryNumberList(BreakPoints.Count, chosen);
+  return engine::ParseEntryNumberList(line, BreakPoints.Count, chosen);
 }
 
 }  // namespace target
@@ -244,26 +244,26 @@ namespace engine {
 
 using namespace target;
 
-void CmdBreakPoint() {
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+void CmdBreakPoint(CommandLine& line) {
+  SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == 0) {
     PrintBreakPointList();
     return;
   }
   if (RefuseWhileRunning()) return;
   Eng.ErrorFlag = 0;
-  const uint32_t address = ParseBreakAddress();
+  const uint32_t address = ParseBreakAddress(line);
   if (Eng.ErrorFlag) {
     ReportError(kMsgBadAddress);
     return;
   }
-  SkipBlanks();
+  SkipBlanks(line);
   uint32_t passCount = 1;
   const char* command = nullptr;
   if (*p == ',') {
     ++p;
-    SkipBlanks();
+    SkipBlanks(line);
     if (*p != ',' && *p != 0) {
       passCount = 0;
       int digits = 0;
@@ -272,7 +272,7 @@ void CmdBreakPoint() {
         ++p;
         ++digits;
       }
-      SkipBlanks();
+      SkipBlanks(line);
       if (digits == 0 || passCount > 0xFFFF || (*p != ',' && *p != 0)) {
         ReportError(kMsgBadData);
         return;
@@ -290,8 +290,8 @@ void CmdBreakPoint() {
   if (BreakPoints.WindowInUse && !BreakPoints.SuppressRefresh) RefreshBreakWindow(1);
 }
 
-void CmdBreakPointOp() {
-  const char letter = static_cast<char>(Interp.CommandText[1] & ~0x20);
+void CmdBreakPointOp(CommandLine& line) {
+  const char letter = static_cast<char>(line.text[1] & ~0x20);
   if (letter == 'S') {
     SaveBreakPoints(0);
     return;
@@ -302,7 +302,7 @@ void CmdBreakPointOp() {
   }
   if (RefuseWhileRunning()) return;
   bool chosen[kBreakPointSlots];
-  const int listed = ParseBreakPointNumbers(chosen);
+  const int listed = ParseBreakPointNumbers(line, chosen);
   if (listed < 0) return;
   RemoveAllUserBreaks();
   if (letter == 'C' && listed == 0) {

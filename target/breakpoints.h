@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/command_line.h"
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 
@@ -74,7 +75,7 @@ void RemoveAllUserBreaks();
 
 // Numbers of the BE, BD and BC commands at the parse pointer: "*" gives 0, a list the
 // count of numbers with chosen[i] set for record i; -1 after message 13.
-int ParseBreakPointNumbers(bool chosen[kBreakPointSlots]);
+int ParseBreakPointNumbers(engine::CommandLine& line, bool chosen[kBreakPointSlots]);
 
 // Text forms.
 void FormatAddressSymbol(char* out, size_t size, uint32_t address, int mode);
@@ -87,6 +88,6 @@ void LoadBreakPoints();
 // The address expression of the breakpoint and execution commands at the parse pointer.
 // Besides what ParseAddress reads, it takes the forms the save text writes: a symbol name,
 // "0x" with hexadecimal digits, and a symbol name followed by "+0x" and an offset.
-uint32_t ParseBreakAddress();
+uint32_t ParseBreakAddress(engine::CommandLine& line);
 
 }  // namespace target

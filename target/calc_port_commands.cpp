@@ -48,27 +48,27 @@ struct PortArgs {
 };
 
 // The checks PI and PO share; false after message 125.
-bool ParsePort(PortArgs& a) {
+bool ParsePort(engine::CommandLine& line, PortArgs& a) {
   using engine::Eng;
   if (TargetIsRunning()) {
     engine::ReportError(kMsgNotWhileRunning);
     return false;
   }
-  RewindToUnitSuffix(2);
-  engine::ParseUnitSuffix();
+  RewindToUnitSuffix(line, 2);
+  engine::ParseUnitSuffix(line);
   a.unit = static_cast<char>(engine::EngineFlags.UnitLetter);
   if (a.unit != 'B' && a.unit != 'W' && a.unit != 'D') engine::CommandError(kMsgBadAddress);
-  engine::SkipBlanks();
-  a.port = static_cast<uint32_t>(engine::ParseAddress());
+  engine::SkipBlanks(line);
+  a.port = static_cast<uint32_t>(engine::ParseAddress(line));
   if (Eng.ErrorFlag || a.port % static_cast<uint32_t>(UnitBytes(a.unit)) != 0) engine::CommandError(kMsgBadAddress);
   return true;
 }
 
-// ",/C" or ",/S" at the parse pointer (taken when there).
-bool MatchSwitch(char letter) {
-  const char* p = engine::Eng.ParsePointer;
+// ",/C" or ",/S" at the line's position (taken when there).
+bool MatchSwitch(engine::CommandLine& line, char letter) {
+  const char* p = line.pos;
   if (p[0] != ',' || p[1] != '/' || (p[2] & ~0x20) != letter) return false;
-  engine::Eng.ParsePointer += 3;
+  line.pos += 3;
   return true;
 }
 
@@ -130,19 +130,19 @@ namespace engine {
 
 using namespace target;
 
-void CmdCalc() {
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
-  const uint32_t first = static_cast<uint32_t>(ParseValue());
+void CmdCalc(CommandLine& line) {
+  SkipBlanks(line);
+  char*& p = line.pos;
+  const uint32_t first = static_cast<uint32_t>(ParseValue(line));
   if (Eng.ErrorFlag) CommandError(kMsgBadData);
   bool two = false;
   uint32_t second = 0;
   if (*p == ',') {
-    second = static_cast<uint32_t>(ParseNextValue());
+    second = static_cast<uint32_t>(ParseNextValue(line));
     if (Eng.ErrorFlag) CommandError(kMsgBadData);
     two = true;
   }
-  SkipBlanks();
+  SkipBlanks(line);
   if (*p) CommandError(kMsgBadData);
   PutString("\n          oct           dec       hex      asc      float");
   if (!two) {
@@ -157,21 +157,21 @@ void CmdCalc() {
   engine::ConsolePrintf("\ndouble: %s", text);
 }
 
-void CmdPortIn() {
+void CmdPortIn(CommandLine& line) {
   PortArgs a;
-  if (!ParsePort(a)) return;
-  char*& p = Eng.ParsePointer;
+  if (!ParsePort(line, a)) return;
+  char*& p = line.pos;
   const uint32_t size = static_cast<uint32_t>(UnitBytes(a.unit));
   uint32_t end = a.port;
   bool continuous = false, scroll = false;
-  if (MatchSwitch('C')) {
+  if (MatchSwitch(line, 'C')) {
     continuous = true;
-    scroll = MatchSwitch('S');
+    scroll = MatchSwitch(line, 'S');
   } else if (*p == ',') {
-    end = static_cast<uint32_t>(ParseNextAddress());
+    end = static_cast<uint32_t>(ParseNextAddress(line));
     if (Eng.ErrorFlag || end < a.port) CommandError(kMsgBadAddress);
   }
-  SkipBlanks();
+  SkipBlanks(line);
   if (*p) CommandError(kMsgBadAddress);
 
   ScreenModeReset reset;
@@ -202,24 +202,24 @@ void CmdPortIn() {
   }
 }
 
-void CmdPortOut() {
+void CmdPortOut(CommandLine& line) {
   PortArgs a;
-  if (!ParsePort(a)) return;
-  char*& p = Eng.ParsePointer;
+  if (!ParsePort(line, a)) return;
+  char*& p = line.pos;
   if (*p != ',') CommandError(kMsgBadData);
-  const uint32_t value = static_cast<uint32_t>(ParseNextValue());
+  const uint32_t value = static_cast<uint32_t>(ParseNextValue(line));
   if (Eng.ErrorFlag) CommandError(kMsgBadData);
   bool continuous = false;
   uint32_t pause = 1;
-  if (MatchSwitch('C')) {
+  if (MatchSwitch(line, 'C')) {
     continuous = true;
-    SkipBlanks();
+    SkipBlanks(line);
     if (*p) {
-      pause = static_cast<uint32_t>(ParseDecimal());
+      pause = static_cast<uint32_t>(ParseDecimal(line));
       if (Eng.ErrorFlag) CommandError(kMsgBadAddress);
     }
   }
-  SkipBlanks();
+  SkipBlanks(line);
   if (*p) CommandError(kMsgBadAddress);
   PutChar('\n');
   Eng.ErrorFlag = 0;

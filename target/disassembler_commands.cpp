@@ -50,26 +50,26 @@ void ReportMapError() {
 }
 
 // Parses "[address | .]": '.' is the program counter, nothing gives *fallback's value.
-uint32_t ParseStartAddress(uint32_t fallback) {
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+uint32_t ParseStartAddress(engine::CommandLine& line, uint32_t fallback) {
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == '.') {
     ++p;
     return ProgramCounter();
   }
   if (*p == 0 || *p == ',') return fallback;
-  uint32_t address = static_cast<uint32_t>(engine::ParseAddress());
+  uint32_t address = static_cast<uint32_t>(engine::ParseAddress(line));
   if (engine::Eng.ErrorFlag) engine::CommandError(kMsgBadAddress);
   return address;
 }
 
 // U [address | .]: moves the code view to disassembly at the address.
-void Unassemble() {
-  engine::SkipBlanks();
-  char* p = engine::Eng.ParsePointer;
+void Unassemble(engine::CommandLine& line) {
+  engine::SkipBlanks(line);
+  char* p = line.pos;
   uint32_t fallback = ViewMode() == kViewDisassembly ? ViewAddress() : ProgramCounter();
-  if (*p == ',') ++engine::Eng.ParsePointer;
-  uint32_t address = ParseStartAddress(fallback);
+  if (*p == ',') ++line.pos;
+  uint32_t address = ParseStartAddress(line, fallback);
   if (engine::Interp.CommandPhase != 0 && !IsMapped(address)) {
     ReportMapError();
     return;
@@ -84,24 +84,24 @@ int PageLines() {
 }
 
 // UX [address | .][,end]: a mixed listing of labels, source lines and instructions.
-void UnassembleMixed() {
+void UnassembleMixed(engine::CommandLine& line) {
   // The listing is read from the board: with the link failed, its text stands instead.
   if (RefuseWhileLinkFailed()) return;
-  engine::SkipBlanks();
-  if (*engine::Eng.ParsePointer == ',') ++engine::Eng.ParsePointer;
-  uint32_t start = ParseStartAddress(Listing.CodeAddress);
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
+  if (*line.pos == ',') ++line.pos;
+  uint32_t start = ParseStartAddress(line, Listing.CodeAddress);
+  engine::SkipBlanks(line);
   bool hasEnd = false;
   uint32_t end = 0;
-  if (*engine::Eng.ParsePointer == ',') {
-    end = static_cast<uint32_t>(engine::ParseNextAddress());
+  if (*line.pos == ',') {
+    end = static_cast<uint32_t>(engine::ParseNextAddress(line));
     if (engine::Eng.ErrorFlag || end < start) engine::CommandError(kMsgBadAddress);
     hasEnd = true;
   }
   Listing.CodeAddress = start;
   int lines = 0;
   const int pageLines = PageLines();
-  char line[kListingLineSize];
+  char row[kListingLineSize];
   for (;;) {
     uint32_t address = Listing.CodeAddress;
     if (hasEnd ? address > end : lines >= pageLines) break;
@@ -122,7 +122,7 @@ void UnassembleMixed() {
       ++lines;
     }
     engine::PutChar('\n');
-    const bool read = PrintListingLine(false, line, sizeof line);
+    const bool read = PrintListingLine(false, row, sizeof row);
     ++lines;
     // The link failed under the listing: its text stands above the unread row, and nothing
     // after it can be read.
@@ -149,42 +149,42 @@ namespace engine {
 
 using namespace target;
 
-void CmdUnassemble() {
-  if (std::toupper(static_cast<unsigned char>(*Eng.ParsePointer)) == 'X') {
-    ++Eng.ParsePointer;
-    UnassembleMixed();
+void CmdUnassemble(CommandLine& line) {
+  if (std::toupper(static_cast<unsigned char>(*line.pos)) == 'X') {
+    ++line.pos;
+    UnassembleMixed(line);
   } else {
-    Unassemble();
+    Unassemble(line);
   }
 }
 
-void CmdUnassemblePush() {
+void CmdUnassemblePush(CommandLine& line) {
   if (ViewMode() != kViewDisassembly) CommandError(kMsgCommandError);
   PushCodeAddress(ViewAddress());
-  SkipBlanks();
-  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
-  SkipBlanks();
-  if (*Eng.ParsePointer) Unassemble();
+  SkipBlanks(line);
+  if (*line.pos == ',') ++line.pos;
+  SkipBlanks(line);
+  if (*line.pos) Unassemble(line);
 }
 
-void CmdUnassembleEnd() {
+void CmdUnassembleEnd(CommandLine&) {
   if (ViewMode() != kViewDisassembly || CodeAddressStack.Count == 0) CommandError(kMsgCommandError);
   ShowDisassembly(CodeAddressStack.Address[CodeAddressStack.Count - 1]);
 }
 
-void CmdUnassemblePop() {
-  CmdUnassembleEnd();
+void CmdUnassemblePop(CommandLine& line) {
+  CmdUnassembleEnd(line);
   --CodeAddressStack.Count;
 }
 
-void CmdView() {
+void CmdView(CommandLine& line) {
   FileCommandHook(0);
-  SkipBlanks();
-  if (*Eng.ParsePointer == ',') ++Eng.ParsePointer;
-  if (*Eng.ParsePointer == '.') ++Eng.ParsePointer;
-  SkipBlanks();
-  if (*Eng.ParsePointer) {
-    int message = ListingHooks.ShowSourceLocation(&Eng.ParsePointer);
+  SkipBlanks(line);
+  if (*line.pos == ',') ++line.pos;
+  if (*line.pos == '.') ++line.pos;
+  SkipBlanks(line);
+  if (*line.pos) {
+    int message = ListingHooks.ShowSourceLocation(&line.pos);
     if (message != 0) CommandError(message);
     return;
   }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/command_line.h"
+
 namespace target {
 
 // Radix indices, added to the unit index (0 byte, 1 word, 2 double word) to give the index of
@@ -54,7 +56,7 @@ void ResetMemoryCommands();
 // D's arguments at the parse pointer: mode 0 dumps (and keeps the dump state), mode 1 is the
 // W command's memory form and only fills MemoryCommands.WatchDump. Errors end the command
 // with message 0.
-void ParseDumpArgs(int mode);
+void ParseDumpArgs(engine::CommandLine& line, int mode);
 
 // One dump line at address in the kind's form; returns the address after the line, or
 // address - 1 after the map error of a console command (the caller stops).
@@ -78,7 +80,7 @@ void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout&
 // reported) or kStoreLinkFailed.
 constexpr int kStoreLinkFailed = -1;
 constexpr int kStorePastAddressSpace = -2;
-uint32_t StoreValueList(uint32_t address, int* failure = nullptr);
+uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failure = nullptr);
 
 // An 8-byte value written as two 32-bit words, the lower address first, each verified
 // (ErrorFlag).
@@ -93,7 +95,7 @@ void PrintNextDumpLine();
 // The command table knows words such as DW by their whole name and leaves the parse pointer
 // after the unit letter; this puts it back after the command's own letters so that
 // ParseUnitSuffix sees the letter.
-void RewindToUnitSuffix(int letters);
+void RewindToUnitSuffix(engine::CommandLine& line, int letters);
 // True while a console command runs in the engine (map errors are then reported).
 bool ConsoleCommandRunning();
 // The unmapped-address report of a console command: a new line and message 108.
@@ -102,6 +104,6 @@ void ReportMapError();
 int UnitBytes(char unit);
 // Parses a value list for the unit into values (two words for each L value); false on a
 // parse error. *count receives the number of values.
-bool ParseValueList(char unit, uint32_t* values, int* count);
+bool ParseValueList(engine::CommandLine& line, char unit, uint32_t* values, int* count);
 
 }  // namespace target

@@ -178,10 +178,10 @@ void ReportMapError() {
   engine::ReportError(kMsgMapError);
 }
 
-void RewindToUnitSuffix(int letters) {
-  char* base = engine::Interp.CommandText + letters;
-  char*& p = engine::Eng.ParsePointer;
-  if (p > base && p <= engine::Interp.CommandText + std::strlen(engine::Interp.CommandText)) p = base;
+void RewindToUnitSuffix(engine::CommandLine& line, int letters) {
+  char* base = line.text + letters;
+  char*& p = line.pos;
+  if (p > base && p <= line.text + std::strlen(line.text)) p = base;
 }
 
 void PutDisplayChar(uint8_t byte) {
@@ -209,23 +209,23 @@ void EndDisplayChars() {
   engine::PutChar('.');
 }
 
-void ParseDumpArgs(int mode) {
+void ParseDumpArgs(engine::CommandLine& line, int mode) {
   using engine::Eng;
   const bool watch = mode == 1;
-  char*& p = Eng.ParsePointer;
+  char*& p = line.pos;
   char unit = 'B';
   if (std::toupper(static_cast<unsigned char>(*p)) == 'A') {
     unit = 'A';
     ++p;
   } else {
-    engine::ParseUnitSuffix();
+    engine::ParseUnitSuffix(line);
     unit = static_cast<char>(engine::EngineFlags.UnitLetter);
   }
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   DumpSettings& state = MemoryCommands.Dump;
   uint32_t start = state.Address;
   if (*p != ',' && *p != 0) {
-    start = static_cast<uint32_t>(engine::ParseAddress());
+    start = static_cast<uint32_t>(engine::ParseAddress(line));
     if (Eng.ErrorFlag) engine::CommandError(kMsgBadAddress);
   } else if (watch) {
     engine::CommandError(kMsgBadAddress);
@@ -237,7 +237,7 @@ void ParseDumpArgs(int mode) {
       ++p;
     } else if (p[1] != '/') {
       ++p;
-      end = static_cast<uint32_t>(engine::ParseAddress());
+      end = static_cast<uint32_t>(engine::ParseAddress(line));
       if (Eng.ErrorFlag || end < start) engine::CommandError(kMsgBadAddress);
       hasEnd = true;
     }
@@ -246,7 +246,7 @@ void ParseDumpArgs(int mode) {
   if (p[0] == ',' && p[1] != '/') {
     ++p;
     if (*p != ',' && *p != 0) {
-      count = static_cast<int32_t>(engine::ParseValue());
+      count = static_cast<int32_t>(engine::ParseValue(line));
       if (Eng.ErrorFlag || count <= 0 || count > (unit == 'A' ? kMaxDumpChars : kMaxDumpUnits))
         engine::CommandError(kMsgBadAddress);
     }
@@ -261,7 +261,7 @@ void ParseDumpArgs(int mode) {
     }
     p += 3;
   }
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   if (*p) engine::CommandError(kMsgBadAddress);
 
   const uint16_t format = static_cast<uint16_t>(UnitIndex(unit) + radix);
@@ -349,9 +349,9 @@ namespace engine {
 
 using namespace target;
 
-void CmdDump() {
-  RewindToUnitSuffix(1);
-  ParseDumpArgs(0);
+void CmdDump(CommandLine& line) {
+  RewindToUnitSuffix(line, 1);
+  ParseDumpArgs(line, 0);
 }
 
 }  // namespace engine

@@ -98,10 +98,10 @@ void EnterMemory(uint32_t address, char unit) {
     engine::ConsolePrintf("\n%08lx ", address);
     PutCurrentValue(address, unit);
     engine::PutString("  ");
-    engine::ReadCommandLine();
+    engine::CommandLine line = engine::ReadCommandLine();
     Eng.ErrorFlag = 0;
-    engine::SkipBlanks();
-    char*& p = Eng.ParsePointer;
+    engine::SkipBlanks(line);
+    char*& p = line.pos;
     if (*p == 0) {
       address += size;
     } else if (LineIs(p, ".")) {
@@ -110,8 +110,8 @@ void EnterMemory(uint32_t address, char unit) {
       address -= size;
     } else if (*p == '/') {
       ++p;
-      const uint32_t to = static_cast<uint32_t>(engine::ParseAddress());
-      engine::SkipBlanks();
+      const uint32_t to = static_cast<uint32_t>(engine::ParseAddress(line));
+      engine::SkipBlanks(line);
       if (Eng.ErrorFlag || *p) {
         engine::ReportError(kMsgBadAddress);
       } else if (!IsMappedAddress(to)) {
@@ -120,19 +120,19 @@ void EnterMemory(uint32_t address, char unit) {
         address = to;
       }
     } else {
-      address = StoreValueList(address);
+      address = StoreValueList(line, address);
     }
   }
 }
 
 }  // namespace
 
-bool ParseValueList(char unit, uint32_t* values, int* count) {
+bool ParseValueList(engine::CommandLine& line, char unit, uint32_t* values, int* count) {
   using engine::Eng;
-  char*& p = Eng.ParsePointer;
+  char*& p = line.pos;
   *count = 0;
   if (Eng.ErrorFlag) return false;
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   if (unit == 'B' && *p == '\'') {
     ++p;
     int n = 0;
@@ -142,16 +142,16 @@ bool ParseValueList(char unit, uint32_t* values, int* count) {
     }
     if (*p != '\'' || n == 0) return false;
     ++p;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     *count = n;
     return *p == 0;
   }
   for (int n = 0;; ++n) {
     if (n == kMaxListValues) return false;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     if (unit == 'S' || unit == 'L') {
       double value = 0;
-      engine::ParseFloat(&value);
+      engine::ParseFloat(line, &value);
       if (Eng.ErrorFlag) return false;
       if (unit == 'S') {
         const float narrow = static_cast<float>(value);
@@ -164,10 +164,10 @@ bool ParseValueList(char unit, uint32_t* values, int* count) {
       }
     } else {
       const char* before = p;
-      values[n] = static_cast<uint32_t>(engine::ParseValue());
+      values[n] = static_cast<uint32_t>(engine::ParseValue(line));
       if (Eng.ErrorFlag || p == before) return false;
     }
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     if (*p == 0 || *p == '/') {
       *count = n + 1;
       return true;
@@ -177,13 +177,13 @@ bool ParseValueList(char unit, uint32_t* values, int* count) {
   }
 }
 
-uint32_t StoreValueList(uint32_t address, int* failure) {
+uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failure) {
   using engine::Eng;
   const char unit = static_cast<char>(engine::EngineFlags.UnitLetter);
   uint32_t values[2 * kMaxListValues];
   int count = 0;
   if (failure) *failure = 0;
-  if (!ParseValueList(unit, values, &count)) {
+  if (!ParseValueList(line, unit, values, &count)) {
     Eng.ErrorFlag = 0;
     engine::ReportError(kMsgBadData);
     if (failure) *failure = kMsgBadData;
@@ -230,17 +230,17 @@ namespace engine {
 
 using namespace target;
 
-void CmdEnter() {
-  RewindToUnitSuffix(1);
-  ParseUnitSuffix();
+void CmdEnter(CommandLine& line) {
+  RewindToUnitSuffix(line, 1);
+  ParseUnitSuffix(line);
   const char unit = static_cast<char>(EngineFlags.UnitLetter);
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+  SkipBlanks(line);
+  char*& p = line.pos;
   uint32_t address = MemoryCommands.EnterAddress;
   if (*p != ',' && *p != 0) {
-    address = static_cast<uint32_t>(ParseAddress());
+    address = static_cast<uint32_t>(ParseAddress(line));
     if (Eng.ErrorFlag) CommandError(kMsgBadAddress);
-    SkipBlanks();
+    SkipBlanks(line);
   }
   if (ConsoleCommandRunning() && !IsMappedAddress(address)) {
     ReportMapError();
@@ -249,7 +249,7 @@ void CmdEnter() {
   MemoryCommands.EnterAddress = address;
   if (*p == ',') {
     ++p;
-    MemoryCommands.EnterAddress = StoreValueList(address);
+    MemoryCommands.EnterAddress = StoreValueList(line, address);
     return;
   }
   if (*p) CommandError(kMsgBadAddress);

@@ -39,28 +39,28 @@ enum class RangeTail { Destination, Values };
 
 // The steps every range command shares; false when the command has already answered (the
 // target runs, or an address lies outside the map). Parse errors end the command.
-bool ParseRange(RangeArgs& r, bool withUnit, RangeTail tail) {
+bool ParseRange(engine::CommandLine& line, RangeArgs& r, bool withUnit, RangeTail tail) {
   using engine::Eng;
   if (TargetIsRunning()) {
     engine::ReportError(kMsgNotWhileRunning);
     return false;
   }
-  char*& p = Eng.ParsePointer;
+  char*& p = line.pos;
   if (withUnit) {
-    RewindToUnitSuffix(1);
-    engine::ParseUnitSuffix();
+    RewindToUnitSuffix(line, 1);
+    engine::ParseUnitSuffix(line);
     r.unit = static_cast<char>(engine::EngineFlags.UnitLetter);
     if (r.unit != 'B' && r.unit != 'W' && r.unit != 'D') engine::CommandError(kMsgBadAddress);
   }
-  engine::SkipBlanks();
-  r.start = static_cast<uint32_t>(engine::ParseAddress());
+  engine::SkipBlanks(line);
+  r.start = static_cast<uint32_t>(engine::ParseAddress(line));
   if (Eng.ErrorFlag || *p != ',') engine::CommandError(kMsgBadAddress);
   if (ConsoleCommandRunning() && !IsMappedAddress(r.start)) {
     ReportMapError();
     return false;
   }
   ++p;
-  r.end = static_cast<uint32_t>(engine::ParseAddress());
+  r.end = static_cast<uint32_t>(engine::ParseAddress(line));
   if (Eng.ErrorFlag || *p != ',') engine::CommandError(kMsgBadAddress);
   if (ConsoleCommandRunning() && !IsMappedAddress(r.end)) {
     ReportMapError();
@@ -70,10 +70,10 @@ bool ParseRange(RangeArgs& r, bool withUnit, RangeTail tail) {
   r.length = static_cast<uint64_t>(r.end) - r.start + 1;
   ++p;
   if (tail == RangeTail::Destination) {
-    r.destination = static_cast<uint32_t>(engine::ParseAddress());
-    engine::SkipBlanks();
+    r.destination = static_cast<uint32_t>(engine::ParseAddress(line));
+    engine::SkipBlanks(line);
     if (Eng.ErrorFlag || *p) engine::CommandError(kMsgBadAddress);
-  } else if (!ParseValueList(r.unit, r.values, &r.count)) {
+  } else if (!ParseValueList(line, r.unit, r.values, &r.count)) {
     engine::CommandError(kMsgBadData);
   }
   return true;
@@ -93,9 +93,9 @@ namespace engine {
 
 using namespace target;
 
-void CmdMove() {
+void CmdMove(CommandLine& line) {
   RangeArgs r;
-  if (!ParseRange(r, false, RangeTail::Destination)) return;
+  if (!ParseRange(line, r, false, RangeTail::Destination)) return;
   if (r.length > 0xFFFFFFFFull) CommandError(kMsgBadAddress);
   RequireRangeFitsAddressSpace(r.destination, r.length);
   const uint32_t count = static_cast<uint32_t>(r.length);
@@ -107,9 +107,9 @@ void CmdMove() {
   RefreshLists();
 }
 
-void CmdFill() {
+void CmdFill(CommandLine& line) {
   RangeArgs r;
-  if (!ParseRange(r, true, RangeTail::Values)) return;
+  if (!ParseRange(line, r, true, RangeTail::Values)) return;
   if (r.length > 0xFFFFFFFFull) CommandError(kMsgBadAddress);
   TargetFillPattern(r.start, static_cast<uint32_t>(r.length), r.values, r.count, UnitBytes(r.unit));
   AfterTargetWriteHook();
@@ -118,9 +118,9 @@ void CmdFill() {
 
 // Every match lies wholly inside the range. The range is read in blocks; a block holds the
 // candidates of its first kSearchBlock bytes and the pattern's reach beyond them.
-void CmdSearch() {
+void CmdSearch(CommandLine& line) {
   RangeArgs r;
-  if (!ParseRange(r, true, RangeTail::Values)) return;
+  if (!ParseRange(line, r, true, RangeTail::Values)) return;
   const int size = UnitBytes(r.unit);
   uint8_t pattern[kMaxListValues * 4];
   for (int i = 0; i < r.count; ++i) StoreLittleEndian(pattern + i * size, r.values[i], size);
@@ -149,9 +149,9 @@ void CmdSearch() {
   if (!found && !stopped) ReportError(kMsgSearchNotFound);
 }
 
-void CmdCompare() {
+void CmdCompare(CommandLine& line) {
   RangeArgs r;
-  if (!ParseRange(r, false, RangeTail::Destination)) return;
+  if (!ParseRange(line, r, false, RangeTail::Destination)) return;
   RequireRangeFitsAddressSpace(r.destination, r.length);
   PrintMessageId(kMsgCompareStart);
   program::StartListing();

@@ -48,15 +48,13 @@ bool ParseHexText(const char* text, uint32_t& value) {
 // The dialog's text as hexadecimal: 1 when it was read into value; otherwise 0 with the error
 // flag set. The registers are 32-bit: a value with more digits than that is refused.
 int ReadDialogValue(char* text, uint32_t& value) {
-  char* saved = engine::Eng.ParsePointer;
-  engine::Eng.ParsePointer = text;
-  engine::SkipBlanks();
+  engine::CommandLine line(text);
+  engine::SkipBlanks(line);
   uint32_t low = 0, high = 0;
-  if (engine::ParseHex64(&low, &high) == 0) {
-    engine::SkipBlanks();
-    if (high != 0 || *engine::Eng.ParsePointer != 0) engine::Eng.ErrorFlag = kMsgBadData;
+  if (engine::ParseHex64(line, &low, &high) == 0) {
+    engine::SkipBlanks(line);
+    if (high != 0 || *line.pos != 0) engine::Eng.ErrorFlag = kMsgBadData;
   }
-  engine::Eng.ParsePointer = saved;
   if (engine::Eng.ErrorFlag) return 0;
   value = low;
   return 1;
@@ -74,10 +72,10 @@ void StoreRegister(int reg, uint32_t value) {
   if (reg == kRegisterPc && RegisterValues.Current[reg] != before) ShowCodeAt(RegisterValues.Current[reg]);
 }
 
-// The "_name=value" form at the parse pointer (the '_' may be left out).
-int AssignFromLine() {
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+// The "_name=value" form at the line's position (the '_' may be left out).
+int AssignFromLine(engine::CommandLine& line) {
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == '_') ++p;
   int length = 0;
   const int reg = FindRegisterName(p, &length);
@@ -86,14 +84,14 @@ int AssignFromLine() {
     return -1;
   }
   p += length;
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   if (*p != '=' || IsReadOnly(reg)) {
     engine::ReportError(kMsgBadData);
     return reg;
   }
   ++p;
-  const uint32_t value = static_cast<uint32_t>(engine::ParseValue());
-  engine::SkipBlanks();
+  const uint32_t value = static_cast<uint32_t>(engine::ParseValue(line));
+  engine::SkipBlanks(line);
   if (engine::Eng.ErrorFlag || *p != 0) {
     engine::ReportError(kMsgBadData);
     return reg;
@@ -161,6 +159,12 @@ void EditFrom(int reg) {
 
 }  // namespace
 
+int ParseRegisterWord(engine::CommandLine& line, bool assign) {
+  if (assign) return AssignFromLine(line);
+  engine::SkipBlanks(line);
+  return FindRegisterName(line.pos, nullptr);
+}
+
 int RegisterOption(int window, int item, int operation, int reg) {
   const bool valid = reg >= 0 && reg < kRegisterCount;
   switch (operation) {
@@ -178,11 +182,6 @@ int RegisterOption(int window, int item, int operation, int reg) {
       RegisterHooks.GetDialogItemText(window, item, text, sizeof text);
       text[kDialogTextSize] = 0;
       return ReadDialogValue(text, RegisterValues.Current[reg]);
-    }
-    case kRegOpParse: {
-      if (item == 1) return AssignFromLine();
-      engine::SkipBlanks();
-      return FindRegisterName(engine::Eng.ParsePointer, nullptr);
     }
     case kRegOpEditDialog: return EditDialog(window, item == 256 ? reg + kFirstSystemRegister : reg);
     case kRegOpPrint: {
@@ -293,23 +292,21 @@ namespace engine {
 using namespace target;
 
 void RegisterAssign(const char* text, bool& isRegister) {
-  char line[kLineSize];
-  std::strncpy(line, text, sizeof line - 1);
-  line[sizeof line - 1] = 0;
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = line;
+  char copy[kLineSize];
+  std::strncpy(copy, text, sizeof copy - 1);
+  copy[sizeof copy - 1] = 0;
+  CommandLine line(copy);
   PauseTarget();
-  const int reg = RegisterOption(0, 1, kRegOpParse, 0);
+  const int reg = ParseRegisterWord(line, true);
   ResumeTarget();
-  Eng.ParsePointer = saved;
   isRegister = reg >= 0;
 }
 
-void CmdRegisters() {
+void CmdRegisters(CommandLine& line) {
   // A running target's registers are the ones it started with: not shown as its own.
   if (target::RefuseWhileRunning()) return;
-  SkipBlanks();
-  const int reg = RegisterOption(0, 0, kRegOpParse, 0);
+  SkipBlanks(line);
+  const int reg = ParseRegisterWord(line, false);
   // With the link failed the registers could not be read back: their text, not old values.
   if (RefuseWhileLinkFailed()) return;
   if (reg < 0)
@@ -318,10 +315,10 @@ void CmdRegisters() {
     EditFrom(reg);
 }
 
-void CmdStatus() {
+void CmdStatus(CommandLine& line) {
   if (target::RefuseWhileRunning()) return;
-  SkipBlanks();
-  const int reg = RegisterOption(0, 0, kRegOpParse, 0);
+  SkipBlanks(line);
+  const int reg = ParseRegisterWord(line, false);
   if (RefuseWhileLinkFailed()) return;
   if (reg < 0)
     PrintSystemRegisters();
@@ -331,7 +328,7 @@ void CmdStatus() {
 
 // The floating-point and extra register groups have no registers on this processor: their
 // callbacks print nothing.
-void CmdFpuRegisters() { FpuRegisterOption(0, 0, 3, 0); }
-void CmdAuxRegisters() { AuxRegisterOption(0, 0, 3, 0); }
+void CmdFpuRegisters(CommandLine&) { FpuRegisterOption(0, 0, 3, 0); }
+void CmdAuxRegisters(CommandLine&) { AuxRegisterOption(0, 0, 3, 0); }
 
 }  // namespace engine

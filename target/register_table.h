@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/command_line.h"
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 
@@ -74,13 +75,18 @@ extern RegisterHookTable RegisterHooks;
 
 // Operations of RegisterOption.
 enum : int {
-  kRegOpToDialog = 0, kRegOpFromDialog = 2, kRegOpParse = 3, kRegOpEditDialog = 4, kRegOpPrint = 5,
+  kRegOpToDialog = 0, kRegOpFromDialog = 2, kRegOpEditDialog = 4, kRegOpPrint = 5,
   kRegOpAskValue = 6, kRegOpTransfer = 7,
 };
 // Actions of the transfer operation.
 enum : int { kRegWrite = 1, kRegRead = 2, kRegClear = 3, kRegIncrement = 4, kRegDecrement = 5 };
 
 int RegisterOption(int window, int item, int operation, int reg);
+
+// The register named at the line's position: its number, or -1 (with the error flag set by an
+// assignment) when the text names none. With assign, the "_name=value" form, whose value is
+// stored (message 1 for a bad or read-only one).
+int ParseRegisterWord(engine::CommandLine& line, bool assign);
 
 // Transfers between the table and the link; reg -1 = all. Errors are reported through the
 // client; the result is the error code of the first failure, 0 when none.

@@ -115,14 +115,14 @@ bool StopWanted() {
   return engine::Interp.CommandPhase == kPhaseStopWanted || engine::Interp.CommandPhase == kPhaseStopping;
 }
 
-void StepCommand(bool over) {
+void StepCommand(engine::CommandLine& line, bool over) {
   if (RefuseWhileRunning() || RefuseWhileLinkFailed()) return;
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   uint32_t count = 1;
   if (*p != 0) {
-    count = static_cast<uint32_t>(engine::ParseValue());
-    engine::SkipBlanks();
+    count = static_cast<uint32_t>(engine::ParseValue(line));
+    engine::SkipBlanks(line);
     if (engine::Eng.ErrorFlag || *p != 0) {
       engine::ReportError(kMsgBadData);
       return;
@@ -260,28 +260,28 @@ void ReportMemoryAccessError(int code) {
   engine::SetStatusCode(static_cast<int16_t>(code) == -1 ? kMsgNoText : kMsgMapError, 0);
 }
 
-void GoWithBreaks(int flags) {
+void GoWithBreaks(engine::CommandLine& line, int flags) {
   if (RefuseWhileRunning() || RefuseWhileLinkFailed()) return;
   Run.RunCount = 0;
   if (!(flags & kFlagQuiet)) engine::PutChar('\n');
-  char*& p = engine::Eng.ParsePointer;
+  char*& p = line.pos;
   CutSuffix(p, ",/C");
   bool waiting = false;
   while (CutSuffix(p, ",/W")) waiting = true;
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   if (CutSuffix(p, "/W") && *p == 0) waiting = true;
   if (*p == '=') {
     ++p;
     engine::Eng.ErrorFlag = 0;
-    const uint32_t start = ParseBreakAddress();
+    const uint32_t start = ParseBreakAddress(line);
     if (engine::Eng.ErrorFlag) {
       engine::ReportError(kMsgBadAddress);
       return;
     }
     SetRegisterValue(kRegisterPc, start);
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     if (*p == ',') ++p;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
   }
   bool hasStop = false;
   const bool toCaller = *p == '@' || flags == kFlagToCaller;
@@ -298,14 +298,14 @@ void GoWithBreaks(int flags) {
     hasStop = true;
   } else if (*p != 0) {
     engine::Eng.ErrorFlag = 0;
-    stop = ParseBreakAddress();
+    stop = ParseBreakAddress(line);
     if (engine::Eng.ErrorFlag) {
       engine::ReportError(kMsgBadAddress);
       return;
     }
     hasStop = true;
   }
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   if (*p != 0 && !(flags & kFlagQuiet)) {
     engine::ReportError(kMsgBadFormat);
     return;
@@ -366,11 +366,11 @@ namespace engine {
 
 using namespace target;
 
-void CmdGo() { GoWithBreaks(0); }
-void CmdTraceStep() { StepCommand(false); }
-void CmdProcedureStep() { StepCommand(true); }
+void CmdGo(CommandLine& line) { GoWithBreaks(line, 0); }
+void CmdTraceStep(CommandLine& line) { StepCommand(line, false); }
+void CmdProcedureStep(CommandLine& line) { StepCommand(line, true); }
 
-void CmdEscape() {
+void CmdEscape(CommandLine&) {
   if (!(Run.RunState & kRunRunning)) return;
   if (StopTarget()) Run.BreakSent = true;
 }

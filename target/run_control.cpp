@@ -274,7 +274,7 @@ void RunTarget(int mode) {
   if (code != 0 && code != kVxeForceBreak) {
     // The target was not started: there is no run to wait for and no stop to report. A link
     // that failed has said so; any other refusal is said on the console too.
-    if (!TargetLinkFailed()) engine::ReportError(-1);
+    if (!TargetLinkFailed()) engine::ReportError(kMsgLastTargetError);
     Run.RunFailed = true;
     Run.BackgroundGo = 0;
     Run.RunState = kRunIdle;

@@ -4,6 +4,7 @@
 // counts, pausing a running target for a memory access, and the stop report.
 #include <cstdint>
 
+#include "engine/command_line.h"
 #include "host/hook.h"
 #include "target/run_control_engine.h"
 
@@ -126,7 +127,7 @@ void ShowStopMessage();
 void ReportMemoryAccessError(int code);
 
 // Execution commands.
-void GoWithBreaks(int flags);
+void GoWithBreaks(engine::CommandLine& line, int flags);
 // count steps; over: step over calls. 1 when the loop ended early.
 int StepLoop(uint32_t count, bool over);
 int StepInstruction(bool over);

@@ -119,13 +119,13 @@ namespace engine {
 
 using namespace target;
 
-void CmdSystemCall() {
+void CmdSystemCall(CommandLine& line) {
   if (TargetRunState() & 1) {
     ReportError(kMsgNotWhileRunning);
     return;
   }
-  SkipBlanks();
-  char*& p = Eng.ParsePointer;
+  SkipBlanks(line);
+  char*& p = line.pos;
   const uint32_t entry = SystemCalls.SystemCallEntry;
   if (*p == 0) {
     ConsolePrintf("\nSYSTEM CALL = %s", entry ? "ON" : "OFF");
@@ -133,8 +133,8 @@ void CmdSystemCall() {
     return;
   }
   char* const argument = p;
-  if (MatchKeyword("OFF") == 0) {
-    SkipBlanks();
+  if (MatchKeyword(line, "OFF") == 0) {
+    SkipBlanks(line);
     if (*p == 0) {
       SystemCallOff();
       return;
@@ -142,8 +142,8 @@ void CmdSystemCall() {
     p = argument;  // a name that starts with OFF
   }
   Eng.ErrorFlag = 0;
-  const uint32_t address = static_cast<uint32_t>(ParseAddress());
-  SkipBlanks();
+  const uint32_t address = static_cast<uint32_t>(ParseAddress(line));
+  SkipBlanks(line);
   if (Eng.ErrorFlag || *p != 0) {
     ReportError(kMsgBadAddress);
     return;

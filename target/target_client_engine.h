@@ -10,8 +10,9 @@ void InitTarget(int flag);
 void ReinitTargetLink();
 // The text of the last target error.
 const char* LastTargetErrorText();
-// A console line that begins with '&': a monitor command, or the monitor command loop.
-void CmdMonitorCommand();
+// A console line that begins with '&' (blanks may come first): a monitor command, or the
+// monitor command loop when nothing follows the '&'.
+void CmdMonitorCommand(char* line);
 // Empties the read cache line of the memory access layer.
 void InvalidateTargetReadCache();
 

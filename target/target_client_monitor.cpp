@@ -13,10 +13,10 @@ namespace {
 
 constexpr char kMonitorCommandMark = static_cast<char>(0xFC);
 
-// The text after the '&' of the current line, blanks skipped. The NC command points the
-// parse pointer at its own '&' line; a typed line is in the line buffer.
-const char* MonitorLineText() {
-  const char* text = engine::Eng.ParsePointer != nullptr ? engine::SkipBlanksFrom(engine::Eng.ParsePointer) : "";
+// The text after the '&' of the line, blanks skipped. The NC command passes its own '&' line;
+// a line without one is taken from the line buffer.
+const char* MonitorLineText(char* line) {
+  const char* text = line != nullptr ? engine::SkipBlanksFrom(line) : "";
   if (*text != '&') text = engine::SkipBlanksFrom(engine::Interp.LineBuffer);
   if (*text == '&') ++text;
   return engine::SkipBlanksFrom(const_cast<char*>(text));
@@ -40,20 +40,20 @@ namespace engine {
 
 using namespace target;
 
-void CmdMonitorCommand() {
-  const char* text = MonitorLineText();
+void CmdMonitorCommand(char* line) {
+  const char* text = MonitorLineText(line);
   if (*text != 0) {
     SendMonitorLine(text);
     return;
   }
-  char line[kLineSize];
+  char typed[kLineSize];
   for (;;) {
     PutChar('#');
-    line[0] = 0;
-    ReadEditedLine(line, sizeof line);
-    if (line[0] == '&') break;
+    typed[0] = 0;
+    ReadEditedLine(typed, sizeof typed);
+    if (typed[0] == '&') break;
     PutChar('\n');
-    SendMonitorLine(line);
+    SendMonitorLine(typed);
   }
 }
 

@@ -30,8 +30,8 @@ int Upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 
 void Fail() { Eng.ErrorFlag = 1; }
 
-void ReadRate(ChannelChoice& choice) {
-  intptr_t rate = engine::ParseDecimal();
+void ReadRate(engine::CommandLine& line, ChannelChoice& choice) {
+  intptr_t rate = engine::ParseDecimal(line);
   if (Eng.ErrorFlag) return;
   intptr_t parameter = engine::SerialRateParameter(rate);
   if (parameter < 0) Fail();
@@ -39,26 +39,26 @@ void ReadRate(ChannelChoice& choice) {
 }
 
 // -COM<d>[:<n>] and -COMD<d>[:<n>]; the channel changes only when the digit is good.
-void ReadCom(ChannelChoice& choice) {
-  char*& p = Eng.ParsePointer;
+void ReadCom(engine::CommandLine& line, ChannelChoice& choice) {
+  char*& p = line.pos;
   if (Upper(*p) == 'D') ++p;
   if (*p < '1' || *p > '8') return Fail();
   choice.comDev = *p - '0';
   ++p;
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   if (*p == ':') {
     ++p;
-    ReadRate(choice);
+    ReadRate(line, choice);
   }
 }
 
 // -ISA:<hhh>: three hexadecimal digits give the card's port.
-void ReadIsa(ChannelChoice& choice) {
-  char*& p = Eng.ParsePointer;
-  engine::SkipBlanks();
+void ReadIsa(engine::CommandLine& line, ChannelChoice& choice) {
+  char*& p = line.pos;
+  engine::SkipBlanks(line);
   if (*p != ':') return Fail();
   ++p;
-  engine::SkipBlanks();
+  engine::SkipBlanks(line);
   int port = 0;
   for (int i = 0; i < 3; ++i) {
     int digit = engine::HexDigitValue(static_cast<unsigned char>(*p));
@@ -70,8 +70,8 @@ void ReadIsa(ChannelChoice& choice) {
   choice.parameter = port;
 }
 
-void ReadLpt(ChannelChoice& choice) {
-  char*& p = Eng.ParsePointer;
+void ReadLpt(engine::CommandLine& line, ChannelChoice& choice) {
+  char*& p = line.pos;
   if (*p < '1' || *p > '3') return Fail();
   choice.comDev = kChannelLpt;
   choice.parameter = *p - '0';
@@ -79,54 +79,54 @@ void ReadLpt(ChannelChoice& choice) {
 }
 
 // The file name that follows -LOG belongs to the engine's key recording.
-void SkipLogFileName() {
-  engine::SkipBlanks();
-  char*& p = Eng.ParsePointer;
+void SkipLogFileName(engine::CommandLine& line) {
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   if (*p == '-') return;
   while (static_cast<unsigned char>(*p) > ' ') ++p;
 }
 
 // Another option of the engine: passed over up to the next '-'.
-void SkipToNextOption() {
-  char*& p = Eng.ParsePointer;
+void SkipToNextOption(engine::CommandLine& line) {
+  char*& p = line.pos;
   while (*p != 0 && *p != '-') ++p;
 }
 
-void ReadOneOption(ChannelChoice& choice) {
-  int letter = Upper(*Eng.ParsePointer);
-  ++Eng.ParsePointer;
+void ReadOneOption(engine::CommandLine& line, ChannelChoice& choice) {
+  int letter = Upper(*line.pos);
+  ++line.pos;
   switch (letter) {
     case 'B':
-      if (engine::MatchKeyword("PS") == 0) ReadRate(choice);
-      else SkipToNextOption();
+      if (engine::MatchKeyword(line, "PS") == 0) ReadRate(line, choice);
+      else SkipToNextOption(line);
       break;
     case 'C':
-      if (engine::MatchKeyword("OM") == 0) ReadCom(choice);
+      if (engine::MatchKeyword(line, "OM") == 0) ReadCom(line, choice);
       else Fail();
       break;
     case 'I':
-      if (engine::MatchKeyword("SA") == 0) ReadIsa(choice);
+      if (engine::MatchKeyword(line, "SA") == 0) ReadIsa(line, choice);
       else Fail();
       break;
     case 'L':
-      if (engine::MatchKeyword("OG") == 0) {
+      if (engine::MatchKeyword(line, "OG") == 0) {
         MonitorLink.log.logSwitch = 1;
-        SkipLogFileName();
-      } else if (engine::MatchKeyword("PT") == 0) {
-        ReadLpt(choice);
+        SkipLogFileName(line);
+      } else if (engine::MatchKeyword(line, "PT") == 0) {
+        ReadLpt(line, choice);
       } else {
         Fail();
       }
       break;
     case 'P':
-      if (engine::MatchKeyword("CI") == 0) {
+      if (engine::MatchKeyword(line, "CI") == 0) {
         choice.comDev = kChannelPci;
         choice.parameter = 0;
       } else {
         Fail();
       }
       break;
-    default: SkipToNextOption(); break;
+    default: SkipToNextOption(line); break;
   }
 }
 
@@ -156,22 +156,20 @@ std::string OpenFailureDetail(int code) {
 
 int ParseConnectionOptions(const char* optionText) {
   std::string work = optionText != nullptr ? optionText : "";
-  char* saved = Eng.ParsePointer;
-  Eng.ParsePointer = work.data();
+  engine::CommandLine line(work.data());
   Eng.ErrorFlag = 0;
   ChannelChoice choice;
   for (;;) {
-    engine::SkipBlanks();
-    if (*Eng.ParsePointer != '-') break;
-    ++Eng.ParsePointer;
-    ReadOneOption(choice);
+    engine::SkipBlanks(line);
+    if (*line.pos != '-') break;
+    ++line.pos;
+    ReadOneOption(line, choice);
     if (Eng.ErrorFlag) {
       Eng.ErrorFlag = 1;
       break;
     }
   }
   VxeSetChannel(choice.comDev, choice.parameter);
-  Eng.ParsePointer = saved;
   return Eng.ErrorFlag;
 }
 

@@ -106,10 +106,10 @@ void SetTraceCycle(int32_t cycle) {
   Trace.Current = cycle;
 }
 
-// A decimal cycle at the parse pointer; false on bad text.
-bool ParseCycle(int32_t* cycle) {
-  engine::SkipBlanks();
-  char* p = engine::Eng.ParsePointer;
+// A decimal cycle at the line's position; false on bad text.
+bool ParseCycle(engine::CommandLine& line, int32_t* cycle) {
+  engine::SkipBlanks(line);
+  char* p = line.pos;
   bool negative = false;
   if (*p == '-') {
     negative = true;
@@ -121,19 +121,19 @@ bool ParseCycle(int32_t* cycle) {
     value = value * 10 + (*p++ - '0');
     if (value > INT32_MAX) return false;
   }
-  engine::Eng.ParsePointer = p;
+  line.pos = p;
   *cycle = static_cast<int32_t>(negative ? -value : value);
   return true;
 }
 
 // A page count after P or -P: 1 when none is given, -1 on bad text.
-int ParsePageCount() {
-  engine::SkipBlanks();
-  if (*engine::Eng.ParsePointer == 0) return 1;
+int ParsePageCount(engine::CommandLine& line) {
+  engine::SkipBlanks(line);
+  if (*line.pos == 0) return 1;
   int32_t n = 0;
-  if (!ParseCycle(&n) || n < 0) return -1;
-  engine::SkipBlanks();
-  return *engine::Eng.ParsePointer == 0 ? n : -1;
+  if (!ParseCycle(line, &n) || n < 0) return -1;
+  engine::SkipBlanks(line);
+  return *line.pos == 0 ? n : -1;
 }
 
 void PrintTraceRange(int32_t first, int32_t last) {
@@ -152,15 +152,15 @@ void PrintTraceRange(int32_t first, int32_t last) {
 }
 
 // One subcommand line of TD; false when it ends TD.
-bool TraceSubcommand() {
+bool TraceSubcommand(engine::CommandLine& line) {
   engine::Eng.ErrorFlag = 0;
-  engine::SkipBlanks();
-  char*& p = engine::Eng.ParsePointer;
+  engine::SkipBlanks(line);
+  char*& p = line.pos;
   const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   const char second = first ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[1]))) : 0;
   auto restIsEmpty = [&](int skip) {
     p += skip;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     return *p == 0;
   };
   if (first == 0) {
@@ -175,13 +175,13 @@ bool TraceSubcommand() {
   } else if (first == 'N') {
     ++p;
     int32_t cycle = 0;
-    if (ParseCycle(&cycle) && restIsEmpty(0))
+    if (ParseCycle(line, &cycle) && restIsEmpty(0))
       SetTraceCycle(cycle);
     else
       engine::ReportError(kMsgCommandError);
   } else if (first == 'P') {
     ++p;
-    const int n = ParsePageCount();
+    const int n = ParsePageCount(line);
     if (n < 0)
       engine::ReportError(kMsgCommandError);
     else
@@ -195,7 +195,7 @@ bool TraceSubcommand() {
     }
   } else if (first == '-' && (second == 'P' || second == 0 || second == ' ' || engine::IsDigit(second))) {
     p += second == 'P' ? 2 : 1;
-    const int n = ParsePageCount();
+    const int n = ParsePageCount(line);
     if (n < 0)
       engine::ReportError(kMsgCommandError);
     else
@@ -203,12 +203,12 @@ bool TraceSubcommand() {
   } else if (engine::IsDigit(first)) {
     int32_t from = 0;
     int32_t to = 0;
-    bool ok = ParseCycle(&from);
+    bool ok = ParseCycle(line, &from);
     to = from;
-    engine::SkipBlanks();
+    engine::SkipBlanks(line);
     if (ok && *p == ',') {
       ++p;
-      ok = ParseCycle(&to);
+      ok = ParseCycle(line, &to);
     }
     if (ok && restIsEmpty(0))
       PrintTraceRange(from, to);
@@ -242,9 +242,9 @@ namespace engine {
 
 using namespace target;
 
-void CmdTraceDisplay() {
+void CmdTraceDisplay(CommandLine& line) {
   if (Trace.FacilityAbsent) {
-    CmdUnsupported();
+    CmdUnsupported(line);
     return;
   }
   TraceOff();
@@ -255,14 +255,14 @@ void CmdTraceDisplay() {
   Trace.Current = Trace.First;
   for (;;) {
     PutString("\n:");
-    ReadCommandLine();
-    if (!TraceSubcommand()) return;
+    line = ReadCommandLine();
+    if (!TraceSubcommand(line)) return;
   }
 }
 
-void CmdTraceGo() {
+void CmdTraceGo(CommandLine& line) {
   if (Trace.FacilityAbsent) {
-    CmdUnsupported();
+    CmdUnsupported(line);
     return;
   }
   if (!(TargetRunState() & 1)) return;
@@ -270,9 +270,9 @@ void CmdTraceGo() {
   SetHistoryViewState(1);
 }
 
-void CmdTraceStop() {
+void CmdTraceStop(CommandLine& line) {
   if (Trace.FacilityAbsent) {
-    CmdUnsupported();
+    CmdUnsupported(line);
     return;
   }
   TraceOff();

@@ -26,19 +26,17 @@ class Gate : public ::testing::Test {
   }
 
   struct Saved {
-    char* pointer;
     uint16_t error, radix, request;
     std::string command;
   };
   static Saved Take() {
-    return {engine::Eng.ParsePointer, engine::Eng.ErrorFlag, engine::Eng.Radix, engine::Hs.EngineRequest.Code,
+    return {engine::Eng.ErrorFlag, engine::Eng.Radix, engine::Hs.EngineRequest.Code,
             engine::Interp.CommandText};
   }
   // Runs the gate from the front end's side and checks that the engine's state is untouched.
   int Call(const char* text, int op) {
-    // Parse state of a command the engine is in the middle of.
+    // State of a command the engine is in the middle of.
     std::snprintf(engine::Interp.CommandText, sizeof engine::Interp.CommandText, "D 1000,20");
-    engine::Eng.ParsePointer = engine::Interp.CommandText + 2;
     engine::Eng.ErrorFlag = 0;
     engine::Eng.Radix = 10;
     engine::Hs.EngineRequest.Code = engine::kReqScrollRows;
@@ -46,7 +44,6 @@ class Gate : public ::testing::Test {
     const Saved before = Take();
     const int result = engine::RunEngineCommand(text, op);
     const Saved after = Take();
-    EXPECT_EQ(after.pointer, before.pointer);
     EXPECT_EQ(after.error, before.error);
     EXPECT_EQ(after.radix, before.radix);
     EXPECT_EQ(after.request, before.request);
@@ -104,13 +101,13 @@ TEST_F(Gate, OperationsThatFailOrAbortReportAndLeaveTheStateAlone) {
 }
 
 TEST_F(Gate, ARequestPostedInsideIsReportedAndTheOldCodeComesBack) {
-  engine::EngineGateHooks.StoreValues = [] {
+  engine::EngineGateHooks.StoreValues = [](engine::CommandLine&) {
     engine::Hs.EngineRequest.Param[3] = 4;
     engine::PostRequest(engine::kReqRefreshLists);
   };
   EXPECT_EQ(Call("12,34", engine::kGateStoreValues), 0);
   EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + 8);
-  engine::EngineGateHooks.StoreValues = [] { engine::CommandError(8); };
+  engine::EngineGateHooks.StoreValues = [](engine::CommandLine&) { engine::CommandError(8); };
   EXPECT_EQ(Call("12", engine::kGateStoreValues), 1);
   EXPECT_EQ(engine::Hs.StatusCode, 9);
 }

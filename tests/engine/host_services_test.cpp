@@ -3,6 +3,8 @@
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "host/dialogs.h"
+#include "host/messages.h"
+#include "target/target_client_engine.h"
 #include "host/tick.h"
 
 namespace {
@@ -66,16 +68,32 @@ TEST_F(HostServices, FileServicesFailWithMinusOne) {
   EXPECT_EQ(engine::SysGetCurrentDirectory(dir), 0);
 }
 
-TEST_F(HostServices, ErrorBoxWithNothingShowsTheInternalError) {
+TEST_F(HostServices, ErrorBoxShowsTheMessageTheTargetErrorOrTheGivenText) {
   std::string shown;
   host::SetMessageBoxHandler([&](const host::BoxRequest& box) {
     shown = box.text;
     return host::BoxAnswer::Ok;
   });
-  engine::ErrorBox(0, nullptr);
+  auto shownFor = [&](host::MessageId n, const char* text) {
+    shown.clear();
+    engine::ErrorBox(n, text);
+    return shown;
+  };
+  auto trimmed = [](const char* text) {
+    std::string t = text;
+    while (!t.empty() && (t[0] == '\n' || t[0] == ' ')) t.erase(0, 1);
+    return t;
+  };
+  // Message 0 is a text of its own, not a request for the given one.
+  EXPECT_EQ(shownFor(host::kMsgBadAddress, nullptr), trimmed(host::MessageText(host::kMsgBadAddress)));
+  EXPECT_EQ(shownFor(host::kMsgBadAddress, "other"), trimmed(host::MessageText(host::kMsgBadAddress)));
+  EXPECT_EQ(shownFor(host::kMsgGivenText, "ABORT"), "ABORT");
+  EXPECT_EQ(shownFor(host::kMsgLastTargetError, nullptr), trimmed(engine::LastTargetErrorText()));
+  // The given text, when there is none, is the internal error; its leading line feed is skipped.
+  const std::string none = shownFor(host::kMsgGivenText, nullptr);
   host::SetMessageBoxHandler(nullptr);
-  EXPECT_NE(shown.find("\x82\x6E"), std::string::npos);  // full-width O of the internal-error text
-  EXPECT_EQ(shown[0], static_cast<char>(0x82));             // the leading line feed is skipped
+  EXPECT_NE(none.find("\x82\x6E"), std::string::npos);  // full-width O of the internal-error text
+  EXPECT_EQ(none[0], static_cast<char>(0x82));
 }
 
 }  // namespace

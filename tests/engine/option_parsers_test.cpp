@@ -18,11 +18,12 @@ using engine::Eng;
 struct ParseText {
   explicit ParseText(const char* text) {
     std::strncpy(buffer, text, sizeof buffer - 1);
-    Eng.ParsePointer = buffer;
+    line = engine::CommandLine(buffer);
     Eng.ErrorFlag = 0;
   }
-  size_t Taken() const { return static_cast<size_t>(Eng.ParsePointer - buffer); }
+  size_t Taken() const { return static_cast<size_t>(line.pos - buffer); }
   char buffer[64] = {};
+  engine::CommandLine line;
 };
 
 TEST(OptionParsers, Hex64SplitsTheDigitsIntoHighAndLowWordsAndRefusesOtherCharacters) {
@@ -44,7 +45,7 @@ TEST(OptionParsers, Hex64SplitsTheDigitsIntoHighAndLowWordsAndRefusesOtherCharac
   for (const auto& c : cases) {
     ParseText text(c.text);
     uint32_t low = 0xDEAD, high = 0xBEEF;
-    EXPECT_EQ(engine::ParseHex64(&low, &high), c.error) << c.text;
+    EXPECT_EQ(engine::ParseHex64(text.line, &low, &high), c.error) << c.text;
     EXPECT_EQ(text.Taken(), c.taken) << c.text;
     if (c.error) continue;
     EXPECT_EQ(low, c.low) << c.text;
@@ -53,7 +54,7 @@ TEST(OptionParsers, Hex64SplitsTheDigitsIntoHighAndLowWordsAndRefusesOtherCharac
   // Without a high word the text is a plain value.
   ParseText plain("10+2");
   uint32_t low = 0;
-  EXPECT_EQ(engine::ParseHex64(&low, nullptr), 0);
+  EXPECT_EQ(engine::ParseHex64(plain.line, &low, nullptr), 0);
   EXPECT_EQ(low, 0x12u);
 }
 
@@ -70,7 +71,7 @@ TEST(OptionParsers, KeywordMatchesBeforeAnEndBlankCommaOrEqualsIgnoringCase) {
   };
   for (const auto& c : cases) {
     ParseText text(c.text);
-    EXPECT_EQ(engine::MatchOptionKeyword(c.keyword), c.result) << c.keyword << " in " << c.text;
+    EXPECT_EQ(engine::MatchOptionKeyword(text.line, c.keyword), c.result) << c.keyword << " in " << c.text;
     EXPECT_EQ(text.Taken(), c.taken) << c.keyword << " in " << c.text;
   }
 }
@@ -90,7 +91,7 @@ TEST(OptionParsers, HexMask64TakesTheLastEightCharactersAsTheLowPair) {
   for (const auto& c : cases) {
     ParseText text(c.text);
     uint32_t value[2] = {}, mask[2] = {};
-    EXPECT_EQ(engine::ParseHexMask64(value, mask), c.error) << c.text;
+    EXPECT_EQ(engine::ParseHexMask64(text.line, value, mask), c.error) << c.text;
     if (c.error) {
       EXPECT_EQ(text.Taken(), 0u) << c.text;
       continue;

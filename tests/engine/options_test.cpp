@@ -18,8 +18,8 @@ Parsed Parse(const char* text) {
   engine::Eng = engine::EngineWords{};
   engine::Shared = engine::SharedTexts{};
   std::snprintf(buffer, sizeof buffer, "%s ", text);
-  engine::Eng.ParsePointer = buffer;
-  char* bad = engine::ParseEngineOptions();
+  engine::CommandLine line(buffer);
+  char* bad = engine::ParseEngineOptions(line);
   return Parsed{bad != nullptr, bad ? std::string(bad) : std::string()};
 }
 

@@ -18,10 +18,10 @@ struct Parsed {
 Parsed Parse(const char* text, bool bits, int count = 0) {
   std::string buffer = text;
   engine::Eng.ErrorFlag = 0;
-  engine::Eng.ParsePointer = buffer.data();
+  engine::CommandLine line(buffer.data());
   Parsed p{0, 0xDEAD, 0xBEEF, 0};
-  p.error = bits ? engine::ParseBitPattern(&p.value, &p.mask) : engine::ParseValueMask(&p.value, &p.mask, count);
-  p.consumed = static_cast<size_t>(engine::Eng.ParsePointer - buffer.data());
+  p.error = bits ? engine::ParseBitPattern(line, &p.value, &p.mask) : engine::ParseValueMask(line, &p.value, &p.mask, count);
+  p.consumed = static_cast<size_t>(line.pos - buffer.data());
   return p;
 }
 

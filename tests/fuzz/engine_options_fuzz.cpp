@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   work[sizeof work - 1] = 0;
   std::memset(engine::Shared.SharedText, 0, sizeof engine::Shared.SharedText);
   engine::Eng = engine::EngineWords{};
-  engine::Eng.ParsePointer = work;
-  engine::ParseEngineOptions();
-  if (engine::Eng.ParsePointer != work) fuzz::NoteReached();
+  engine::CommandLine line(work);
+  engine::ParseEngineOptions(line);
+  if (line.pos != work) fuzz::NoteReached();
   fuzz::ClearWorkFolder();
   return 0;
 }

@@ -404,7 +404,6 @@ TEST_F(Reader, HelpEndsEvenAfterAnError) {
 
 TEST_F(Reader, NumbersFollowTheRadixAskedFor) {
   engine::Eng.Radix = 10;
-  char* before = engine::Eng.ParsePointer;
   struct Case {
     const char* text;
     int radix;
@@ -419,7 +418,6 @@ TEST_F(Reader, NumbersFollowTheRadixAskedFor) {
       EXPECT_EQ(value, c.value);
     }
     EXPECT_EQ(engine::Eng.Radix, 10);
-    EXPECT_EQ(engine::Eng.ParsePointer, before);
   }
   uint32_t value = 0;
   engine::Eng.ErrorFlag = 7;

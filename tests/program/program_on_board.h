@@ -47,14 +47,14 @@ class ProgramOnBoard : public clienttest::OnBoard {
     int message = -1;  // the message reported, -1 none
   };
   // Runs a command handler on a command line ("? letter") the way the interpreter does.
-  Result Run(void (*handler)(), const char* line, size_t wordLength) {
-    std::snprintf(engine::Interp.CommandText, sizeof engine::Interp.CommandText, "%s", line);
-    engine::Eng.ParsePointer = engine::Interp.CommandText + wordLength;
+  Result Run(void (*handler)(engine::CommandLine&), const char* command, size_t wordLength) {
+    std::snprintf(engine::Interp.CommandText, sizeof engine::Interp.CommandText, "%s", command);
+    engine::CommandLine line(engine::Interp.CommandText, engine::Interp.CommandText + wordLength);
     engine::Hs.PendingMessage = 0;
     engine::Eng.ErrorFlag = 0;
     char text[1024] = {};
     engine::BeginOutputCapture(text, sizeof text);
-    handler();
+    handler(line);
     engine::EndOutputCapture();
     Result r;
     r.output = text;

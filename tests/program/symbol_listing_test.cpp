@@ -19,9 +19,9 @@ namespace {
 std::string ListX(const char* argument) {
   static char text[256];
   std::snprintf(text, sizeof text, "%s", argument);
-  engine::Eng.ParsePointer = text;
+  engine::CommandLine line(text);
   engine::Hs.HostCapture.clear();
-  engine::CmdSymbols();
+  engine::CmdSymbols(line);
   return engine::Hs.HostCapture;
 }
 

@@ -187,12 +187,10 @@ TEST_F(OnBoard, FillPatternRepeatsOneValueOrAWholePattern) {
 
 TEST_F(OnBoard, MonitorLineSwitchesTheLinkLog) {
   char line[] = "&logon";
-  engine::Eng.ParsePointer = line;
-  engine::CmdMonitorCommand();
+  engine::CmdMonitorCommand(line);
   EXPECT_EQ(MonitorLink.log.logSwitch, 1);
   char off[] = "  & LOGOFF";
-  engine::Eng.ParsePointer = off;
-  engine::CmdMonitorCommand();
+  engine::CmdMonitorCommand(off);
   EXPECT_EQ(MonitorLink.log.logSwitch, 0);
 }
 

@@ -490,9 +490,9 @@ TEST_F(MemoryCommands, WatchDumpArgumentsAreKeptApart) {
   for (const Case& c : cases) {
     char text[64];
     std::snprintf(text, sizeof text, "%s", c.text);
-    engine::Eng.ParsePointer = text;
+    engine::CommandLine line(text);
     target::MemoryCommands = MemoryCommandWords{};
-    EXPECT_EQ(engine::GuardedCall([] { ParseDumpArgs(1); }), c.accepted) << c.text;
+    EXPECT_EQ(engine::GuardedCall([&] { ParseDumpArgs(line, 1); }), c.accepted) << c.text;
     engine::Eng.ErrorFlag = 0;
     engine::Hs.PendingMessage = 0;
     if (!c.accepted) continue;
