@@ -4,7 +4,7 @@
 #include "engine/host_services.h"
 #include "host/dialogs.h"
 #include "host/messages.h"
-#include "target/target_client_engine.h"
+#include "engine/target_calls.h"
 #include "host/tick.h"
 
 namespace {
@@ -88,7 +88,11 @@ TEST_F(HostServices, ErrorBoxShowsTheMessageTheTargetErrorOrTheGivenText) {
   EXPECT_EQ(shownFor(host::kMsgBadAddress, nullptr), trimmed(host::MessageText(host::kMsgBadAddress)));
   EXPECT_EQ(shownFor(host::kMsgBadAddress, "other"), trimmed(host::MessageText(host::kMsgBadAddress)));
   EXPECT_EQ(shownFor(host::kMsgGivenText, "ABORT"), "ABORT");
-  EXPECT_EQ(shownFor(host::kMsgLastTargetError, nullptr), trimmed(engine::LastTargetErrorText()));
+  // The last target error comes from target control, through the core's call table.
+  const auto savedErrorText = engine::TargetCalls.LastTargetErrorText;
+  engine::TargetCalls.LastTargetErrorText = [] { return "\n LINK LOST"; };
+  EXPECT_EQ(shownFor(host::kMsgLastTargetError, nullptr), "LINK LOST");
+  engine::TargetCalls.LastTargetErrorText = savedErrorText;
   // The given text, when there is none, is the internal error; its leading line feed is skipped.
   const std::string none = shownFor(host::kMsgGivenText, nullptr);
   host::SetMessageBoxHandler(nullptr);
