@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallTargetHooks();
     program::InstallProgramHooks();
     fuzz::KeepAreaBlocks();
+    fuzz::KeepEngineBlocks();
     fuzz::ResetEngineWords();
     ready = true;
   }
