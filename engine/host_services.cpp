@@ -24,8 +24,12 @@ using enum host::MessageId;
 namespace engine {
 
 HostServiceWords Hs;
+MemBlockSourceWords MemBlockSource;
 
 void* AllocMem(size_t bytes) {
+  if (MemBlockSource.take) {
+    if (void* kept = MemBlockSource.take(bytes)) return kept;
+  }
   void* block = std::calloc(bytes ? bytes : 1, 1);
   if (!block) {
     // Nothing can go on without the table: say so and end.
@@ -39,7 +43,10 @@ void* AllocMem(size_t bytes) {
   return block;
 }
 
-void FreeMem(void* block) { std::free(block); }
+void FreeMem(void* block) {
+  if (block && MemBlockSource.give && MemBlockSource.give(block)) return;
+  std::free(block);
+}
 
 namespace {
 

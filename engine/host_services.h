@@ -95,9 +95,20 @@ inline bool EngineQuits() { return (Hs.EngineStatus & kEngineQuitsBit) != 0; }
 // The engine yielded while a program runs on the target.
 inline bool TargetRuns() { return (Hs.EngineStatus & kEnginePollsRunBit) != 0; }
 
-// Memory. Failure is fatal: "WINDOWS ERROR Memory full", then the process ends.
+// Memory. Failure is fatal: "WINDOWS ERROR Memory full", then the process ends. A block
+// comes back all zero.
 void* AllocMem(size_t bytes);
 void FreeMem(void* block);
+
+// Where AllocMem's blocks come from and where FreeMem's go: the system's, unless a harness that
+// starts one engine after another keeps the blocks of the last. take returns an all-zero block
+// of the size asked, or nullptr to leave it to the system; give returns whether it kept the
+// block (a block take did not hand out goes back to the system).
+struct MemBlockSourceWords {
+  void* (*take)(size_t bytes) = nullptr;
+  bool (*give)(void* block) = nullptr;
+};
+extern MemBlockSourceWords MemBlockSource;
 
 // Files: every failure returns -1; handles are never 0.
 intptr_t SysOpenFile(const char* name, int mode);

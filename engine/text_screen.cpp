@@ -174,10 +174,9 @@ void KeepCursorInRows(WindowContext& context) {
 constexpr std::array<uint8_t, 256> CharClassTable = BuildCharClasses();
 
 void AllocScreenBuffers() {
+  // AllocMem's blocks come all zero.
   Ring.Base = static_cast<uint8_t*>(AllocMem(kRingBytes));
-  std::memset(Ring.Base, 0, kRingBytes);
   Scr.Cells = static_cast<uint8_t*>(AllocMem(kScreenBytes));
-  std::memset(Scr.Cells, 0, kScreenBytes);
   Ring.Start = Ring.End = Ring.LineEnd = Ring.ViewPos = 0;
 }
 

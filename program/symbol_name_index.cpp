@@ -55,9 +55,8 @@ const char* NameOf(uint32_t number) {
   return reinterpret_cast<const char*>(bytes);
 }
 
-// The slot that holds the name, or the empty slot where it would go.
-Slot& SlotFor(const char* name) {
-  const uint32_t key = NameKey(name, FoldsCase());
+// The slot that holds the name (of the given key), or the empty slot where it would go.
+Slot& SlotFor(const char* name, uint32_t key) {
   const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
   for (uint32_t i = key & mask;; i = (i + 1) & mask) {
     Slot& slot = LinkSymbols.slots[i];
@@ -69,13 +68,42 @@ Slot& SlotFor(const char* name) {
   }
 }
 
-void Insert(uint32_t number) {
-  const char* name = NameOf(number);
-  if (!name || !*name) return;
-  Slot& slot = SlotFor(name);
+Slot& SlotFor(const char* name) { return SlotFor(name, NameKey(name, FoldsCase())); }
+
+void Insert(uint32_t number, const char* name, uint32_t key) {
+  Slot& slot = SlotFor(name, key);
   if (slot.symbol != 0) return;  // a lower number has the name already
   slot.symbol = number + 1;
   slot.name = name;
+}
+
+// Symbols [from, to) put in, in order of number. The slots land anywhere in a table larger
+// than the caches, so each symbol's slot is fetched some symbols ahead of its insertion.
+void InsertRange(uint32_t from, uint32_t to) {
+  constexpr uint32_t kAhead = 16;
+  struct Pending {
+    const char* name;
+    uint32_t key;
+  };
+  Pending ahead[kAhead];
+  const bool fold = FoldsCase();
+  const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
+  auto prepare = [&](uint32_t number) {
+    Pending& p = ahead[number % kAhead];
+    p.name = NameOf(number);
+    if (!p.name || !*p.name) {
+      p.name = nullptr;
+      return;
+    }
+    p.key = NameKey(p.name, fold);
+    __builtin_prefetch(&LinkSymbols.slots[p.key & mask], 1);
+  };
+  for (uint32_t n = from; n < to && n < from + kAhead; ++n) prepare(n);
+  for (uint32_t n = from; n < to; ++n) {
+    const Pending p = ahead[n % kAhead];
+    if (n + kAhead < to) prepare(n + kAhead);
+    if (p.name) Insert(n, p.name, p.key);
+  }
 }
 
 void Grow(uint32_t symbols) {
@@ -86,7 +114,7 @@ void Grow(uint32_t symbols) {
   old.swap(LinkSymbols.slots);
   LinkSymbols.slots.assign(size, Slot{});
   for (const Slot& slot : old)
-    if (slot.symbol) Insert(slot.symbol - 1);
+    if (slot.symbol) Insert(slot.symbol - 1, slot.name, slot.key);
 }
 
 }  // namespace
@@ -109,7 +137,7 @@ uint32_t FindLinkSymbol(const char* name) {
   if (LinkSymbols.covered < Store.SymbolCount) {
     LinkSymbols.caseWord = SymbolQuery.CaseWord;
     Grow(Store.SymbolCount);
-    for (uint32_t n = LinkSymbols.covered; n < Store.SymbolCount; ++n) Insert(n);
+    InsertRange(LinkSymbols.covered, Store.SymbolCount);
     LinkSymbols.covered = Store.SymbolCount;
   }
   return SlotFor(name).symbol;

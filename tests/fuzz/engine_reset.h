@@ -9,4 +9,10 @@ namespace fuzz {
 // open. Only between engines: none may be running.
 void ResetEngineWords();
 
+// The blocks an engine allocates at its start (screen, scroll-back ring, macro tables) are
+// kept when the reset frees them and handed to the next engine cleared, instead of fresh
+// pages from the system at every start. A block given back stays poisoned for
+// AddressSanitizer until it is taken again.
+void KeepEngineBlocks();
+
 }  // namespace fuzz

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,30 +55,46 @@ const std::string& EnterWorkFolder() {
 
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size) {
   std::string path = EnterWorkFolder() + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  // Plain calls, not a stdio stream: no buffer allocated and freed for every input.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
     std::perror(path.c_str());
     std::abort();
   }
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) {
+      std::perror(path.c_str());
+      std::abort();
+    }
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
   return path;
 }
 
 void ClearWorkFolder() {
   if (WorkFolder.path.empty()) return;
-  if (DIR* dir = opendir(WorkFolder.path.c_str())) {
-    const int fd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      // A folder a reader made (rare) goes the long way.
-      if (unlinkat(fd, entry->d_name, 0) != 0) {
-        std::error_code ignored;
-        std::filesystem::remove_all(WorkFolder.path + "/" + entry->d_name, ignored);
+  // The folder's entries read into a buffer kept for the process, rather than opendir's
+  // allocation at every input.
+  static char entries[8192];
+  const int fd = open(WorkFolder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    long got;
+    while ((got = syscall(SYS_getdents64, fd, entries, sizeof entries)) > 0) {
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+        at += entry->d_reclen;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        // A folder a reader made (rare) goes the long way.
+        if (unlinkat(fd, entry->d_name, 0) != 0) {
+          std::error_code ignored;
+          std::filesystem::remove_all(WorkFolder.path + "/" + entry->d_name, ignored);
+        }
       }
     }
-    closedir(dir);
+    close(fd);
   }
   // Back where the fuzzer reads its inputs by their relative names.
   if (WorkFolder.home >= 0 && fchdir(WorkFolder.home) != 0) std::abort();

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     program::InstallProgramHooks();
     engine::InstallCommandHooks();
     fuzz::KeepAreaBlocks();
+    fuzz::KeepEngineBlocks();
     fuzz::ResetEngineWords();
     ready = true;
   }
