@@ -21,8 +21,7 @@ class BacktraceWindow : public ListWindows {
   void StopInTwice() {
     CopyProject();
     UseGccDebugInfo();
-    for (const char* file : {"calls.elf", "calls.c"})
-      std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+    CopyFixtures({"calls.elf", "calls.c"});
     StartBoard();
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(Type("L calls.elf\r"));

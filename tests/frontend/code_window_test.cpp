@@ -94,8 +94,7 @@ TEST_F(CodeWindows, GoStopsAtABreakpointAndForceBreakEndsAnEndlessLoop) {
 // stopped the program, without another command.
 TEST_F(CodeWindows, TheRunningTextLeavesTheStatusBarWhenABreakpointStops) {
   CopyProject();
-  for (const char* file : {"calls.elf", "calls.c"})
-    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  CopyFixtures({"calls.elf", "calls.c"});
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(Type("L calls.elf\r"));
@@ -114,8 +113,7 @@ TEST_F(CodeWindows, TheRunningTextLeavesTheStatusBarWhenABreakpointStops) {
 // in the line-number column still shows the breakpoint.
 TEST_F(CodeWindows, ABreakpointLineIsColouredOverItsRowAndMarkedOnThePcLine) {
   CopyProject();
-  for (const char* file : {"calls.elf", "calls.c"})
-    std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  CopyFixtures({"calls.elf", "calls.c"});
   StartBoard();
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(Type("L calls.elf\r"));

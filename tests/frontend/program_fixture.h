@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ class ProgramFixture : public ::testing::Test {
     std::filesystem::copy_file(Source() + "/frontend/demo/VXODEBUG.OPJ", dir / "VXODEBUG.OPJ");
     std::filesystem::copy_file(Bin() + "/VXODEBUG.CFG", dir / "VXODEBUG.CFG");
   }
+#ifdef VXO_FIXTURE_DIR
+  // Copies fixture programs (and their sources) from the fixture folder into the work folder.
+  void CopyFixtures(std::initializer_list<const char*> files) {
+    for (const char* file : files) std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/" + file, dir / file);
+  }
+#endif
   static std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
