@@ -57,10 +57,3 @@ int StepJumpHistory(int direction) {
 }
 
 }  // namespace engine
-
-namespace program {
-
-// The symbol store's reset empties the jump history (its places name modules).
-void ResetJumpHistory() { engine::ResetJumpHistory(); }
-
-}  // namespace program

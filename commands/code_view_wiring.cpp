@@ -34,6 +34,24 @@ void ShowCodeAfterLoad(uint32_t address) {
 
 void ShowFileAfterLoad(const char* file, uint32_t line) { ShowSourceFileLine(file, line); }
 
+// The symbol store's reset forgets the file the code view shows.
+void ClearCodeViewFile() {
+  CodeViewWords& v = CodeView;
+  v.SourceFileName[0] = 0;
+  v.SourceModule = kNoModule;
+  v.PcSourceLine = kPcNotInFile;
+  v.SourceLineCount = kLineCountUnknown;
+}
+
+// The first module after a reset becomes the code view's file.
+void TakeCodeViewFile(const char* moduleName) {
+  CodeViewWords& v = CodeView;
+  std::strncpy(v.SourceFileName, moduleName, sizeof v.SourceFileName - 1);
+  v.SourceFileName[sizeof v.SourceFileName - 1] = 0;
+  v.SourceModule = 0;
+  v.SourceLineCount = kLineCountUnknown;
+}
+
 }  // namespace
 
 void InstallCodeViewHooks() {
@@ -46,28 +64,12 @@ void InstallCodeViewHooks() {
   program::LoadHooks.SetCodeViewSource = PreferSource;
   program::LoadHooks.ShowCodeAt = ShowCodeAfterLoad;
   program::LoadHooks.ShowSourceFileLine = ShowFileAfterLoad;
+  program::ViewCallTable& view = program::ViewCalls;
+  view.ClearCodeViewFile = ClearCodeViewFile;
+  view.TakeCodeViewFile = TakeCodeViewFile;
+  // The symbol store's reset empties the jump history (its places name modules).
+  view.ResetJumpHistory = ResetJumpHistory;
+  view.RequestViewRefresh = RequestViewRefresh;
 }
 
 }  // namespace engine
-
-namespace program {
-
-// The symbol store's reset forgets the file the code view shows.
-void ClearCodeViewFile() {
-  engine::CodeViewWords& v = engine::CodeView;
-  v.SourceFileName[0] = 0;
-  v.SourceModule = engine::kNoModule;
-  v.PcSourceLine = engine::kPcNotInFile;
-  v.SourceLineCount = engine::kLineCountUnknown;
-}
-
-// The first module after a reset becomes the code view's file.
-void TakeCodeViewFile(const char* moduleName) {
-  engine::CodeViewWords& v = engine::CodeView;
-  std::strncpy(v.SourceFileName, moduleName, sizeof v.SourceFileName - 1);
-  v.SourceFileName[sizeof v.SourceFileName - 1] = 0;
-  v.SourceModule = 0;
-  v.SourceLineCount = engine::kLineCountUnknown;
-}
-
-}  // namespace program

@@ -12,7 +12,7 @@
 #include "engine/interpreter.h"
 #include "engine/standins.h"
 #include "host/messages.h"
-#include "program/load_command.h"
+#include "commands/load_command.h"
 #include "program/watch_list.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_text.h"

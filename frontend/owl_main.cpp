@@ -16,6 +16,7 @@
 #include "host/files.h"
 #include "host/paths.h"
 #include "host/program_folder.h"
+#include "iodef/install_hooks.h"
 #include "iodef/iodef_interface.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
@@ -30,6 +31,7 @@ int OwlMain(int argc, char** argv) {
   InstallTargetHooks();
   program::InstallProgramHooks();
   engine::InstallCommandHooks();
+  iodef::InstallIoDefHooks();
   InstallFrontendHooks();
   TMDIApp app(argc, argv);
   return RunProgram(app, argc, argv);

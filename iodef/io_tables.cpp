@@ -5,7 +5,6 @@
 
 #include "iodef/io_reader.h"
 #include "iodef/iodef_interface.h"
-#include "program/program_hooks.h"
 #include "program/source_files.h"
 #include "program/symbol_store.h"
 
@@ -55,10 +54,3 @@ void IoDefRestoreTables() {
 }
 
 }  // namespace iodef
-
-namespace program {
-
-void IoDefSaveTables() { iodef::IoDefSaveTables(); }
-void IoDefRestoreTables() { iodef::IoDefRestoreTables(); }
-
-}  // namespace program

@@ -10,10 +10,8 @@
 #include "program/source_files.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
+#include "program/target_access.h"
 #include "program/type_records.h"
-#include "target/target_memory.h"
-
-using namespace target;
 
 namespace program {
 
@@ -95,7 +93,7 @@ int DownloadSection(const CoffSectionHeader& s) {
     const long got = LoaderRead(kHandleContents, piece, n);
     if (LoaderFile.Cancelled) return kLoadOk;
     if (got != static_cast<long>(n)) return kLoadFormatError;
-    WriteTargetBlock(piece, address + done, static_cast<uint16_t>(n));
+    TargetAccess.WriteBlock(piece, address + done, static_cast<uint16_t>(n));
     done += n;
   }
   return kLoadOk;

@@ -3,16 +3,14 @@
 #include "engine/console_output.h"
 #include "engine/interpreter.h"
 #include "host/messages.h"
-#include "target/address_range.h"
 #include "engine/console_printf.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
 RangeVerdict CheckWriteRange(uint32_t start, uint64_t length) {
-  if (!RangeFitsAddressSpace(start, length)) return RangeVerdict::PastTop;
-  if (!RangeIsMapped(start, length)) return RangeVerdict::OutsideMap;
+  if (!TargetAccess.RangeFitsAddressSpace(start, length)) return RangeVerdict::PastTop;
+  if (!TargetAccess.RangeIsMapped(start, length)) return RangeVerdict::OutsideMap;
   return RangeVerdict::Writable;
 }
 

@@ -17,11 +17,9 @@
 #include "program/symbol_name_index.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
+#include "program/target_access.h"
 #include "program/type_records.h"
 #include "program/vendor_debug.h"
-#include "target/target_memory.h"
-
-using namespace target;
 
 namespace program {
 
@@ -48,7 +46,7 @@ int DownloadBytes(uint32_t offset, uint32_t size, uint32_t address) {
     long got = LoaderRead(kHandleContents, piece, n);
     if (LoaderFile.Cancelled) return kLoadOk;
     if (got != static_cast<long>(n)) return kLoadFormatError;
-    WriteTargetBlock(piece, address + done, static_cast<uint16_t>(n));
+    TargetAccess.WriteBlock(piece, address + done, static_cast<uint16_t>(n));
     done += n;
   }
   return kLoadOk;

@@ -9,15 +9,10 @@
 
 #include "host/hook.h"
 #include "program/module_lines.h"
+#include "program/target_access.h"
 #include "program/type_records.h"
 
-namespace target {
-uint32_t RegisterValue(int reg);  // the register table's copy
-}  // namespace target
-
 namespace program {
-
-using target::RegisterValue;
 
 // EvalValue kind: the high byte says what the value field holds, the low byte is the storage
 // class of the location.
@@ -87,7 +82,8 @@ extern DefineTableWords DefineTable;
 // registers of the selected frame are the engine's register copy, no register has a save
 // slot, the run state is 0 and there are no argument words.
 struct EvaluatorHookTable {
-  host::Hook<uint32_t(int reg)> FrameRegister{"FrameRegister", target::RegisterValue};
+  host::Hook<uint32_t(int reg)> FrameRegister{"FrameRegister",
+                                              [](int reg) { return TargetAccess.RegisterValue(reg); }};
   // Address of the selected frame's save slot of a register, 0 when it was not saved.
   host::Hook<uint32_t(int reg)> FrameSaveSlot{"FrameSaveSlot"};
   host::Hook<uint32_t()> RunState{"RunState"};

@@ -5,10 +5,7 @@
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "program/evaluator_internal.h"
-#include "target/register_table.h"
-#include "target/target_memory.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -34,9 +31,9 @@ uint32_t StoreWidth(TypeNumber type) {
 }
 
 void WriteSized(uint32_t address, uint32_t value, uint32_t width) {
-  if (width == 1) WriteTargetByte(address, value);
-  else if (width == 2) WriteTargetWord(address, value);
-  else WriteTargetDword(address, value);
+  if (width == 1) TargetAccess.WriteByte(address, value);
+  else if (width == 2) TargetAccess.WriteWord(address, value);
+  else TargetAccess.WriteDword(address, value);
 }
 
 void WriteRegister(int reg, uint32_t value, uint32_t width) {
@@ -45,7 +42,7 @@ void WriteRegister(int reg, uint32_t value, uint32_t width) {
     return;
   }
   uint32_t keep = width == 1 ? 0xFFFFFF00u : width == 2 ? 0xFFFF0000u : 0;
-  SetRegisterValue(reg, (RegisterValue(reg) & keep) | (value & ~keep));
+  TargetAccess.SetRegisterValue(reg, (TargetAccess.RegisterValue(reg) & keep) | (value & ~keep));
 }
 
 // The value a store leaves in the variable, as a fetch would read it back.
@@ -93,8 +90,8 @@ bool ReadFloatOperand(const EvalValue& v, double& out) {
       if (isDouble) high = FrameRegisterValue(static_cast<int>(v.location) + 1);
     } else {
       uint32_t address = ValueLocation(v);
-      low = ReadTargetDword(address);
-      if (isDouble) high = ReadTargetDword(address + 4);
+      low = TargetAccess.ReadDword(address);
+      if (isDouble) high = TargetAccess.ReadDword(address + 4);
     }
   }
   if (isDouble) {
@@ -148,8 +145,8 @@ void AssignFloat(EvalValue& v) {
     return;
   }
   const uint32_t address = ValueLocation(v);
-  WriteTargetDword(address, low);
-  if (isDouble) WriteTargetDword(address + 4, high);
+  TargetAccess.WriteDword(address, low);
+  if (isDouble) TargetAccess.WriteDword(address + 4, high);
 }
 
 }  // namespace
@@ -162,8 +159,8 @@ int StoreValue(EvalValue& v, uint32_t value) {
     if (bits == 0 || bits > 32 || position + bits > 32) return 1;
     const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : ((1u << bits) - 1) << position;
     const uint32_t address = ValueLocation(v);
-    const uint32_t word = ReadTargetDword(address);
-    WriteTargetDword(address, (word & ~mask) | ((value << position) & mask));
+    const uint32_t word = TargetAccess.ReadDword(address);
+    TargetAccess.WriteDword(address, (word & ~mask) | ((value << position) & mask));
     return 0;
   }
   if (v.Class() == kClassRegister) {

@@ -1,9 +1,7 @@
 // The evaluator's entry points, its error word and the cursor over the text.
 #include "engine/engine_words.h"
 #include "program/evaluator_internal.h"
-#include "target/register_table.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -87,7 +85,7 @@ uint32_t FrameRegisterValue(int reg) {
   return EvaluatorHooks.FrameRegister(reg);
 }
 
-uint32_t CurrentPc() { return RegisterValue(kRegisterPc); }
+uint32_t CurrentPc() { return TargetAccess.RegisterValue(kProgramCounterRegister); }
 
 }  // namespace eval
 }  // namespace program

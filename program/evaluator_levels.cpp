@@ -2,9 +2,7 @@
 // the binary operators, the conditional, subscripts and member selection.
 #include "engine/engine_words.h"
 #include "program/evaluator_internal.h"
-#include "target/target_memory.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -81,7 +79,7 @@ void PrefixIndirect(EvalValue& v) {
     uint32_t address = v.value;
     v = EvalValue{};
     v.kind = kValueScalar;
-    v.value = Skipping() ? 0 : ReadTargetDword(address);
+    v.value = Skipping() ? 0 : TargetAccess.ReadDword(address);
     return;
   }
   if (!DereferenceValue(v, 0)) {

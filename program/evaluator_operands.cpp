@@ -11,10 +11,7 @@
 #include "program/evaluator_internal.h"
 #include "program/scopes.h"
 #include "program/symbol_queries.h"
-#include "target/disassembler_tables.h"
-#include "target/register_table.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -23,7 +20,7 @@ namespace eval {
 namespace {
 
 constexpr uint32_t kNameSize = 256;
-constexpr int kNamedRegisters = kRegisterPc + 1;  // R0-R31 and PC
+constexpr int kNamedRegisters = kProgramCounterRegister + 1;  // R0-R31 and PC
 
 bool EndsIdentifier(char c) { return c == 0 || std::strchr("+-*/&|!^<>=:().[],% \t", c) != nullptr; }
 
@@ -41,7 +38,8 @@ bool ParseRegister(EvalValue& v) {
   const char* name = Evaluator.Pos + 1;
   int reg = -1, length = 0;
   for (int r = 0; r < kNamedRegisters; ++r) {
-    const char* table = RegisterTable[r].name;
+    const char* table = TargetAccess.RegisterName(r);
+    if (!table) break;
     size_t n = std::strlen(table);
     if (strncasecmp(name, table, n) == 0 && EndsIdentifier(name[n])) {
       reg = r;
@@ -50,7 +48,7 @@ bool ParseRegister(EvalValue& v) {
     }
   }
   if (reg < 0 && name[0] && name[1] && EndsIdentifier(name[2])) {
-    reg = LookupRegisterAlias(name);
+    reg = TargetAccess.RegisterAlias(name);
     length = 2;
   }
   if (reg < 0) return false;

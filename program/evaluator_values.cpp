@@ -3,9 +3,7 @@
 #include "engine/engine_words.h"
 #include "program/evaluator_internal.h"
 #include "program/scopes.h"
-#include "target/target_memory.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -19,16 +17,16 @@ bool IsRecordOf(TypeNumber type, uint8_t tag, RecordCursor& c) {
 
 uint32_t ReadSized(uint32_t address, uint32_t size) {
   switch (size) {
-    case 1: return ReadTargetByte(address);
-    case 2: return ReadTargetWord(address);
-    default: return ReadTargetDword(address);  // 4, and the low word of 8
+    case 1: return TargetAccess.ReadByte(address);
+    case 2: return TargetAccess.ReadWord(address);
+    default: return TargetAccess.ReadDword(address);  // 4, and the low word of 8
   }
 }
 
 uint32_t ReadBitField(uint32_t address, uint32_t extra, TypeNumber type) {
   const uint32_t width = extra >> 8, position = extra & 0xFF;
   if (width == 0 || width > 32 || position >= 32) return 0;
-  uint64_t word = ReadTargetDword(address);
+  uint64_t word = TargetAccess.ReadDword(address);
   uint64_t mask = (uint64_t{1} << width) - 1;
   uint32_t value = static_cast<uint32_t>((word >> position) & mask);
   if (!IsUnsignedType(type) && width < 32 && (value >> (width - 1)) & 1) value |= ~static_cast<uint32_t>(mask);
@@ -89,7 +87,7 @@ void LoadOperandValue(EvalValue& v) {
   for (int step = 0; step < kMaxTypeNesting && IsRecordOf(type, kTagPointer, c) && ReadRecordByte(c) == kPointerReference; ++step) {
     TypeNumber target = ReadTypeRef(c);
     uint32_t address = 0;
-    if (!Skipping()) address = v.Class() == kClassRegister ? FrameRegisterValue(static_cast<int>(v.location)) : ReadTargetDword(ValueLocation(v));
+    if (!Skipping()) address = v.Class() == kClassRegister ? FrameRegisterValue(static_cast<int>(v.location)) : TargetAccess.ReadDword(ValueLocation(v));
     v.kind = kClassMemory;
     v.location = address;
     v.type = target;
@@ -150,7 +148,7 @@ bool DereferenceValue(EvalValue& v, uint32_t n) {
   if (v.HoldsValue()) {
     address = v.value;
   } else if (!Skipping()) {
-    address = v.Class() == kClassRegister ? FrameRegisterValue(static_cast<int>(v.location)) : ReadTargetDword(ValueLocation(v));
+    address = v.Class() == kClassRegister ? FrameRegisterValue(static_cast<int>(v.location)) : TargetAccess.ReadDword(ValueLocation(v));
   }
   v = EvalValue{};
   v.kind = kClassMemory;

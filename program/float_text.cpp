@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "target/target_memory.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -34,8 +32,8 @@ void FormatFloat(const uint32_t words[2], char* out, int digits) {
 }
 
 void ReadTargetDouble(uint32_t address, uint32_t words[2]) {
-  words[0] = ReadTargetDword(address);
-  words[1] = ReadTargetDword(address + 4);
+  words[0] = TargetAccess.ReadDword(address);
+  words[1] = TargetAccess.ReadDword(address + 4);
 }
 
 }  // namespace program

@@ -10,11 +10,9 @@
 #include "program/source_files.h"
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
+#include "program/target_access.h"
 #include "program/value_format.h"
 #include "program/watch_list.h"
-#include "target/board_config.h"
-
-using namespace target;
 
 namespace program {
 
@@ -52,8 +50,7 @@ void InstallEngineCalls() {
 
 void InstallProgramHooks() {
   InstallEngineCalls();
-  // Loading a program and INIT delete every watch.
-  InitHooks.DeleteAllWatches = DeleteAllWatches;
+  // Loading a program deletes every watch.
   LoadHooks.DeleteWatches = DeleteAllWatches;
 }
 
@@ -66,6 +63,13 @@ void CheckProgramHooks(host::UnsetHooks& unset) {
                  l.NotifyToolLoad, l.CodeViewInSource, l.SetCodeViewSource, l.ShowCodeAt, l.ShowSourceFileLine);
   unset.AddHook(FindActiveFrameHook);
   unset.AddTable("WatchHooks", WatchHooks, WatchHooks.ParseMemoryWatch, WatchHooks.PrintMemoryWatchLine);
+  const TargetAccessTable& t = TargetAccess;
+  unset.AddTable("TargetAccess", t, t.ReadByte, t.ReadWord, t.ReadDword, t.WriteByte, t.WriteWord, t.WriteDword,
+                 t.WriteBlock, t.AccessErrorKind, t.SetAccessErrorKind, t.RangeFitsAddressSpace, t.RangeIsMapped,
+                 t.RegisterValue, t.SetRegisterValue, t.RegisterName, t.RegisterAlias, t.ProgramCounter);
+  const ViewCallTable& v = ViewCalls;
+  unset.AddTable("ViewCalls", v, v.ClearCodeViewFile, v.TakeCodeViewFile, v.ResetJumpHistory, v.RequestViewRefresh);
+  unset.AddTable("IoDefCalls", IoDefCalls, IoDefCalls.SaveTables, IoDefCalls.RestoreTables);
 }
 
 }  // namespace program

@@ -1,11 +1,10 @@
 #pragma once
-// The load commands L, LA, LP and LS: choose the file (the last one by default, after a
-// question), complete its extension by tool chain, run the object reader, and afterwards
-// reset breakpoints, watches and the system-call breakpoint, find main, record the program
-// directory and redraw the code view. A failed or cancelled load leaves empty tables.
+// The load of a program file, under the load commands L, LA, LP and LS (commands/): run the
+// object reader by the load flags, and afterwards reset breakpoints, watches and the
+// system-call breakpoint, find main, record the program directory and redraw the code view.
+// A failed or cancelled load leaves empty tables.
 #include <cstdint>
 
-#include "engine/command_line.h"
 #include "host/hook.h"
 
 namespace program {
@@ -60,15 +59,10 @@ struct LoadHookTable {
 };
 extern LoadHookTable LoadHooks;
 
-// The handler of L, LA, LP and LS.
-void CmdLoad(engine::CommandLine& line);
-// The command body at the line's position; the engine gate calls it in dialog progress mode.
-void LoadObjectCommand(engine::CommandLine& line);
 // Reads the file by the load flags; format is 0 (the ELF and COFF family).
 void LoadObjectFile(const char* name, int format);
-// LoadFlags from the command word before the line's position (the position is moved past a
-// suffix letter that the command table left in the argument).
-uint16_t LoadCommandSuffix(engine::CommandLine& line);
+// Ends the progress display once per load, with its end word on the progress line.
+void CloseLoadProgress(int error);
 // Percentages of the load; true when the user cancelled.
 bool LoadProgressPercent(int percent);
 

@@ -167,7 +167,7 @@ int BeginModule(const char* fileName, const char* directory) {
   }
   TextHandle handle = StoreName(name);
   if (handle == 0) return 1;
-  if (Modules.Count == 0) TakeCodeViewFile(name);
+  if (Modules.Count == 0) ViewCalls.TakeCodeViewFile(name);
   ModuleEntry& m = Modules.Pages[Modules.Count / kModulesPerPage][Modules.Count % kModulesPerPage];
   std::memset(&m, 0, sizeof m);
   m.lastAddress = m.lastLine = m.low = m.high = kNone;

@@ -19,6 +19,8 @@ uint32_t SavedBreakTextHandle() { return Hooks.savedBreakText; }
 void SetSavedBreakTextHandle(uint32_t handle) { Hooks.savedBreakText = handle; }
 uint32_t ParameterTypeSize(uint32_t type) { return TypeSize(type); }
 
+ViewCallTable ViewCalls;
+IoDefCallTable IoDefCalls;
 host::Hook<bool(uint32_t address, ActiveFrame& frame)> FindActiveFrameHook{"FindActiveFrameHook"};
 
 }  // namespace program

@@ -8,11 +8,18 @@
 
 namespace program {
 
-// Code view: forget the current file and its view mode; take a file as the current one.
-void ClearCodeViewFile();
-void TakeCodeViewFile(const char* moduleName);
-// Code view: the jump history lives in the store and is emptied with it.
-void ResetJumpHistory();
+// The code view and the views beside it (the command layer fills the table from its install
+// function; until then each call does nothing).
+struct ViewCallTable {
+  // Forget the current file and its view mode; take a file as the current one.
+  host::Hook<void()> ClearCodeViewFile{"ClearCodeViewFile"};
+  host::Hook<void(const char* moduleName)> TakeCodeViewFile{"TakeCodeViewFile"};
+  // The jump history lives in the store and is emptied with it.
+  host::Hook<void()> ResetJumpHistory{"ResetJumpHistory"};
+  // Redraw the views after values may have changed.
+  host::Hook<void()> RequestViewRefresh{"RequestViewRefresh"};
+};
+extern ViewCallTable ViewCalls;
 // Source files: the line cache's buffer (taken once per process) and the open-file state.
 void TakeSourceLineCache();
 void ResetSourceFiles();
@@ -21,9 +28,12 @@ void ResetSourceFiles();
 uint32_t SavedBreakTextHandle();
 void SetSavedBreakTextHandle(uint32_t handle);
 // I/O register viewer: its pages in the store are kept around a reset of the block pool
-// (defined in iodef/).
-void IoDefSaveTables();
-void IoDefRestoreTables();
+// (iodef/ fills the table from its install function; until then no pages are kept).
+struct IoDefCallTable {
+  host::Hook<void()> SaveTables{"SaveTables"};
+  host::Hook<void()> RestoreTables{"RestoreTables"};
+};
+extern IoDefCallTable IoDefCalls;
 
 // What the back-trace knows about the activation of the function that holds an address.
 struct ActiveFrame {

@@ -137,7 +137,7 @@ void ResetSymbolTables() {
   FreeBlocks();
   Store.RangeHigh = 0;
   Store.RangeLow = 0xFFFFFFFF;
-  ClearCodeViewFile();
+  ViewCalls.ClearCodeViewFile();
 
   Store.SymbolPageUsed = kPageBytes;
   Store.SymbolPageCount = 0;
@@ -163,7 +163,7 @@ void ResetSymbolTables() {
   Store.HistoryRingHandle = StoreText(1400, nullptr);
 
   ResetSourceFiles();
-  ResetJumpHistory();
+  ViewCalls.ResetJumpHistory();
 
   Store.SortState = kJustReset;
   Store.NoUnderscoreNames = 0;
@@ -188,9 +188,9 @@ void ReloadSymbolTables() {
   engine::StateImage state;
   engine::CaptureState(state);
   engine::SaveStateFile();
-  IoDefSaveTables();
+  IoDefCalls.SaveTables();
   ResetSymbolTables();
-  IoDefRestoreTables();
+  IoDefCalls.RestoreTables();
   engine::RestoreState(state);
   if (saved) {
     SetSavedBreakTextHandle(StoreLongText(savedLength, saved));

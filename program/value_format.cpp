@@ -15,9 +15,7 @@
 #include "program/evaluator_internal.h"
 #include "program/float_text.h"
 #include "program/listing.h"
-#include "target/target_memory.h"
-
-using namespace target;
+#include "program/target_access.h"
 
 namespace program {
 
@@ -71,7 +69,7 @@ void FollowReferences(EvalValue& v) {
     if (c.bad) return;
     uint32_t address = v.HoldsValue() ? v.value
                        : v.Class() == kClassRegister ? eval::FrameRegisterValue(static_cast<int>(v.location))
-                                                     : ReadTargetDword(ValueLocation(v));
+                                                     : TargetAccess.ReadDword(ValueLocation(v));
     v = EvalValue{};
     v.kind = kClassMemory;
     v.location = address;
@@ -92,7 +90,7 @@ uint32_t PointerTarget(const EvalValue& v) {
   if (v.HoldsValue()) return v.value;
   if (v.Class() == kClassRegister) return eval::FrameRegisterValue(static_cast<int>(v.location));
   if (v.Class() == kClassNone) return 0;
-  return ReadTargetDword(ValueLocation(v));
+  return TargetAccess.ReadDword(ValueLocation(v));
 }
 
 // The mask of the hexadecimal part: char and uchar 0xFF, short and ushort 0xFFFF, else all
@@ -121,7 +119,7 @@ void FormatFloatValue(const EvalValue& v, bool isDouble) {
     if (isDouble) {
       ReadTargetDouble(ValueLocation(v), words);
     } else {
-      words[0] = ReadTargetDword(ValueLocation(v));
+      words[0] = TargetAccess.ReadDword(ValueLocation(v));
     }
   }
   char text[kFloatTextSize];
@@ -356,10 +354,10 @@ void FormatStringValue(uint32_t address, uint32_t count) {
   engine::PutChar('"');
   uint32_t limit = count < kStringReadLimit ? count : kStringReadLimit;
   for (uint32_t i = 0; i < limit && !LineFull(); ++i) {
-    const uint8_t c = ReadTargetByte(address + i);
+    const uint8_t c = TargetAccess.ReadByte(address + i);
     if (c == 0) break;
     if (host::IsLeadByte(c) && i + 1 < limit) {
-      const uint8_t trail = ReadTargetByte(address + i + 1);
+      const uint8_t trail = TargetAccess.ReadByte(address + i + 1);
       if (engine::CharClassTable[trail] & engine::kClassTrail) {
         engine::PutChar(c);
         engine::PutChar(trail);
@@ -475,7 +473,7 @@ void FormatStructValue(const EvalValue& v, int form) {
 
 uint16_t StringItemCount(uint32_t address) {
   for (uint16_t n = 0; n < kInspectStringMax; ++n)
-    if (ReadTargetByte(address + n) == 0) return static_cast<uint16_t>(n + 1);
+    if (TargetAccess.ReadByte(address + n) == 0) return static_cast<uint16_t>(n + 1);
   return kInspectStringMax;
 }
 
@@ -517,14 +515,14 @@ void FillInspectState(const EvalValue& v, int32_t cls) {
 void FormatValue(const EvalValue& value, int form) {
   if (Formatter.Depth > kMaxTypeNesting) return;
   struct Nesting {
-    uint16_t savedAccessError = TargetMemory.AccessErrorKind;
+    uint16_t savedAccessError = TargetAccess.AccessErrorKind();
     Nesting() {
       ++Formatter.Depth;
-      TargetMemory.AccessErrorKind = 0;
+      TargetAccess.SetAccessErrorKind(0);
     }
     ~Nesting() {
       --Formatter.Depth;
-      TargetMemory.AccessErrorKind = savedAccessError;
+      TargetAccess.SetAccessErrorKind(savedAccessError);
     }
   } nesting;
   if (form == kFormFetch) FetchSlot = FetchSlotWords{};

@@ -9,16 +9,13 @@
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
-#include "commands/code_view.h"
 #include "program/listing.h"
 #include "program/program_hooks.h"
 #include "program/scopes.h"
 #include "program/symbol_store.h"
+#include "program/target_access.h"
 #include "program/value_format.h"
 #include "program/window_lines.h"
-#include "target/register_table.h"
-
-using namespace target;
 
 namespace program {
 
@@ -160,14 +157,14 @@ uint32_t ListVariables(const char* pattern, uint32_t scopeAddress) {
   StartListing();
   VariableListing.Printed = 0;
   int result = ListScopeVariables(scopeAddress, pattern);
-  if (result != kLineEndListing && pattern[0] && scopeAddress == engine::ReadProgramCounter())
+  if (result != kLineEndListing && pattern[0] && scopeAddress == TargetAccess.ProgramCounter())
     result = ListStaticVariables(scopeAddress, pattern);
   if (result != kLineEndListing) ListGlobalVariables(pattern);
   return VariableListing.Printed;
 }
 
 bool ParseScopeArgument(char* text, uint32_t& scope) {
-  scope = engine::ReadProgramCounter();
+  scope = TargetAccess.ProgramCounter();
   int depth = 0;
   char quote = 0;
   for (char* p = text; *p; ++p) {
@@ -226,7 +223,7 @@ void CmdPrintValue(CommandLine& line) {
       PrintTypePrefix(v.type == kPlainNumber ? TypeNumber{kTypeInt} : v.type);
       PutChar(' ');
       FormatValue(v, kFormFull);
-      RequestViewRefresh();
+      program::ViewCalls.RequestViewRefresh();
       return;
     }
     if (error == kEvalStoreFull) {

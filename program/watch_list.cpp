@@ -8,21 +8,18 @@
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
-#include "commands/code_view.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/output_capture.h"
+#include "engine/target_calls.h"
 #include "host/messages.h"
 #include "program/evaluator.h"
 #include "program/load_command.h"
+#include "program/program_hooks.h"
+#include "program/target_access.h"
 #include "program/value_format.h"
 #include "program/window_lines.h"
-#include "target/board_config.h"
-#include "target/run_control_engine.h"
-#include "target/target_memory.h"
-
-using namespace target;
 
 namespace program {
 
@@ -31,7 +28,7 @@ WatchHookTable WatchHooks;
 
 namespace {
 
-bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
+bool TargetRuns() { return (engine::TargetCalls.TargetRunState() & 1) != 0; }
 
 void Refuse(int mode, int message) {
   if (mode == kWatchCommand) engine::ReportError(message);
@@ -99,7 +96,7 @@ int AddWatch(int mode, const char* text) {
   if (mode != kWatchCommand || *p == '?') {
     EvalValue v;
     if (!TakeExpression(p, expression, sizeof expression) ||
-        EvalExpression(v, engine::ReadProgramCounter(), expression, 0) != kEvalOk || !Evaluator.VariableUsed) {
+        EvalExpression(v, TargetAccess.ProgramCounter(), expression, 0) != kEvalOk || !Evaluator.VariableUsed) {
       engine::Eng.ErrorFlag = 0;
       Refuse(mode, host::kMsgBadData);
       return 1;
@@ -140,7 +137,7 @@ int FormatWatchLine(char* buffer, int n) {
   buffer[0] = 0;
   if (n < 0 || n >= WatchTable.Count) return 0;
   const WatchEntry& entry = WatchTable.Entries[n];
-  const uint16_t savedAccessError = TargetMemory.AccessErrorKind;
+  const uint16_t savedAccessError = TargetAccess.AccessErrorKind();
   const uint16_t savedError = engine::Eng.ErrorFlag;
   int current = 1;
   engine::BeginOutputCapture(buffer, kWindowLineSize);
@@ -159,7 +156,7 @@ int FormatWatchLine(char* buffer, int n) {
     char text[kItemTextSize];
     FetchText(entry.Text, text, sizeof text);
     EvalValue v;
-    const int16_t error = EvalExpression(v, engine::ReadProgramCounter(), text, 0);
+    const int16_t error = EvalExpression(v, TargetAccess.ProgramCounter(), text, 0);
     engine::Eng.ErrorFlag = 0;
     if (error != kEvalOk || !TypesEqual(ShownType(v.type), entry.RadixOrType)) {
       current = 0;
@@ -174,7 +171,7 @@ int FormatWatchLine(char* buffer, int n) {
     PrintValue(v);
   });
   engine::EndOutputCapture();
-  TargetMemory.AccessErrorKind = savedAccessError;
+  TargetAccess.SetAccessErrorKind(savedAccessError);
   engine::Eng.ErrorFlag = savedError;
   return current;
 }
@@ -186,7 +183,7 @@ void ForgetWatches() {
 
 void DeleteAllWatches() {
   ForgetWatches();
-  engine::RequestViewRefresh();
+  ViewCalls.RequestViewRefresh();
 }
 
 void DeleteWatchCommand(engine::CommandLine& line) {
@@ -206,7 +203,7 @@ void DeleteWatchCommand(engine::CommandLine& line) {
     for (int i = WatchTable.Count - 1; i >= 0; --i)
       if (chosen[i]) RemoveEntry(i);
   }
-  engine::RequestViewRefresh();
+  ViewCalls.RequestViewRefresh();
 }
 
 }  // namespace program

@@ -11,18 +11,16 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/output_capture.h"
+#include "engine/target_calls.h"
 #include "host/messages.h"
 #include "program/evaluator_internal.h"
 #include "program/listing.h"
 #include "program/program_hooks.h"
 #include "program/scopes.h"
+#include "program/target_access.h"
 #include "program/value_format.h"
 #include "program/variable_listing.h"
 #include "program/watch_list.h"
-#include "target/register_table.h"
-#include "target/run_control_engine.h"
-
-using namespace target;
 
 namespace program {
 
@@ -36,7 +34,7 @@ struct RebuildWords {
 };
 RebuildWords Rebuild;
 
-bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
+bool TargetRuns() { return (engine::TargetCalls.TargetRunState() & 1) != 0; }
 
 bool IsWatchStore(const LineStore& s) { return &s == &WindowLines.Watch; }
 
@@ -110,7 +108,8 @@ void PutLocation(const EvalValue& v) {
       break;
     }
     case kClassRegister: {
-      const char* name = v.location < kRegisterCount ? RegisterTable[v.location].name : "?";
+      const char* name = TargetAccess.RegisterName(static_cast<int>(v.location));
+      if (!name) name = "?";
       std::snprintf(text, sizeof text, "[%7s] ", name);
       break;
     }
@@ -132,7 +131,7 @@ int AddChildLine(LineStore& s, uint8_t level, const char* text) {
   if (IsWatchStore(s)) prefix[2] = '|';
   engine::PutString(prefix);
   EvalValue v;
-  const int16_t error = EvalExpression(v, engine::ReadProgramCounter(), text, 0);
+  const int16_t error = EvalExpression(v, TargetAccess.ProgramCounter(), text, 0);
   engine::Eng.ErrorFlag = 0;
   if (error == kEvalOk) {
     if (IsWatchStore(s)) {
@@ -413,7 +412,7 @@ int RefreshLocals(uint16_t& top, uint16_t& cursor) {
   if (TargetRuns()) return 0;
   if (engine::Hs.PendingMessage) return s.Count;
   ActiveFrame frame;
-  const uint32_t pc = engine::ReadProgramCounter();
+  const uint32_t pc = TargetAccess.ProgramCounter();
   const uint32_t scope = FindActiveFrameHook(pc, frame) ? frame.innermostBlock : 0;
   if (scope != WindowLines.LocalScope) {
     ChangeLocalScope(scope, top, cursor);

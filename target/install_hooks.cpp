@@ -6,6 +6,7 @@
 #include "target/board_config.h"
 #include "target/breakpoints.h"
 #include "target/disassembler_commands.h"
+#include "target/program_access.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -52,6 +53,7 @@ void InstallEngineCalls() {
 
 void InstallTargetHooks() {
   InstallEngineCalls();
+  InstallProgramAccess();
   InstallRunControlHooks();
   InstallBacktraceHooks();
   InstallSystemCallHooks();

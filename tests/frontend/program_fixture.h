@@ -25,6 +25,7 @@
 #include "frontend/mdi_app.h"
 #include "frontend/owl_main.h"
 #include "host/codepage.h"
+#include "iodef/install_hooks.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "target/run_control.h"
@@ -53,6 +54,7 @@ class ProgramFixture : public ::testing::Test {
     target::InstallTargetHooks();
     program::InstallProgramHooks();
     engine::InstallCommandHooks();
+    iodef::InstallIoDefHooks();
     InstallFrontendHooks();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);

@@ -11,6 +11,7 @@
 #include "engine/install_hooks.h"
 #include "frontend/install_hooks.h"
 #include "host/hook.h"
+#include "iodef/install_hooks.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "target/link_hooks.h"
@@ -24,6 +25,7 @@ TEST(StartupHooks, OnlyHooksOfPartsNotBuiltStayUnset) {
   InstallTargetHooks();
   program::InstallProgramHooks();
   engine::InstallCommandHooks();
+  iodef::InstallIoDefHooks();
   frontend::InstallFrontendHooks();
   host::UnsetHooks unset;
   CheckLinkHooks(unset);

@@ -1,7 +1,7 @@
 // Memory image files in Motorola S-records (RD): each record checked and its bytes written to
 // the simulated board, with and without an offset.
 #include "engine/host_services.h"
-#include "program/image_files.h"
+#include "commands/image_files.h"
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 

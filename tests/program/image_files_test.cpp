@@ -16,7 +16,7 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "host/tick.h"
-#include "program/image_files.h"
+#include "commands/image_files.h"
 #include "tests/target/board_session.h"
 #include "tests/target/client_fixture.h"
 

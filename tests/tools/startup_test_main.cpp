@@ -4,6 +4,7 @@
 
 #include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
+#include "iodef/install_hooks.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   InstallTargetHooks();
   program::InstallProgramHooks();
   engine::InstallCommandHooks();
+  iodef::InstallIoDefHooks();
   return RUN_ALL_TESTS();
 }

@@ -1,5 +1,5 @@
-// The load commands L, LA, LP and LS and the loader dispatch.
-#include "program/load_command.h"
+// The load commands L, LA, LP and LS.
+#include "commands/load_command.h"
 
 #include <strings.h>
 
@@ -7,31 +7,22 @@
 #include <cstring>
 #include <string>
 
-#include "commands/code_view.h"
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
-#include "engine/standins.h"
 #include "host/messages.h"
-#include "program/coff_reader.h"
 #include "program/elf_reader.h"
 #include "program/module_lines.h"
-#include "program/scopes.h"
 #include "program/source_files.h"
-#include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "target/target_memory.h"
 
 using namespace target;
 
 namespace program {
-
-LoadWords Load;
-LoadHookTable LoadHooks;
 
 namespace {
 
@@ -44,36 +35,6 @@ void Copy(char* out, size_t size, const char* text) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-uint32_t ProgramCounter() { return LoadHooks.ReadProgramCounter(); }
-
-void ShowCodeAtPc() {
-  LoadHooks.ShowCodeAt(ProgramCounter());
-}
-
-int ReadProgramFile(const char* name, uint32_t flags) {
-  if (engine::Eng.ObjectKind != kObjectVendor) return ReadCoffFile(name, flags);
-  return ReadElfFile(name, flags);
-}
-
-// Ends the progress display once per load, with its end word on the progress line.
-void CloseLoadProgress(int error) {
-  if (!Load.ProgressShown) return;
-  Load.ProgressShown = false;
-  LoadHooks.ProgressClose(error);
-}
-
-void ReportLoadError(int code) {
-  // The progress line ends first, so that the message stands whole on the lines below it.
-  CloseLoadProgress(1);
-  if (code == kLoadRangeRefused) {
-    ReportRefusedRange(LoaderFile.Refusal, LoaderFile.RefusedStart, LoaderFile.RefusedLength);
-  } else {
-    engine::ReportError(kMsgLoadErrorBase + code);
-  }
-  engine::Eng.ErrorFlag = 0;
-  Load.LoadResult = 1;
-}
 
 // The name with its extension completed by tool chain.
 std::string CompleteExtension(const std::string& given) {
@@ -101,22 +62,7 @@ std::string CompleteExtension(const std::string& given) {
   return name;
 }
 
-// The load directory: the name cut at its base name.
-void RecordLoadDirectory(const char* name) {
-  std::string dir(name, static_cast<size_t>(BaseName(name) - name));
-  if (dir.empty()) dir += '.';
-  if (dir.back() == ':') dir += '.';
-  if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  Copy(SourceFiles.LoadDirectory, sizeof SourceFiles.LoadDirectory, dir.c_str());
-  SetWorkDirectory(dir.c_str());
-}
-
 }  // namespace
-
-bool LoadProgressPercent(int percent) {
-  if (LoadHooks.ProgressPercent(percent)) Load.Cancelled = true;
-  return Load.Cancelled;
-}
 
 uint16_t LoadCommandSuffix(engine::CommandLine& line) {
   const char* text = line.text;
@@ -140,48 +86,6 @@ uint16_t LoadCommandSuffix(engine::CommandLine& line) {
     case 'S': return kLoadSymbolsOnly;
     default: return kLoadAll;
   }
-}
-
-void LoadObjectFile(const char* name, int /*format*/) {
-  Load.Cancelled = false;
-  int code = 0;
-  if (Load.LoadFlags == kLoadProgramOnly) {
-    LoadHooks.NotifyToolLoad();
-    code = ReadProgramFile(name, 0);
-    Load.Cancelled = Load.Cancelled || LoaderFile.Cancelled;
-    if (code != 0) {
-      ReportLoadError(code);
-      return;
-    }
-  } else {
-    LoadHooks.SaveBreakPoints();
-    if (Load.LoadFlags != kLoadAdd) ReloadSymbolTables();
-    code = ReadProgramFile(name, kReadSymbols);
-    Load.Cancelled = Load.Cancelled || LoaderFile.Cancelled;
-    if (ProgramRange.start != kChainRange) ProgramRange.length -= ProgramRange.start;
-    if (code != 0) ReportLoadError(code);
-    LoadHooks.ClearBreakPoints();
-    LoadHooks.SystemCallOff();
-    if (code != 0 || Load.Cancelled) return;
-    LoadHooks.DeleteWatches();
-    if (Modules.Count > 0) LoadHooks.SetCodeViewSource();
-  }
-
-  RecordLoadDirectory(name);
-  engine::AfterTargetWriteHook();
-  SortSymbolsIfDirty();
-  Load.MainSymbol = LookupSymbol("main", kLookupAny);
-  if (!Load.MainSymbol) Load.MainSymbol = LookupSymbol("_main", kLookupAny);
-  const bool source = LoadHooks.CodeViewInSource();
-  ModuleEntry* first = Modules.Count > 0 ? ModuleRecord(0) : nullptr;
-  if (source && first) {
-    char file[kFileNameSize];
-    FetchText(first->name, file, sizeof file);
-    LoadHooks.ShowSourceFileLine(file, 1);
-  } else {
-    ShowCodeAtPc();
-  }
-  engine::RequestViewRefresh();
 }
 
 void LoadObjectCommand(engine::CommandLine& line) {
@@ -251,7 +155,7 @@ void LoadObjectCommand(engine::CommandLine& line) {
     if (Load.Cancelled) Eng.ErrorFlag = Load.LoadResult = 0;
     ReloadSymbolTables();
     Load.LastLoadFile[0] = 0;
-    ShowCodeAtPc();
+    LoadHooks.ShowCodeAt(LoadHooks.ReadProgramCounter());
   }
   CloseLoadProgress(Eng.ErrorFlag);
 }

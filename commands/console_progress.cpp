@@ -1,4 +1,4 @@
-#include "program/console_progress.h"
+#include "commands/console_progress.h"
 
 #include "engine/console_printf.h"
 

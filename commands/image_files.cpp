@@ -1,5 +1,5 @@
 // What RD and WR share: the file name and its form, and the cancel key.
-#include "program/image_files.h"
+#include "commands/image_files.h"
 
 #include <cctype>
 #include <cstring>

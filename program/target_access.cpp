@@ -1,0 +1,7 @@
+#include "program/target_access.h"
+
+namespace program {
+
+TargetAccessTable TargetAccess;
+
+}  // namespace program
