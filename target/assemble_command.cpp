@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
@@ -17,6 +16,7 @@
 #include "target/line_assembler.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -99,7 +99,7 @@ bool IsSingleWord(const char* text) {
 }
 
 void RefreshView() {
-  if (engine::Macro.Depth == 0) engine::RefreshCodeView();
+  if (engine::Macro.Depth == 0) ViewHooks.RefreshCodeView();
 }
 
 void EchoWritten(uint32_t location, int halfwords) {
@@ -206,7 +206,7 @@ using namespace target;
 void CmdAssemble(CommandLine& line) {
   SkipBlanks(line);
   char*& p = line.pos;
-  uint32_t location = CodeViewFirstAddress();
+  uint32_t location = ViewHooks.CodeViewFirstAddress();
   if (*p) {
     location = static_cast<uint32_t>(ParseAddress(line));
     SkipBlanks(line);

@@ -1,5 +1,4 @@
 // The INIT sequence and the INIT, RESET and MAP commands.
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/engine_words.h"
@@ -12,6 +11,7 @@
 #include "target/board_config.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -61,13 +61,13 @@ void CmdInit(CommandLine&) {
   Eng.Radix = 16;
   InitHooks.ResetEvaluatorMode();
   ResetScreenMode();
-  RequestViewRefresh();
+  ViewHooks.RequestViewRefresh();
 }
 
 void CmdReset(CommandLine&) {
   ResetTarget();
   ClientHooks.RefreshRegisters();
-  RequestViewRefresh();
+  ViewHooks.RequestViewRefresh();
 }
 
 void CmdMap(CommandLine&) {

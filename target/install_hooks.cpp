@@ -13,6 +13,7 @@
 #include "target/target_client.h"
 #include "target/target_client_engine.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -77,6 +78,8 @@ void CheckTargetHooks(host::UnsetHooks& unset) {
   const RunControlHookTable& h = RunHooks;
   unset.AddTable("RunHooks", h, h.ShowCodeAt, h.CodeViewShowsSource, h.ServiceSystemCall, h.SystemCallEntry,
                  h.GetReturnAddress, h.RunStarting, h.NotifyToolStatus);
+  const ViewHookTable& v = ViewHooks;
+  unset.AddTable("ViewHooks", v, v.RefreshCodeView, v.RequestViewRefresh, v.CodeViewFirstAddress);
 }
 
 }  // namespace target

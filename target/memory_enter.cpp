@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
@@ -14,6 +13,7 @@
 #include "engine/console_printf.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -215,7 +215,7 @@ uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failur
     }
     address += unitBytes;
   }
-  if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
+  if (engine::Macro.Depth == 0) ViewHooks.RequestViewRefresh();
   return address;
 }
 

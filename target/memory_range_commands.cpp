@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
@@ -16,6 +15,7 @@
 #include "target/memory_commands.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -80,7 +80,7 @@ bool ParseRange(engine::CommandLine& line, RangeArgs& r, bool withUnit, RangeTai
 }
 
 void RefreshLists() {
-  if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
+  if (engine::Macro.Depth == 0) ViewHooks.RequestViewRefresh();
 }
 
 bool ReadFailed() { return engine::Eng.ErrorFlag != 0; }

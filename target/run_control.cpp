@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/console_output.h"
+#include "engine/command_calls.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
@@ -113,7 +113,7 @@ uint32_t TargetGo(int mode) {
   if (code == 0) {
     Run.TargetStarted = true;
     // A history window showing trace data is refreshed at the next wait for input after this run.
-    if (engine::GetHistoryViewState() == 1) engine::SetHistoryViewState(2);
+    if (engine::CommandCalls.GetHistoryViewState() == 1) engine::CommandCalls.SetHistoryViewState(2);
   } else if (mode == 1 && code == kVxeForceBreak) {
     VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText, kTargetErrorTextSize);
   } else {

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/command_calls.h"
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "commands/event_dispatch.h"
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
@@ -267,7 +267,7 @@ void CmdTraceGo(CommandLine& line) {
   }
   if (!(TargetRunState() & 1)) return;
   TraceOn();
-  SetHistoryViewState(1);
+  CommandCalls.SetHistoryViewState(1);
 }
 
 void CmdTraceStop(CommandLine& line) {

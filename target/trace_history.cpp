@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/event_dispatch.h"
+#include "engine/command_calls.h"
 #include "engine/host_services.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -25,7 +25,7 @@ int32_t PrepareTraceHistory(HistoryFrameRecord* record) {
   TraceOff();
   if (TargetRuns() && Trace.State != kTraceFullReported) {
     engine::SetStatusCode(10, 1);
-    engine::SetHistoryViewState(1);
+    engine::CommandCalls.SetHistoryViewState(1);
     return 1;
   }
   int32_t first = 0;
