@@ -160,14 +160,14 @@ uint32_t ListVariables(const char* pattern, uint32_t scopeAddress) {
   StartListing();
   VariableListing.Printed = 0;
   int result = ListScopeVariables(scopeAddress, pattern);
-  if (result != kLineEndListing && pattern[0] && scopeAddress == engine::ReadProgramCounter())
+  if (result != kLineEndListing && pattern[0] && scopeAddress == target::ReadProgramCounter())
     result = ListStaticVariables(scopeAddress, pattern);
   if (result != kLineEndListing) ListGlobalVariables(pattern);
   return VariableListing.Printed;
 }
 
 bool ParseScopeArgument(char* text, uint32_t& scope) {
-  scope = engine::ReadProgramCounter();
+  scope = target::ReadProgramCounter();
   int depth = 0;
   char quote = 0;
   for (char* p = text; *p; ++p) {

@@ -31,7 +31,7 @@ WatchHookTable WatchHooks;
 
 namespace {
 
-bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
+bool TargetRuns() { return (target::TargetRunState() & 1) != 0; }
 
 void Refuse(int mode, int message) {
   if (mode == kWatchCommand) engine::ReportError(message);
@@ -99,7 +99,7 @@ int AddWatch(int mode, const char* text) {
   if (mode != kWatchCommand || *p == '?') {
     EvalValue v;
     if (!TakeExpression(p, expression, sizeof expression) ||
-        EvalExpression(v, engine::ReadProgramCounter(), expression, 0) != kEvalOk || !Evaluator.VariableUsed) {
+        EvalExpression(v, target::ReadProgramCounter(), expression, 0) != kEvalOk || !Evaluator.VariableUsed) {
       engine::Eng.ErrorFlag = 0;
       Refuse(mode, host::kMsgBadData);
       return 1;
@@ -159,7 +159,7 @@ int FormatWatchLine(char* buffer, int n) {
     char text[kItemTextSize];
     FetchText(entry.Text, text, sizeof text);
     EvalValue v;
-    const int16_t error = EvalExpression(v, engine::ReadProgramCounter(), text, 0);
+    const int16_t error = EvalExpression(v, target::ReadProgramCounter(), text, 0);
     engine::Eng.ErrorFlag = 0;
     if (error != kEvalOk || !TypesEqual(ShownType(v.type), entry.RadixOrType)) {
       current = 0;

@@ -36,7 +36,7 @@ struct RebuildWords {
 };
 RebuildWords Rebuild;
 
-bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
+bool TargetRuns() { return (target::TargetRunState() & 1) != 0; }
 
 bool IsWatchStore(const LineStore& s) { return &s == &WindowLines.Watch; }
 
@@ -132,7 +132,7 @@ int AddChildLine(LineStore& s, uint8_t level, const char* text) {
   if (IsWatchStore(s)) prefix[2] = '|';
   engine::PutString(prefix);
   EvalValue v;
-  const int16_t error = EvalExpression(v, engine::ReadProgramCounter(), text, 0);
+  const int16_t error = EvalExpression(v, target::ReadProgramCounter(), text, 0);
   engine::Eng.ErrorFlag = 0;
   if (error == kEvalOk) {
     if (IsWatchStore(s)) {
@@ -413,7 +413,7 @@ int RefreshLocals(uint16_t& top, uint16_t& cursor) {
   if (TargetRuns()) return 0;
   if (engine::Hs.PendingMessage) return s.Count;
   ActiveFrame frame;
-  const uint32_t pc = engine::ReadProgramCounter();
+  const uint32_t pc = target::ReadProgramCounter();
   const uint32_t scope = FindActiveFrameHook(pc, frame) ? frame.innermostBlock : 0;
   if (scope != WindowLines.LocalScope) {
     ChangeLocalScope(scope, top, cursor);

@@ -13,6 +13,7 @@
 #include "program/symbol_store.h"
 #include "target/address_range.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/line_assembler.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
@@ -129,7 +130,7 @@ LineResult StoreData(char* list, char unit, uint32_t& location) {
 LineResult WriteInstruction(uint32_t& location) {
   uint16_t words[2 + kMaxExtraHalfwords];
   const int n = EncodedHalfwords(words);
-  engine::RequireRangeFitsAddressSpace(location, 2u * static_cast<uint32_t>(n));
+  RequireRangeFitsAddressSpace(location, 2u * static_cast<uint32_t>(n));
   engine::Eng.ErrorFlag = 0;
   TargetMemory.AccessErrorKind = 0;
   bool failed = false;
@@ -197,11 +198,7 @@ LineResult AssembleOneLine(char* line, uint32_t& location) {
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdAssemble(CommandLine& line) {
   SkipBlanks(line);
@@ -234,4 +231,4 @@ void CmdAssemble(CommandLine& line) {
   RefreshView();
 }
 
-}  // namespace engine
+}  // namespace target

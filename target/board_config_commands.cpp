@@ -9,6 +9,7 @@
 #include "host/messages.h"
 #include "program/symbol_store.h"
 #include "target/board_config.h"
+#include "target/command_handlers.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
 #include "target/view_hooks.h"
@@ -24,11 +25,7 @@ using enum host::MessageId;
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void InitTarget(int flag) {
   if (flag == 1) program::ReloadSymbolTables();
@@ -79,4 +76,4 @@ void CmdMap(CommandLine&) {
   }
 }
 
-}  // namespace engine
+}  // namespace target

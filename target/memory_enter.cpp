@@ -11,6 +11,7 @@
 #include "program/float_text.h"
 #include "target/address_range.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 #include "target/view_hooks.h"
@@ -224,11 +225,7 @@ void WriteTargetDouble(uint32_t address, const uint32_t words[2]) {
   if (engine::Eng.ErrorFlag == 0) WriteTargetDwordVerified(address + 4, words[1]);
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdEnter(CommandLine& line) {
   RewindToUnitSuffix(line, 1);
@@ -256,4 +253,4 @@ void CmdEnter(CommandLine& line) {
   EnterMemory(address, unit);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -11,6 +11,7 @@
 #include "program/listing.h"
 #include "target/address_range.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
 #include "target/target_client.h"
@@ -87,11 +88,7 @@ bool ReadFailed() { return engine::Eng.ErrorFlag != 0; }
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdMove(CommandLine& line) {
   RangeArgs r;
@@ -177,4 +174,4 @@ void CmdCompare(CommandLine& line) {
   PrintMessageId(differs ? kMsgCompareEnd : kMsgCompareOk);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -305,7 +305,7 @@ void RunTarget(int mode) {
 
 void RunUntilStop() {
   for (;;) {
-    engine::ResetAndRunTarget(kModeRun);
+    ResetAndRunTarget(kModeRun);
     if (Run.RunState != kRunIdle) return;  // in the background: its poll counts the passes
     if (Run.RunFailed || !CheckBreakPointHit()) return;
   }
@@ -340,7 +340,7 @@ void ResumeTarget() {
   if (Run.RunState != kRunPaused) return;
   Run.RunState = kRunResuming;
   Run.BackgroundGoCopy = 2;
-  engine::ResetAndRunTarget(kModeResume);
+  ResetAndRunTarget(kModeResume);
   // A restart that failed leaves a finished run whose end is reported.
   Run.RunState = Run.RunFailed ? kRunStopSeen : kRunRunning;
 }
@@ -409,11 +409,7 @@ int IsStopAtBreakPoint() {
   return 0;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 uint32_t TargetRunState() { return Run.RunState; }
 
@@ -482,4 +478,4 @@ void FinishTargetStop() {
   }
 }
 
-}  // namespace engine
+}  // namespace target

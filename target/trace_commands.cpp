@@ -12,6 +12,7 @@
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
+#include "target/command_handlers.h"
 #include "target/memory_commands.h"
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
@@ -236,11 +237,7 @@ int ShowTraceRange() {
   return 1;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdTraceDisplay(CommandLine& line) {
   if (Trace.FacilityAbsent) {
@@ -278,4 +275,4 @@ void CmdTraceStop(CommandLine& line) {
   TraceOff();
 }
 
-}  // namespace engine
+}  // namespace target

@@ -13,7 +13,7 @@ namespace target {
 
 namespace {
 
-bool TargetRuns() { return (engine::TargetRunState() & kRunRunning) != 0; }
+bool TargetRuns() { return (TargetRunState() & kRunRunning) != 0; }
 
 }  // namespace
 
@@ -68,12 +68,6 @@ void ReadTraceLine(HistoryFrameRecord* record) {
   record->frame = -1;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
-
 int IsTraceReadable() { return !TargetRuns() || Trace.State == kTraceFullReported ? 1 : 0; }
 
-}  // namespace engine
+}  // namespace target
