@@ -12,6 +12,7 @@
 #include "commands/disassembler_wiring.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
+#include "target/view_hooks.h"
 
 using namespace target;
 
@@ -60,6 +61,9 @@ void InstallCodeViewHooks() {
   RegisterHooks.ShowCodeAt = ShowCodeAtAddress;
   InitHooks.ShowCodeAt = ShowCodeAtAddress;
   BreakPointHooks.RedrawCodeView = RefreshCodeView;
+  ViewHooks.RefreshCodeView = RefreshCodeView;
+  ViewHooks.RequestViewRefresh = RequestViewRefresh;
+  ViewHooks.CodeViewFirstAddress = CodeViewFirstAddress;
   program::LoadHooks.CodeViewInSource = PrefersSource;
   program::LoadHooks.SetCodeViewSource = PreferSource;
   program::LoadHooks.ShowCodeAt = ShowCodeAfterLoad;

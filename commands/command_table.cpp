@@ -1,30 +1,31 @@
 // The table from command token to handler.
 #include "engine/command_handlers.h"
 #include "engine/interpreter.h"
+#include "target/command_handlers.h"
 
 namespace engine {
 
 CommandHandler CommandHandlerTable[96] = {
-    CmdAssemble,  // 0xA0
-    CmdBreakPoint,  // 0xA1
+    target::CmdAssemble,  // 0xA0
+    target::CmdBreakPoint,  // 0xA1
     CmdPrompt,  // 0xA2
-    CmdDump,  // 0xA3
+    target::CmdDump,  // 0xA3
     CmdSymbols,  // 0xA4
-    CmdSearch,  // 0xA5
-    CmdFill,  // 0xA6
-    CmdGo,  // 0xA7
-    CmdCalc,  // 0xA8
-    CmdStackTrace,  // 0xA9
-    CmdUnassemble,  // 0xAA
-    CmdMove,  // 0xAB
-    CmdPortIn,  // 0xAC
-    CmdPortOut,  // 0xAD
+    target::CmdSearch,  // 0xA5
+    target::CmdFill,  // 0xA6
+    target::CmdGo,  // 0xA7
+    target::CmdCalc,  // 0xA8
+    target::CmdStackTrace,  // 0xA9
+    target::CmdUnassemble,  // 0xAA
+    target::CmdMove,  // 0xAB
+    target::CmdPortIn,  // 0xAC
+    target::CmdPortOut,  // 0xAD
     CmdExit,  // 0xAE
     CmdLoad,  // 0xAF
-    CmdEnter,  // 0xB0
-    CmdTraceStep,  // 0xB1
-    CmdCompare,  // 0xB2
-    CmdRegisters,  // 0xB3
+    target::CmdEnter,  // 0xB0
+    target::CmdTraceStep,  // 0xB1
+    target::CmdCompare,  // 0xB2
+    target::CmdRegisters,  // 0xB3
     CmdOption,  // 0xB4
     CmdHelp,  // 0xB5
     CmdShell,  // 0xB6
@@ -36,47 +37,47 @@ CommandHandler CommandHandlerTable[96] = {
     CmdUnsupported,  // 0xBC
     CmdProf,  // 0xBD
     CmdUnsupported,  // 0xBE
-    CmdReset,  // 0xBF
+    target::CmdReset,  // 0xBF
     CmdBh,  // 0xC0
     CmdRtm,  // 0xC1
-    CmdTraceDisplay,  // 0xC2
-    CmdInit,  // 0xC3
+    target::CmdTraceDisplay,  // 0xC2
+    target::CmdInit,  // 0xC3
     CmdUnsupported,  // 0xC4
     CmdQnl,  // 0xC5
     CmdRtc,  // 0xC6
-    CmdFpuRegisters,  // 0xC7
-    CmdUnassemblePush,  // 0xC8
-    CmdUnassemblePop,  // 0xC9
-    CmdUnassembleEnd,  // 0xCA
+    target::CmdFpuRegisters,  // 0xC7
+    target::CmdUnassemblePush,  // 0xC8
+    target::CmdUnassemblePop,  // 0xC9
+    target::CmdUnassembleEnd,  // 0xCA
     CmdDefine,  // 0xCB
     CmdRadix,  // 0xCC
-    CmdBreakPointOp,  // 0xCD
+    target::CmdBreakPointOp,  // 0xCD
     CmdWriteImage,  // 0xCE
     CmdReadImage,  // 0xCF
     CmdMem,  // 0xD0
     CmdUnsupported,  // 0xD1
     CmdTime,  // 0xD2
-    CmdView,  // 0xD3
+    target::CmdView,  // 0xD3
     CmdUnsupported,  // 0xD4
-    CmdProcedureStep,  // 0xD5
+    target::CmdProcedureStep,  // 0xD5
     CmdWatch,  // 0xD6
     CmdDeleteWatch,  // 0xD7
-    CmdStatus,  // 0xD8
+    target::CmdStatus,  // 0xD8
     CmdUnsupported,  // 0xD9
-    CmdAuxRegisters,  // 0xDA
-    CmdTraceStop,  // 0xDB
-    CmdTraceGo,  // 0xDC
+    target::CmdAuxRegisters,  // 0xDA
+    target::CmdTraceStop,  // 0xDB
+    target::CmdTraceGo,  // 0xDC
     CmdCpr,  // 0xDD
     CmdUnsupported,  // 0xDE
-    CmdEscape,  // 0xDF
+    target::CmdEscape,  // 0xDF
     CmdUnsupported,  // 0xE0
-    CmdMap,  // 0xE1
+    target::CmdMap,  // 0xE1
     CmdUnsupported,  // 0xE2
     CmdUnsupported,  // 0xE3
     CmdUnsupported,  // 0xE4
     CmdTrc,  // 0xE5
     CmdTrg,  // 0xE6
-    CmdSystemCall,  // 0xE7
+    target::CmdSystemCall,  // 0xE7
     CmdEmulationRom,  // 0xE8
     CmdEnv,  // 0xE9
     CmdNc,  // 0xEA

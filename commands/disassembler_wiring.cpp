@@ -81,7 +81,7 @@ void ShowDisassemblyAt(uint32_t address) {
 }
 
 bool ReadProgramCounter(uint32_t* pc) {
-  *pc = engine::ReadProgramCounter();
+  *pc = target::ReadProgramCounter();
   return true;
 }
 
@@ -112,7 +112,7 @@ int ShowSourceLocation(char** text) {
 
 bool SwitchToSourceAtPc() {
   int32_t line = 0;
-  if (!program::AddressToNearestSourceLine(engine::ReadProgramCounter(), line)) return false;
+  if (!program::AddressToNearestSourceLine(target::ReadProgramCounter(), line)) return false;
   engine::SwitchViewMode(engine::kViewModeSource, 0);
   return engine::CodeView.Mode == engine::kViewModeSource;
 }

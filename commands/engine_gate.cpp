@@ -15,9 +15,11 @@
 #include "commands/load_command.h"
 #include "program/watch_list.h"
 #include "target/breakpoints.h"
+#include "target/command_handlers.h"
 #include "target/disassembler_text.h"
 #include "target/register_table.h"
 #include "target/target_memory.h"
+#include "target/trace_history.h"
 
 using namespace target;
 
@@ -110,7 +112,7 @@ void RunOperation(int op, CommandLine& line) {
     case kGateSaveBreaks: SaveBreakPoints(1); break;
     case kGateRedrawCode: RefreshCodeView(); break;
     case kGateTrace:
-      if (IsTraceReadable()) CmdTraceGo(line);
+      if (target::IsTraceReadable()) CmdTraceGo(line);
       else CmdTraceStop(line);
       break;
     default: break;

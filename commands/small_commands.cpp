@@ -86,9 +86,9 @@ void CmdEnv(CommandLine&) { CpuEnvironmentOption(0, 0, 3, 0); }
 void CmdNc(CommandLine& line) {
   char monitorLine[kLineSize];
   std::snprintf(monitorLine, sizeof monitorLine, "&nc%s", line.pos);
-  CmdMonitorCommand(monitorLine);
+  target::CmdMonitorCommand(monitorLine);
 }
 
-uint32_t GetCurrentAddress() { return ReadProgramCounter(); }
+uint32_t GetCurrentAddress() { return target::ReadProgramCounter(); }
 
 }  // namespace engine

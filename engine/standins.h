@@ -20,7 +20,5 @@ extern host::Hook<bool(uint32_t address, uint8_t* out)> ReadTargetByteHook;
 // built: false).
 extern host::Hook<bool()> HistorySuppressedHook;
 bool TraceHistorySuppressed();
-// The trace can be read now (the target stopped, or its trace memory full).
-int IsTraceReadable();
 
 }  // namespace engine

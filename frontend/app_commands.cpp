@@ -33,7 +33,7 @@ using namespace ui;
 namespace {
 
 bool Stopped() {
-  bool go = engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & kRunRunning);
+  bool go = engine::Interp.CommandPhase == kPhaseConsoleGo || (target::TargetRunState() & kRunRunning);
   return !go && !engine::TargetRuns();
 }
 

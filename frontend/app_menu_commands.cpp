@@ -26,7 +26,7 @@ using namespace ui;
 
 namespace {
 
-bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & kRunRunning); }
+bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (target::TargetRunState() & kRunRunning); }
 bool Stopped() { return !GoInProgress() && !engine::TargetRuns(); }
 bool Runnable() { return Stopped() && !WindowTable.FirstInspect; }
 bool CodeWindowActive() {

@@ -26,7 +26,7 @@ namespace {
 constexpr uint16_t kCtrlModifier = 16;
 
 bool SourceMode() { return engine::CodeView.Mode == engine::kViewModeSource; }
-bool ProgramRuns() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
+bool ProgramRuns() { return (target::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
 
 }  // namespace
 

@@ -64,7 +64,7 @@ bool TCODEWindow::Find(TEventInfo& ev) { return ev.Search(kResponses) || TMainWi
 
 namespace {
 
-bool ProgramRuns() { return (engine::TargetRunState() & target::kRunRunning) || engine::TargetRuns(); }
+bool ProgramRuns() { return (target::TargetRunState() & target::kRunRunning) || engine::TargetRuns(); }
 bool SourceMode() { return engine::CodeView.Mode == engine::kViewModeSource; }
 
 bool CodeLockRange(bool file, uint32_t& start, uint32_t& length, std::string& name) {
@@ -316,7 +316,7 @@ void TCODEWindow::CmViewSwitch() {
 }
 
 void TCODEWindow::CeViewSwitch(TCommandEnabler& ce) {
-  ce.Enable(engine::ModuleCount() > 0 && !(engine::TargetRunState() & target::kRunRunning) && !engine::TargetRuns());
+  ce.Enable(engine::ModuleCount() > 0 && !(target::TargetRunState() & target::kRunRunning) && !engine::TargetRuns());
 }
 
 void TCODEWindow::CmModule() { PostEngineKey(engine::kEventModuleList); }

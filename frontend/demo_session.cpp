@@ -31,7 +31,7 @@ bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && 
 
 // The engine waits for a command and no program runs: a G's stop has been reported.
 bool EngineIdleAndStopped() {
-  return EngineIdle() && !(engine::TargetRunState() & kRunRunning) && engine::Interp.CommandPhase != kPhaseConsoleGo;
+  return EngineIdle() && !(target::TargetRunState() & kRunRunning) && engine::Interp.CommandPhase != kPhaseConsoleGo;
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ LRESULT OV_Frame::EvCommand(unsigned id, HWND control, unsigned notifyCode) {
 bool OV_Frame::CanClose() {
   engine::HostServiceWords& hs = engine::Hs;
   if (Front.FrameReady && hs.StartupExitState == 0) {
-    const bool running = engine::TargetStillRuns();
+    const bool running = target::TargetStillRuns();
     engine::Interp.CommandPhase = 0xFF;
     // A quit signal is the answer: the program ends as after OK.
     if (!closingOnSignal_) {

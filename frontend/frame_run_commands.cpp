@@ -13,7 +13,7 @@ namespace frontend {
 
 namespace {
 
-bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (engine::TargetRunState() & kRunRunning); }
+bool GoInProgress() { return engine::Interp.CommandPhase == kPhaseConsoleGo || (target::TargetRunState() & kRunRunning); }
 
 }  // namespace
 

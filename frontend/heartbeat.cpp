@@ -201,7 +201,7 @@ void HeartbeatTick() {
   if (Front.SelectionOwner) Front.SelectionOwner->StepSelection();
   ResumeEngine(*self);
   if (Shutdown()) return;
-  StatusStep(engine::TargetRuns() || (engine::TargetRunState() & kRunRunning) != 0);
+  StatusStep(engine::TargetRuns() || (target::TargetRunState() & kRunRunning) != 0);
   if (running) Heartbeat.HintCountdown = kHintTicks;
   if (Heartbeat.HintCountdown && --Heartbeat.HintCountdown == 0) {
     Heartbeat.HintShown = false;

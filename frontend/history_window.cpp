@@ -26,7 +26,7 @@ namespace {
 constexpr int kSamplingText = 730;   // "the trace is being sampled"
 constexpr int kMarkAttribute = 3;
 
-bool TraceReadable() { return engine::IsTraceReadable() != 0; }
+bool TraceReadable() { return target::IsTraceReadable() != 0; }
 
 void CopyText(char* buffer, size_t size, const char* text) { std::snprintf(buffer, size, "%s", text); }
 

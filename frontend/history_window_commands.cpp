@@ -12,6 +12,7 @@
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
+#include "target/trace_history.h"
 #include "ui/ui.h"
 
 using namespace target;
@@ -25,8 +26,8 @@ namespace {
 constexpr int kDumpModeItem = 1016, kInstructionModeItem = 1017;
 constexpr int kHistoryStopItem = 1021, kHistoryRunItem = 1022;
 
-bool TraceReadable() { return engine::IsTraceReadable() != 0; }
-bool RunInProgress() { return (engine::TargetRunState() & kRunRunning) != 0; }
+bool TraceReadable() { return target::IsTraceReadable() != 0; }
+bool RunInProgress() { return (target::TargetRunState() & kRunRunning) != 0; }
 
 }  // namespace
 

@@ -43,7 +43,7 @@ void RefreshRegisterWindow() {
 void InstallFrontendHooks() {
   FrameHook.CreateWindow = CreateListWindow;
   RegisterHooks.RefreshRegisterWindow = RefreshRegisterWindow;
-  RegisterHooks.TargetStopped = [] { return !(engine::TargetRunState() & target::kRunRunning); };
+  RegisterHooks.TargetStopped = [] { return !(target::TargetRunState() & target::kRunRunning); };
   RegisterHooks.ReadDword = TryReadTargetDword;
   FrameHook.SetRunSetupOnExit = [](int flag) { engine::SetRunSetupOnExit(static_cast<uint16_t>(flag)); };
   CodeWindowHook.GetFunctionRange = engine::GetFunctionRange;

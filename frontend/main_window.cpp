@@ -319,11 +319,11 @@ void TMainWindow::CmFindNext() {
 }
 
 void TMainWindow::CeFind(TCommandEnabler& ce) {
-  ce.Enable(!(engine::TargetRunState() & target::kRunRunning) && !engine::TargetRuns());
+  ce.Enable(!(target::TargetRunState() & target::kRunRunning) && !engine::TargetRuns());
 }
 
 void TMainWindow::CeFindNext(TCommandEnabler& ce) {
-  ce.Enable(!(engine::TargetRunState() & target::kRunRunning) && !engine::TargetRuns() && !CurrentFindText().empty());
+  ce.Enable(!(target::TargetRunState() & target::kRunRunning) && !engine::TargetRuns() && !CurrentFindText().empty());
 }
 
 }  // namespace frontend

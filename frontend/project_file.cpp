@@ -212,7 +212,7 @@ void LoadProjectSection(int argument) {
   if (found) {
     std::string section = SectionText(text, b);
     switch (n) {
-      case kSectionBrk: engine::StoreBreakPointText(section.c_str()); break;
+      case kSectionBrk: target::StoreBreakPointText(section.c_str()); break;
       case kSectionOpt:
         if (section.size() >= 2 && section.compare(section.size() - 2, 2, "\r\n") == 0) section.resize(section.size() - 2);
         else if (!section.empty() && section.back() == '\n') section.pop_back();
@@ -293,7 +293,7 @@ bool SaveProjectSection(int n, bool quiet) {
                                       engine::Eng.Radix == 10);
       break;
     case kSectionBrk:
-      if (const char* brk = engine::StoreBreakPointText(nullptr)) content = brk;
+      if (const char* brk = target::StoreBreakPointText(nullptr)) content = brk;
       break;
     case kSectionOpt: content = Front.SavedOptText; break;
     case kSectionDir:

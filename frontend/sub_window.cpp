@@ -17,7 +17,7 @@ namespace frontend {
 
 using namespace ui;
 
-bool NoRunInProgress() { return !(engine::TargetRunState() & target::kRunRunning); }
+bool NoRunInProgress() { return !(target::TargetRunState() & target::kRunRunning); }
 
 void Beep() { host::SoundBeep(); }
 

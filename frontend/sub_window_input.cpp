@@ -9,6 +9,7 @@
 #include "frontend/main_window.h"
 #include "frontend/sub_window.h"
 #include "frontend/window_helpers.h"
+#include "target/trace_history.h"
 #include "ui/ui.h"
 
 namespace frontend {
@@ -186,7 +187,7 @@ void TSubWindow::EvGetMinMaxInfo(MINMAXINFO& info) {
 void TSubWindow::RunFind(bool noDialog, bool fromKeyboard) {
   if (WindowNumber() == kHistoryWindow) {
     // The trace is searched only when it can be read, and only downwards.
-    if (!engine::IsTraceReadable()) {
+    if (!target::IsTraceReadable()) {
       engine::SetStatusCode(host::kStatusUnavailableNow, 1);
       return;
     }
@@ -205,7 +206,7 @@ void TSubWindow::RunFind(bool noDialog, bool fromKeyboard) {
 void TSubWindow::CmFind() { RunFind(false, false); }
 void TSubWindow::CmFindNext() { RunFind(true, false); }
 bool TSubWindow::FindAvailable() const {
-  return WindowNumber() == kHistoryWindow ? engine::IsTraceReadable() != 0 : NoRunInProgress();
+  return WindowNumber() == kHistoryWindow ? target::IsTraceReadable() != 0 : NoRunInProgress();
 }
 
 void TSubWindow::CeFind(TCommandEnabler& ce) { ce.Enable(FindAvailable()); }

@@ -44,7 +44,7 @@ bool EngineIdle() {
   return !engine::Co.EngineEntered && (Hs.EngineStatus == engine::kEngineWaiting || Hs.EngineStatus == engine::kEnginePollingRun);
 }
 
-bool TargetRunning() { return target::Run.TargetStarted || (engine::TargetRunState() & target::kRunRunning) != 0; }
+bool TargetRunning() { return target::Run.TargetStarted || (target::TargetRunState() & target::kRunRunning) != 0; }
 
 // A callback that needs a stopped target and an idle engine.
 bool Refused() { return !EngineIdle() || TargetRunning(); }

@@ -60,14 +60,8 @@ uint32_t FirstUnmappedAddress(uint32_t start, uint64_t length) {
   return at >= kAddressSpaceEnd ? start : static_cast<uint32_t>(at);
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
-
 void RequireRangeFitsAddressSpace(uint32_t start, uint64_t length) {
-  if (!RangeFitsAddressSpace(start, length)) CommandError(host::kMsgBadAddress);
+  if (!RangeFitsAddressSpace(start, length)) engine::CommandError(host::kMsgBadAddress);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -17,9 +17,7 @@ bool RangeIsMapped(uint32_t start, uint64_t length);
 // RangeIsMapped is false (start when the range does not fit the address space).
 uint32_t FirstUnmappedAddress(uint32_t start, uint64_t length);
 
-}  // namespace target
-
-namespace engine {
 // For a command: ends it with the address message when the range passes FFFFFFFF.
 void RequireRangeFitsAddressSpace(uint32_t start, uint64_t length);
-}  // namespace engine
+
+}  // namespace target

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
@@ -14,9 +13,11 @@
 #include "program/symbol_store.h"
 #include "target/address_range.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/line_assembler.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -99,7 +100,7 @@ bool IsSingleWord(const char* text) {
 }
 
 void RefreshView() {
-  if (engine::Macro.Depth == 0) engine::RefreshCodeView();
+  if (engine::Macro.Depth == 0) ViewHooks.RefreshCodeView();
 }
 
 void EchoWritten(uint32_t location, int halfwords) {
@@ -129,7 +130,7 @@ LineResult StoreData(char* list, char unit, uint32_t& location) {
 LineResult WriteInstruction(uint32_t& location) {
   uint16_t words[2 + kMaxExtraHalfwords];
   const int n = EncodedHalfwords(words);
-  engine::RequireRangeFitsAddressSpace(location, 2u * static_cast<uint32_t>(n));
+  RequireRangeFitsAddressSpace(location, 2u * static_cast<uint32_t>(n));
   engine::Eng.ErrorFlag = 0;
   TargetMemory.AccessErrorKind = 0;
   bool failed = false;
@@ -197,16 +198,12 @@ LineResult AssembleOneLine(char* line, uint32_t& location) {
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdAssemble(CommandLine& line) {
   SkipBlanks(line);
   char*& p = line.pos;
-  uint32_t location = CodeViewFirstAddress();
+  uint32_t location = ViewHooks.CodeViewFirstAddress();
   if (*p) {
     location = static_cast<uint32_t>(ParseAddress(line));
     SkipBlanks(line);
@@ -234,4 +231,4 @@ void CmdAssemble(CommandLine& line) {
   RefreshView();
 }
 
-}  // namespace engine
+}  // namespace target

@@ -273,7 +273,7 @@ void UnwindSavedRegisters(uint32_t framePc) {
 
 uint32_t FindActiveFrame(uint32_t address) {
   // The walk reads the stack: with the link failed there is no frame to find.
-  if (NoBacktrace() || (engine::TargetRunState() & 1) || TargetLinkFailed()) return 0;
+  if (NoBacktrace() || (TargetRunState() & 1) || TargetLinkFailed()) return 0;
   if (!FindFunctionAt(address)) return 0;
   const uint32_t wanted = FrameWalk.FunctionStart;
   InitFrameWalk();

@@ -16,6 +16,7 @@
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "target/backtrace.h"
+#include "target/command_handlers.h"
 #include "target/frame_prologue.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
@@ -77,7 +78,7 @@ static_assert(kBacktraceLineSize == engine::kLineListColumns, "a back-trace line
 
 int CollectBacktrace() {
   Backtrace.Count = 0;
-  if (NoBacktrace() || (engine::TargetRunState() & 1) || TargetLinkFailed()) return 0;
+  if (NoBacktrace() || (TargetRunState() & 1) || TargetLinkFailed()) return 0;
   engine::BeginLineList(&Backtrace.Lines[0][0], kBacktraceLineLimit);
   engine::GuardedCall([] {
     InitFrameWalk();
@@ -106,7 +107,7 @@ void GetBacktraceLine(int n, char* out, size_t size) {
 void FormatStackLine(char* out, size_t size, int n) {
   if (size == 0) return;
   out[0] = 0;
-  const bool running = (engine::TargetRunState() & kRunRunning) != 0;
+  const bool running = (TargetRunState() & kRunRunning) != 0;
   engine::GuardedCall([&] {
     InitFrameWalk();
     const uint32_t offset = 4u * static_cast<uint32_t>(n);
@@ -153,11 +154,7 @@ void FormatStackLine(char* out, size_t size, int n) {
   });
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdStackTrace(CommandLine&) {
   if (NoBacktrace() || program::Store.SymbolCount == 0) return;
@@ -174,10 +171,6 @@ void CmdStackTrace(CommandLine&) {
     if (CheckBreakKey()) break;
   }
 }
-
-}  // namespace engine
-
-namespace target {
 
 void InstallBacktraceHooks() {
   program::EvaluatorHooks.FrameRegister = FrameRegisterOfWalk;

@@ -76,10 +76,3 @@ void ShowNoSettingsNote();
 void ShowConfigError(int n, const char* added = nullptr);
 
 }  // namespace target
-
-namespace engine {
-struct CommandLine;
-void CmdInit(CommandLine& line);
-void CmdReset(CommandLine& line);
-void CmdMap(CommandLine& line);
-}  // namespace engine

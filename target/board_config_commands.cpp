@@ -1,5 +1,4 @@
 // The INIT sequence and the INIT, RESET and MAP commands.
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/engine_words.h"
@@ -10,8 +9,10 @@
 #include "host/messages.h"
 #include "program/symbol_store.h"
 #include "target/board_config.h"
+#include "target/command_handlers.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -24,11 +25,7 @@ using enum host::MessageId;
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void InitTarget(int flag) {
   if (flag == 1) program::ReloadSymbolTables();
@@ -61,13 +58,13 @@ void CmdInit(CommandLine&) {
   Eng.Radix = 16;
   InitHooks.ResetEvaluatorMode();
   ResetScreenMode();
-  RequestViewRefresh();
+  ViewHooks.RequestViewRefresh();
 }
 
 void CmdReset(CommandLine&) {
   ResetTarget();
   ClientHooks.RefreshRegisters();
-  RequestViewRefresh();
+  ViewHooks.RequestViewRefresh();
 }
 
 void CmdMap(CommandLine&) {
@@ -79,4 +76,4 @@ void CmdMap(CommandLine&) {
   }
 }
 
-}  // namespace engine
+}  // namespace target

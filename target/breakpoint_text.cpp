@@ -19,6 +19,7 @@
 #include "program/symbol_queries.h"
 #include "program/symbol_store.h"
 #include "target/breakpoints.h"
+#include "target/command_handlers.h"
 #include "target/target_client.h"
 
 namespace target {
@@ -271,7 +272,7 @@ void LoadBreakPoints() {
     engine::Eng.ErrorFlag = 0;
     BreakPoints.LastInserted = -1;
     engine::CommandLine line(rest);
-    engine::CmdBreakPoint(line);
+    CmdBreakPoint(line);
     const int index = BreakPoints.LastInserted;
     if (!engine::Eng.ErrorFlag && (entry[0] == 'D' || entry[0] == 'd') && index >= 0 && index < BreakPoints.Count) {
       BreakPoints.Records[index].state = kBreakDisabled;
@@ -283,12 +284,6 @@ void LoadBreakPoints() {
   RefreshAfterLoad();
   PrintBreakPointList();
 }
-
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
 
 const char* StoreBreakPointText(const char* text) {
   if (text != nullptr) {
@@ -309,4 +304,4 @@ const char* StoreBreakPointText(const char* text) {
   return BreakPoints.SavedText;
 }
 
-}  // namespace engine
+}  // namespace target

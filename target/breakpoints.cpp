@@ -15,6 +15,7 @@
 #include "program/symbol_store.h"
 #include "target/address_range.h"
 #include "target/backtrace.h"
+#include "target/command_handlers.h"
 #include "target/run_control.h"
 #include "target/step_planner.h"
 #include "target/target_client.h"
@@ -238,11 +239,7 @@ int ParseBreakPointNumbers(engine::CommandLine& line, bool chosen[kBreakPointSlo
   return engine::ParseEntryNumberList(line, BreakPoints.Count, chosen);
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdBreakPoint(CommandLine& line) {
   SkipBlanks(line);
@@ -334,4 +331,4 @@ const char* BreakPointCommandText(int n) {
   return text;
 }
 
-}  // namespace engine
+}  // namespace target

@@ -10,6 +10,7 @@
 #include "host/messages.h"
 #include "program/float_text.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
 
@@ -124,11 +125,7 @@ bool KeyDuringPause(uint32_t n) {
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdCalc(CommandLine& line) {
   SkipBlanks(line);
@@ -227,4 +224,4 @@ void CmdPortOut(CommandLine& line) {
   while (continuous && !Eng.ErrorFlag && !KeyDuringPause(pause)) PortOut(a.unit, a.port, value);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -10,6 +10,7 @@
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
+#include "target/command_handlers.h"
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
 #include "target/target_client.h"
@@ -143,11 +144,7 @@ void PushCodeAddress(uint32_t address) {
   s.Address[s.Count++] = address;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdUnassemble(CommandLine& line) {
   if (std::toupper(static_cast<unsigned char>(*line.pos)) == 'X') {
@@ -195,4 +192,4 @@ void CmdView(CommandLine& line) {
   if (!ListingHooks.SwitchToSourceAtPc()) CommandError(kMsgBadData);
 }
 
-}  // namespace engine
+}  // namespace target

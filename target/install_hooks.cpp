@@ -14,6 +14,7 @@
 #include "target/target_client.h"
 #include "target/target_client_engine.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -22,31 +23,31 @@ namespace {
 // The calls of the engine core into run control, the link, the registers and breakpoints.
 void InstallEngineCalls() {
   engine::TargetCallTable& c = engine::TargetCalls;
-  c.TargetRunState = engine::TargetRunState;
-  c.SetRunState = engine::SetRunState;
-  c.TargetStillRuns = engine::TargetStillRuns;
-  c.PollBackgroundRun = engine::PollBackgroundRun;
-  c.PollRunWhileWaiting = engine::PollRunWhileWaiting;
-  c.RunStoppedMeanwhile = engine::RunStoppedMeanwhile;
-  c.FinishTargetStop = engine::FinishTargetStop;
-  c.RequestRunBreak = engine::RequestRunBreak;
-  c.StopRunningTarget = engine::StopRunningTarget;
+  c.TargetRunState = TargetRunState;
+  c.SetRunState = SetRunState;
+  c.TargetStillRuns = TargetStillRuns;
+  c.PollBackgroundRun = PollBackgroundRun;
+  c.PollRunWhileWaiting = PollRunWhileWaiting;
+  c.RunStoppedMeanwhile = RunStoppedMeanwhile;
+  c.FinishTargetStop = FinishTargetStop;
+  c.RequestRunBreak = RequestRunBreak;
+  c.StopRunningTarget = StopRunningTarget;
   c.ReportPendingAccessError = [] {
     if (const uint16_t kind = TakePendingAccessError()) ReportMemoryAccessError(kind);
   };
-  c.InitTarget = engine::InitTarget;
-  c.ReinitTargetLink = engine::ReinitTargetLink;
-  c.LastTargetErrorText = engine::LastTargetErrorText;
-  c.MonitorCommand = engine::CmdMonitorCommand;
-  c.InvalidateTargetReadCache = engine::InvalidateTargetReadCache;
+  c.InitTarget = InitTarget;
+  c.ReinitTargetLink = ReinitTargetLink;
+  c.LastTargetErrorText = LastTargetErrorText;
+  c.MonitorCommand = CmdMonitorCommand;
+  c.InvalidateTargetReadCache = InvalidateTargetReadCache;
   c.ShowMonitorInfo = ShowMonitorInfo;
   c.ShowNoSettingsNote = [] {
     if (!BoardConfig.HoldsNoSettings) return;
     ShowNoSettingsNote();
     engine::PutChar('\n');
   };
-  c.RegisterAssign = engine::RegisterAssign;
-  c.BreakPointCommandText = engine::BreakPointCommandText;
+  c.RegisterAssign = RegisterAssign;
+  c.BreakPointCommandText = BreakPointCommandText;
 }
 
 }  // namespace
@@ -79,6 +80,8 @@ void CheckTargetHooks(host::UnsetHooks& unset) {
   const RunControlHookTable& h = RunHooks;
   unset.AddTable("RunHooks", h, h.ShowCodeAt, h.CodeViewShowsSource, h.ServiceSystemCall, h.SystemCallEntry,
                  h.GetReturnAddress, h.RunStarting, h.NotifyToolStatus);
+  const ViewHookTable& v = ViewHooks;
+  unset.AddTable("ViewHooks", v, v.RefreshCodeView, v.RequestViewRefresh, v.CodeViewFirstAddress);
 }
 
 }  // namespace target

@@ -15,6 +15,7 @@
 #include "program/float_text.h"
 #include "program/symbol_queries.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
 #include "target/target_client.h"
@@ -343,15 +344,11 @@ void FormatMemoryWindowLine(char* out, size_t size, int row, MemoryWindowLayout&
   out[size - 1] = 0;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdDump(CommandLine& line) {
   RewindToUnitSuffix(line, 1);
   ParseDumpArgs(line, 0);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_words.h"
 #include "engine/interpreter.h"
@@ -12,8 +11,10 @@
 #include "program/float_text.h"
 #include "target/address_range.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -215,7 +216,7 @@ uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failur
     }
     address += unitBytes;
   }
-  if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
+  if (engine::Macro.Depth == 0) ViewHooks.RequestViewRefresh();
   return address;
 }
 
@@ -224,11 +225,7 @@ void WriteTargetDouble(uint32_t address, const uint32_t words[2]) {
   if (engine::Eng.ErrorFlag == 0) WriteTargetDwordVerified(address + 4, words[1]);
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdEnter(CommandLine& line) {
   RewindToUnitSuffix(line, 1);
@@ -256,4 +253,4 @@ void CmdEnter(CommandLine& line) {
   EnterMemory(address, unit);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/code_view.h"
 #include "engine/console_output.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_words.h"
@@ -12,10 +11,12 @@
 #include "program/listing.h"
 #include "target/address_range.h"
 #include "engine/console_printf.h"
+#include "target/command_handlers.h"
 #include "target/little_endian.h"
 #include "target/memory_commands.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
+#include "target/view_hooks.h"
 
 namespace target {
 
@@ -80,18 +81,14 @@ bool ParseRange(engine::CommandLine& line, RangeArgs& r, bool withUnit, RangeTai
 }
 
 void RefreshLists() {
-  if (engine::Macro.Depth == 0) engine::RequestViewRefresh();
+  if (engine::Macro.Depth == 0) ViewHooks.RequestViewRefresh();
 }
 
 bool ReadFailed() { return engine::Eng.ErrorFlag != 0; }
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdMove(CommandLine& line) {
   RangeArgs r;
@@ -177,4 +174,4 @@ void CmdCompare(CommandLine& line) {
   PrintMessageId(differs ? kMsgCompareEnd : kMsgCompareOk);
 }
 
-}  // namespace engine
+}  // namespace target

@@ -13,6 +13,7 @@
 #include "engine/option_hooks.h"
 #include "engine/option_parsers.h"
 #include "host/messages.h"
+#include "target/command_handlers.h"
 #include "target/register_table.h"
 #include "target/run_control.h"
 #include "target/target_client.h"
@@ -285,11 +286,7 @@ int RegisterRowAction(int row, int action) {
   return 1;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void RegisterAssign(const char* text, bool& isRegister) {
   char copy[kLineSize];
@@ -331,4 +328,4 @@ void CmdStatus(CommandLine& line) {
 void CmdFpuRegisters(CommandLine&) { FpuRegisterOption(0, 0, 3, 0); }
 void CmdAuxRegisters(CommandLine&) { AuxRegisterOption(0, 0, 3, 0); }
 
-}  // namespace engine
+}  // namespace target

@@ -192,10 +192,6 @@ void PrintSystemRegisters() {
   }
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
 uint32_t ReadProgramCounter() { return RegisterValues.Current[kRegisterPc]; }
-}  // namespace engine
+
+}  // namespace target

@@ -15,6 +15,7 @@
 #include "host/tick.h"
 #include "program/module_lines.h"
 #include "target/breakpoints.h"
+#include "target/command_handlers.h"
 #include "target/disassembler.h"
 #include "target/disassembler_listing.h"
 #include "target/disassembler_text.h"
@@ -166,7 +167,7 @@ int StepInstruction(bool over) {
   }
   if (!stepped) {
     Run.BackgroundGo = 0;
-    engine::ResetAndRunTarget(kModeStep);
+    ResetAndRunTarget(kModeStep);
   }
   if (Run.RunFailed) return 1;
   return IsStopAtBreakPoint() || StopWanted() ? 1 : 0;
@@ -360,11 +361,7 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
   ShowStopMessage();
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdGo(CommandLine& line) { GoWithBreaks(line, 0); }
 void CmdTraceStep(CommandLine& line) { StepCommand(line, false); }
@@ -375,4 +372,4 @@ void CmdEscape(CommandLine&) {
   if (StopTarget()) Run.BreakSent = true;
 }
 
-}  // namespace engine
+}  // namespace target

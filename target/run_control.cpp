@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/console_output.h"
+#include "engine/command_calls.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "commands/event_dispatch.h"
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_input.h"
@@ -113,7 +113,7 @@ uint32_t TargetGo(int mode) {
   if (code == 0) {
     Run.TargetStarted = true;
     // A history window showing trace data is refreshed at the next wait for input after this run.
-    if (engine::GetHistoryViewState() == 1) engine::SetHistoryViewState(2);
+    if (engine::CommandCalls.GetHistoryViewState() == 1) engine::CommandCalls.SetHistoryViewState(2);
   } else if (mode == 1 && code == kVxeForceBreak) {
     VxeGetErrorString(TargetClient.Handle, static_cast<int>(code), TargetClient.TargetErrorText, kTargetErrorTextSize);
   } else {
@@ -305,7 +305,7 @@ void RunTarget(int mode) {
 
 void RunUntilStop() {
   for (;;) {
-    engine::ResetAndRunTarget(kModeRun);
+    ResetAndRunTarget(kModeRun);
     if (Run.RunState != kRunIdle) return;  // in the background: its poll counts the passes
     if (Run.RunFailed || !CheckBreakPointHit()) return;
   }
@@ -340,7 +340,7 @@ void ResumeTarget() {
   if (Run.RunState != kRunPaused) return;
   Run.RunState = kRunResuming;
   Run.BackgroundGoCopy = 2;
-  engine::ResetAndRunTarget(kModeResume);
+  ResetAndRunTarget(kModeResume);
   // A restart that failed leaves a finished run whose end is reported.
   Run.RunState = Run.RunFailed ? kRunStopSeen : kRunRunning;
 }
@@ -409,11 +409,7 @@ int IsStopAtBreakPoint() {
   return 0;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 uint32_t TargetRunState() { return Run.RunState; }
 
@@ -482,4 +478,4 @@ void FinishTargetStop() {
   }
 }
 
-}  // namespace engine
+}  // namespace target

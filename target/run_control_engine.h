@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace engine {
+namespace target {
 
 // Run control.
 uint32_t TargetRunState();
@@ -41,4 +41,4 @@ const char* BreakPointCommandText(int n);
 // With null: saves the current breakpoints and returns the text, or null when there are none.
 const char* StoreBreakPointText(const char* text);
 
-}  // namespace engine
+}  // namespace target

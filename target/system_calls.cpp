@@ -11,6 +11,7 @@
 #include "host/messages.h"
 #include "program/load_command.h"
 #include "target/board_config.h"
+#include "target/command_handlers.h"
 #include "target/breakpoints.h"
 #include "target/host_files.h"
 #include "target/register_table.h"
@@ -113,11 +114,7 @@ bool RegisterSystemCallEntry(uint32_t address) {
   return true;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdSystemCall(CommandLine& line) {
   if (TargetRunState() & 1) {
@@ -159,10 +156,6 @@ void CmdSystemCall(CommandLine& line) {
   SystemCalls.SystemCallEntry = address;
   SetHardwareBreak(address);
 }
-
-}  // namespace engine
-
-namespace target {
 
 void InstallSystemCallHooks() {
   RunHooks.ServiceSystemCall = [] { return ServiceSystemCall() != 0; };

@@ -290,13 +290,7 @@ void ShowMonitorInfo() {
   engine::PutChar('\n');
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
-
 void ReinitTargetLink() { ReinitTarget(1); }
 const char* LastTargetErrorText() { return TargetClient.TargetErrorText; }
 
-}  // namespace engine
+}  // namespace target

@@ -2,7 +2,7 @@
 // The calls the engine makes into target control for the board's link, its configuration
 // and the memory read cache.
 
-namespace engine {
+namespace target {
 
 // The INIT sequence: flag 0 at start-up, 1 for the INIT command and a confirmed re-initialise.
 void InitTarget(int flag);
@@ -16,4 +16,4 @@ void CmdMonitorCommand(char* line);
 // Empties the read cache line of the memory access layer.
 void InvalidateTargetReadCache();
 
-}  // namespace engine
+}  // namespace target

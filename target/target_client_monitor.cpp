@@ -34,11 +34,7 @@ void SendMonitorLine(const char* text) {
 
 }  // namespace
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdMonitorCommand(char* line) {
   const char* text = MonitorLineText(line);
@@ -57,4 +53,4 @@ void CmdMonitorCommand(char* line) {
   }
 }
 
-}  // namespace engine
+}  // namespace target

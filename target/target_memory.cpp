@@ -244,12 +244,6 @@ void CopyTargetMemory(uint32_t destination, uint32_t source, uint32_t count, int
   }
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
-
 void InvalidateTargetReadCache() { EmptyReadCache(); }
 
-}  // namespace engine
+}  // namespace target

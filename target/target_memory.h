@@ -36,7 +36,7 @@ extern TargetMemoryWords TargetMemory;
 // Run control's part in memory access. Not built: the run state of the engine's stand-in, and
 // no pause.
 struct MemoryHookTable {
-  host::Hook<bool()> TargetRunning{"TargetRunning", [] { return (engine::TargetRunState() & 1) != 0; }};
+  host::Hook<bool()> TargetRunning{"TargetRunning", [] { return (TargetRunState() & 1) != 0; }};
   // Stops a running target for an access; ResumeTarget starts it again only when
   // PauseTarget stopped it.
   host::Hook<void()> PauseTarget{"PauseTarget"};

@@ -172,7 +172,7 @@ int32_t GetTraceRecord(int32_t cycle, int offset, TraceDisplayRecord* out) {
 }
 
 int CheckTraceFull(uint32_t breakStatus) {
-  if (!(engine::TargetRunState() & kRunRunning) || Trace.State == kTraceFullReported) return 0;
+  if (!(TargetRunState() & kRunRunning) || Trace.State == kTraceFullReported) return 0;
   if (Trace.State == kTraceStoppedByDebugger || ((breakStatus & 8) && Trace.StopWhenFull)) {
     Trace.State = kTraceFullReported;
     engine::SetStatusCode(12, 5);

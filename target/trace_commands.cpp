@@ -3,15 +3,16 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/command_calls.h"
 #include "engine/command_handlers.h"
 #include "engine/console_output.h"
 #include "engine/console_printf.h"
 #include "engine/coroutine.h"
 #include "engine/engine_words.h"
-#include "commands/event_dispatch.h"
 #include "engine/interpreter.h"
 #include "engine/text_screen.h"
 #include "host/messages.h"
+#include "target/command_handlers.h"
 #include "target/memory_commands.h"
 #include "target/run_control_engine.h"
 #include "target/trace_access.h"
@@ -236,11 +237,7 @@ int ShowTraceRange() {
   return 1;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
+using namespace engine;
 
 void CmdTraceDisplay(CommandLine& line) {
   if (Trace.FacilityAbsent) {
@@ -267,7 +264,7 @@ void CmdTraceGo(CommandLine& line) {
   }
   if (!(TargetRunState() & 1)) return;
   TraceOn();
-  SetHistoryViewState(1);
+  CommandCalls.SetHistoryViewState(1);
 }
 
 void CmdTraceStop(CommandLine& line) {
@@ -278,4 +275,4 @@ void CmdTraceStop(CommandLine& line) {
   TraceOff();
 }
 
-}  // namespace engine
+}  // namespace target

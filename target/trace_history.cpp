@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/event_dispatch.h"
+#include "engine/command_calls.h"
 #include "engine/host_services.h"
 #include "target/run_control.h"
 #include "target/run_control_engine.h"
@@ -13,7 +13,7 @@ namespace target {
 
 namespace {
 
-bool TargetRuns() { return (engine::TargetRunState() & kRunRunning) != 0; }
+bool TargetRuns() { return (TargetRunState() & kRunRunning) != 0; }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ int32_t PrepareTraceHistory(HistoryFrameRecord* record) {
   TraceOff();
   if (TargetRuns() && Trace.State != kTraceFullReported) {
     engine::SetStatusCode(10, 1);
-    engine::SetHistoryViewState(1);
+    engine::CommandCalls.SetHistoryViewState(1);
     return 1;
   }
   int32_t first = 0;
@@ -68,12 +68,6 @@ void ReadTraceLine(HistoryFrameRecord* record) {
   record->frame = -1;
 }
 
-}  // namespace target
-
-namespace engine {
-
-using namespace target;
-
 int IsTraceReadable() { return !TargetRuns() || Trace.State == kTraceFullReported ? 1 : 0; }
 
-}  // namespace engine
+}  // namespace target

@@ -29,4 +29,7 @@ int32_t PrepareTraceHistory(HistoryFrameRecord* record);
 // 0. Without a table the header line. Frames past the table count as the end of the trace.
 void ReadTraceLine(HistoryFrameRecord* record);
 
+// The trace can be read now (the target stopped, or its trace memory full).
+int IsTraceReadable();
+
 }  // namespace target

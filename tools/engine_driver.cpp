@@ -238,13 +238,13 @@ bool EngineDriver::RunUntil(Until until) {
       return false;
     }
     bool waiting = until == Until::InputOrPoll ? engine::EngineWaits() : (engine::EngineWaits() && !engine::TargetRuns());
-    if (until == Until::PromptOrRun && engine::EngineWaits() && (engine::TargetRunState() & kRunRunning))
+    if (until == Until::PromptOrRun && engine::EngineWaits() && (target::TargetRunState() & kRunRunning))
       waiting = true;
     // A key file that plays back paces its lines while the engine waits.
     const bool pacing = waiting && engine::PlaybackActive();
     if ((until == Until::Prompt || until == Until::PromptOrRun) && pacing) waiting = false;
     // A line typed after Esc waits for the stop's report, as a user waits to see it.
-    if (until == Until::Prompt && engine::TargetStopPending()) waiting = false;
+    if (until == Until::Prompt && target::TargetStopPending()) waiting = false;
     if (waiting && engine::Hs.EngineRequest.Code == 0) return true;
     if (!started) {
       start = host::Tick();
@@ -274,7 +274,7 @@ bool CanTypeAhead(const std::string& text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return false;
   return engine::KeyInput.KeyMode == 1 && engine::KeyInput.KeyWaitDepth == 1 && engine::KeyInput.StatusNoticeShown == 0 &&
-         engine::Hs.PendingKeyInput == nullptr && engine::TargetRunState() == 0 && !engine::PlaybackActive() &&
+         engine::Hs.PendingKeyInput == nullptr && target::TargetRunState() == 0 && !engine::PlaybackActive() &&
          engine::Eng.KeyRecordFlag == 0;
 }
 

@@ -26,7 +26,7 @@ namespace frontend {
 namespace {
 
 bool EngineIdle() { return engine::Hs.EngineStatus == engine::kEngineWaiting && EngineKeys().Empty(); }
-bool Running() { return (engine::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
+bool Running() { return (target::TargetRunState() & kRunRunning) || engine::TargetRuns(); }
 
 class CodeWindows : public AppFixture {
  protected:
@@ -39,7 +39,7 @@ class CodeWindows : public AppFixture {
   }
   std::string Screen() {
     return AppFixture::Screen() + "status " + std::to_string(engine::Hs.EngineStatus) + " run " +
-           std::to_string(engine::TargetRunState());
+           std::to_string(target::TargetRunState());
   }
   // The code-view row marked as the program counter's, 0 when none.
   static int PcRow() {

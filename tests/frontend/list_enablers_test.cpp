@@ -108,10 +108,10 @@ class ListEnablers : public ListWindows {
       ASSERT_NO_FATAL_FAILURE(c.prepare());
       TSubWindow& w = Window(c.window);
       EXPECT_EQ(Enabled(w, c.id), c.enabled[state]);
-      const uint32_t saved = engine::TargetRunState();
-      engine::SetRunState(saved | 1);
+      const uint32_t saved = target::TargetRunState();
+      target::SetRunState(saved | 1);
       EXPECT_FALSE(Enabled(w, c.id)) << "while running";
-      engine::SetRunState(saved);
+      target::SetRunState(saved);
     }
   }
 };

@@ -23,7 +23,7 @@
 
 namespace frontend {
 
-inline bool Running() { return (engine::TargetRunState() & target::kRunRunning) || engine::TargetRuns(); }
+inline bool Running() { return (target::TargetRunState() & target::kRunRunning) || engine::TargetRuns(); }
 
 inline int beeps = 0;
 

@@ -164,7 +164,7 @@ TEST_F(ListWindows, TheBreakpointDialogSetsAddressPassCountAndTheWholeCommand) {
   EXPECT_TRUE(closed) << BoxTexts();
   ASSERT_EQ(BreakPoints.Count, 1);
   EXPECT_EQ(BreakPoints.Records[0].passCount, 3);
-  const char* stored = engine::BreakPointCommandText(1);
+  const char* stored = target::BreakPointCommandText(1);
   ASSERT_TRUE(stored);
   EXPECT_EQ(std::string(stored), command);
   EXPECT_NE(Line(*brk, 1).find("main"), std::string::npos) << Line(*brk, 1);

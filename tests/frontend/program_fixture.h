@@ -157,7 +157,7 @@ class AppFixture : public ProgramFixture {
     ProgramFixture::TearDown();
   }
   // The target is stopped and the engine waits at its prompt; then a little time for the paint.
-  static bool TargetRunning() { return (engine::TargetRunState() & target::kRunRunning) || engine::TargetRuns(); }
+  static bool TargetRunning() { return (target::TargetRunState() & target::kRunRunning) || engine::TargetRuns(); }
   void Settle() {
     ASSERT_TRUE(ui::testing::RunUntil([] { return !TargetRunning() && AppIdle(); }, 30000)) << BoxTexts();
     ui::testing::RunFor(200);

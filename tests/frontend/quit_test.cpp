@@ -24,7 +24,7 @@ class QuitWhileRunning : public AppFixture {
     ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
     ASSERT_NO_FATAL_FAILURE(Type("BP main\r"));
     ui::testing::TypeText(*console, "G =FE000014\r");
-    ASSERT_TRUE(ui::testing::RunUntil([] { return engine::TargetStillRuns(); }, 10000)) << Screen();
+    ASSERT_TRUE(ui::testing::RunUntil([] { return target::TargetStillRuns(); }, 10000)) << Screen();
     ui::testing::RunFor(200);
   }
   bool Closed() const { return !app || !app->GetMainWindow() || !app->GetMainWindow()->IsWindow(); }

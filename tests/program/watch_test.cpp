@@ -22,7 +22,7 @@ namespace {
 class Watches : public programtest::ProgramOnBoard {
  protected:
   void TearDown() override {
-    engine::SetRunState(0);
+    target::SetRunState(0);
     ForgetWatches();
     ProgramOnBoard::TearDown();
   }
@@ -72,7 +72,7 @@ TEST_F(Watches, YDeletesByNumberAndTheOthersMoveUp) {
 
 TEST_F(Watches, WhileTheTargetRunsNothingIsEvaluated) {
   ASSERT_EQ(Watch("?counter"), -1);
-  engine::SetRunState(1);
+  target::SetRunState(1);
   int current = 0;
   EXPECT_EQ(WatchLine(0, &current), " 1| ----------");
   EXPECT_EQ(current, 1);

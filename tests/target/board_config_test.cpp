@@ -135,11 +135,11 @@ TEST_F(BoardConfigFile, InitSequenceTakesPcAndStackFromTheFileOrTheFirstRange) {
   InitHooks.SetRegister = [](int index, uint32_t value) { registers[index] = value; };
   host::UseFakeClock();  // the re-initialise of a link with no board behind it gives up at once
   WriteConfig("MAP 0,FFFFF\r\nmap 1000000,10FFFFF ; second\r\n");
-  engine::InitTarget(0);
+  target::InitTarget(0);
   EXPECT_EQ(registers[32], 0u);
   EXPECT_EQ(registers[3], 0x100u);
   WriteConfig("MAP 400000,4FFFFF\r\nINIT_PC FE000000\r\n");
-  engine::InitTarget(0);
+  target::InitTarget(0);
   EXPECT_EQ(registers[32], 0xFE000000u);
   EXPECT_EQ(registers[3], 0x400100u);
 }

@@ -58,9 +58,9 @@ TEST_F(BreakPointCommands, SetReplaceListAndRemove) {
   ASSERT_EQ(Addresses(), (std::vector<uint32_t>{0x2000, 0x1000, 0x3000}));
   EXPECT_EQ(BreakPoints.Records[1].passCount, 5);
   EXPECT_EQ(BreakPoints.Records[2].passCount, 1);
-  EXPECT_STREQ(engine::BreakPointCommandText(3), "PF 'hit'");
-  EXPECT_STREQ(engine::BreakPointCommandText(1), "R");
-  EXPECT_EQ(engine::BreakPointCommandText(2), nullptr);
+  EXPECT_STREQ(target::BreakPointCommandText(3), "PF 'hit'");
+  EXPECT_STREQ(target::BreakPointCommandText(1), "R");
+  EXPECT_EQ(target::BreakPointCommandText(2), nullptr);
   Type("BP");
   EXPECT_EQ(After("BP"),
             "\nNO E/D Address\t      Pass\t\t    Command"
@@ -134,7 +134,7 @@ TEST_F(BreakPointCommands, SaveAndLoadFollowTheSymbols) {
   Type("BD 1");
   Type("BS");
   EXPECT_NE(After("BS").find("Save Break Point"), std::string::npos);
-  EXPECT_EQ(std::string(engine::StoreBreakPointText(nullptr)), "D main,1\r\nE work+0x8,2,R\r\nE 0x9000,1\r\n");
+  EXPECT_EQ(std::string(target::StoreBreakPointText(nullptr)), "D main,1\r\nE work+0x8,2,R\r\nE 0x9000,1\r\n");
 
   ASSERT_EQ(program::DeleteSymbol("_main"), 0);
   ASSERT_EQ(program::DefineSymbol("_main", 0x1200), 0);
@@ -144,7 +144,7 @@ TEST_F(BreakPointCommands, SaveAndLoadFollowTheSymbols) {
   ASSERT_EQ(Addresses(), (std::vector<uint32_t>{0x1200, 0x1108, 0x9000}));
   EXPECT_EQ(BreakPoints.Records[0].state, kBreakDisabled);
   EXPECT_EQ(BreakPoints.Records[1].passCount, 2);
-  EXPECT_STREQ(engine::BreakPointCommandText(2), "R");
+  EXPECT_STREQ(target::BreakPointCommandText(2), "R");
   EXPECT_EQ(LinkBreaks(), (std::set<uint32_t>{0x1108, 0x9000}));
   EXPECT_NE(After("BL").find("\n 1  D  00001200"), std::string::npos) << After("BL");
 }
@@ -154,7 +154,7 @@ TEST_F(BreakPointCommands, NothingToSaveOrLoad) {
   EXPECT_NE(After("BS").find("コマンド エラー"), std::string::npos);
   Type("BL");
   EXPECT_NE(After("BL").find("コマンド エラー"), std::string::npos);
-  EXPECT_EQ(engine::StoreBreakPointText(nullptr), nullptr);
+  EXPECT_EQ(target::StoreBreakPointText(nullptr), nullptr);
 }
 
 // The saved text also comes from the project file: any bytes must be read safely, and what
@@ -182,7 +182,7 @@ TEST_F(BreakPointCommands, LoadSurvivesAnySavedText) {
   for (int i = 0; i < 20; ++i) texts.back() += "E 0x" + std::to_string(8000 + 2 * i) + "\r\n";
   for (const std::string& text : texts) {
     Type("BC *");
-    engine::StoreBreakPointText(text.c_str());
+    target::StoreBreakPointText(text.c_str());
     Type("BL");
     EXPECT_LE(BreakPoints.Count, kBreakPointLimit);
     EXPECT_EQ(LinkBreaks(), EnabledRecords());
@@ -240,7 +240,7 @@ TEST_F(BreakPointPlaces, OnesThatCannotWorkAreRefusedAndNeverListed) {
 // Saved breakpoints (BL, the project file's text) go the same way: a bad one is reported and
 // left out, the good ones are set.
 TEST_F(BreakPointPlaces, LoadedOnesAreCheckedTheSameWay) {
-  engine::StoreBreakPointText("E 0xFE000102,1\r\nE 0x80000000,1\r\nE 0xFE000104,2\r\nE 0xFFF00000,1\r\n");
+  target::StoreBreakPointText("E 0xFE000102,1\r\nE 0x80000000,1\r\nE 0xFE000104,2\r\nE 0xFFF00000,1\r\n");
   Type("BL");
   const std::string out = After("BL");
   EXPECT_NE(out.find("命令の途中にはﾌﾞﾚｰｸﾎﾟｲﾝﾄを設定できません"), std::string::npos) << out;

@@ -151,8 +151,8 @@ TEST_F(OnBoard, ReportTargetErrorShowsTheTextAndMakesItTheCommandError) {
 
   EXPECT_EQ(ReportTargetError(14), 14u);
   EXPECT_EQ(engine::Eng.ErrorFlag, 14);
-  EXPECT_EQ(std::string(engine::LastTargetErrorText()), TargetClient.TargetErrorText);
-  EXPECT_EQ(host::Cp932ToUtf8(engine::LastTargetErrorText()), "モニタプログラムに接続できません");
+  EXPECT_EQ(std::string(target::LastTargetErrorText()), TargetClient.TargetErrorText);
+  EXPECT_EQ(host::Cp932ToUtf8(target::LastTargetErrorText()), "モニタプログラムに接続できません");
 }
 
 TEST_F(OnBoard, TypedWrappersMoveLittleEndianValues) {
@@ -187,10 +187,10 @@ TEST_F(OnBoard, FillPatternRepeatsOneValueOrAWholePattern) {
 
 TEST_F(OnBoard, MonitorLineSwitchesTheLinkLog) {
   char line[] = "&logon";
-  engine::CmdMonitorCommand(line);
+  target::CmdMonitorCommand(line);
   EXPECT_EQ(MonitorLink.log.logSwitch, 1);
   char off[] = "  & LOGOFF";
-  engine::CmdMonitorCommand(off);
+  target::CmdMonitorCommand(off);
   EXPECT_EQ(MonitorLink.log.logSwitch, 0);
 }
 

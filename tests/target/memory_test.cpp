@@ -116,7 +116,7 @@ TEST_F(Memory, WhileRunningByteReadsGoThroughOneCacheLine) {
   EXPECT_EQ(TargetMemory.ReadCacheBase, kReadCacheEmpty);
   // An empty line never answers, also for the lowest addresses.
   EXPECT_EQ(ReadTargetByte(0x1), 0xA1);
-  engine::InvalidateTargetReadCache();
+  target::InvalidateTargetReadCache();
   EXPECT_EQ(TargetMemory.ReadCacheBase, kReadCacheEmpty);
 }
 

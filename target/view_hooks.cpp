@@ -1,0 +1,7 @@
+#include "target/view_hooks.h"
+
+namespace target {
+
+ViewHookTable ViewHooks;
+
+}  // namespace target
