@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/command_line.h"
+#include "host/messages.h"
 
 namespace engine {
 
@@ -44,9 +45,9 @@ void DispatchCommandToken(int token, CommandLine& line);
 void EchoLine();
 void EchoText(const char* text);
 void EchoChar(int ch);
-void ReportError(int n);
-void PrintMessageId(int n);
-[[noreturn]] void CommandError(int n);
+void ReportError(host::MessageId n);
+void PrintMessageId(host::MessageId n);
+[[noreturn]] void CommandError(host::MessageId n);
 void AssignSymbol(char* text);
 void CmdUnsupported(CommandLine& line);
 void InternalError();

@@ -245,7 +245,7 @@ void CmdReadImage(CommandLine& line) {
     f.File = 0;
     CommandError(kMsgNoFile);
   }
-  auto fail = [&](int message) {
+  auto fail = [&](host::MessageId message) {
     SysCloseFile(f.File);
     f.File = 0;
     CommandError(message);

@@ -33,7 +33,7 @@ namespace {
 
 bool TargetRuns() { return (engine::TargetRunState() & 1) != 0; }
 
-void Refuse(int mode, int message) {
+void Refuse(int mode, host::MessageId message) {
   if (mode == kWatchCommand) engine::ReportError(message);
 }
 

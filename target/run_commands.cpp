@@ -257,7 +257,7 @@ void ShowStopMessage() {
 void ReportMemoryAccessError(int code) {
   engine::Beep();
   engine::Hs.NoBeepOnce = 1;
-  engine::SetStatusCode(static_cast<int16_t>(code) == -1 ? kMsgNoText : kMsgMapError, 0);
+  engine::SetStatusCode(static_cast<int16_t>(code) == -1 ? kMsgNoText : kMsgMapError);
 }
 
 void GoWithBreaks(engine::CommandLine& line, int flags) {
