@@ -294,6 +294,8 @@ void PrintMessageId(host::MessageId n) {
   AbortToMain();
 }
 
+void CommandLine::Fail(host::MessageId id) { ReportError(id); }
+
 void AssignSymbol(char* text) {
   char* p = SkipBlanksFrom(text);
   if (*p == 0) CommandError(kMsgBadData);
