@@ -124,8 +124,7 @@ void StepCommand(engine::CommandLine& line, bool over) {
     count = static_cast<uint32_t>(engine::ParseValue(line));
     engine::SkipBlanks(line);
     if (engine::Eng.ErrorFlag || *p != 0) {
-      engine::ReportError(kMsgBadData);
-      return;
+      return line.Fail(kMsgBadData);
     }
   }
   StepLoop(count, over);
@@ -275,8 +274,7 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
     engine::Eng.ErrorFlag = 0;
     const uint32_t start = ParseBreakAddress(line);
     if (engine::Eng.ErrorFlag) {
-      engine::ReportError(kMsgBadAddress);
-      return;
+      return line.Fail(kMsgBadAddress);
     }
     SetRegisterValue(kRegisterPc, start);
     engine::SkipBlanks(line);
@@ -292,7 +290,7 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
       if (flags & kFlagQuiet)
         engine::SetStatusCode(kStatusNoReturnAddress, 1);
       else
-        engine::ReportError(kMsgBadAddress);
+        line.Fail(kMsgBadAddress);
       return;
     }
     hasStop = true;
@@ -300,15 +298,13 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
     engine::Eng.ErrorFlag = 0;
     stop = ParseBreakAddress(line);
     if (engine::Eng.ErrorFlag) {
-      engine::ReportError(kMsgBadAddress);
-      return;
+      return line.Fail(kMsgBadAddress);
     }
     hasStop = true;
   }
   engine::SkipBlanks(line);
   if (*p != 0 && !(flags & kFlagQuiet)) {
-    engine::ReportError(kMsgBadFormat);
-    return;
+    return line.Fail(kMsgBadFormat);
   }
   engine::CloseSourceFiles();
 
