@@ -74,8 +74,8 @@ void RemoveEntry(int n) {
 
 }  // namespace
 
-bool RefuseMemoryWatch(engine::CommandLine&, WatchEntry&) {
-  engine::ReportError(host::kMsgBadAddress);
+bool RefuseMemoryWatch(engine::CommandLine& line, WatchEntry&) {
+  line.Fail(host::kMsgBadAddress);
   return false;
 }
 
@@ -191,8 +191,7 @@ void DeleteAllWatches() {
 
 void DeleteWatchCommand(engine::CommandLine& line) {
   if (TargetRuns()) {
-    engine::ReportError(host::kMsgNotWhileRunning);
-    return;
+    return line.Fail(host::kMsgNotWhileRunning);
   }
   if (WatchTable.Count > 0) {
     bool chosen[kMaxWatches] = {};
