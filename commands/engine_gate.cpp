@@ -156,9 +156,9 @@ int RunEngineCommand(const char* text, int op) {
 
   if (operationError || Hs.PendingMessage || !completed) {
     if (Hs.PendingMessage) {
-      SetStatusCode(Hs.PendingMessage - 1, 0);
+      SetStatusCode(PendingMessageId());
     } else if (Hs.StatusCode == 0) {
-      SetStatusCode(host::kMsgBadData, 0);
+      SetStatusCode(host::kMsgBadData);
     }
     Hs.PendingMessage = 0;
     Hs.EngineRequest.Code = savedRequest;

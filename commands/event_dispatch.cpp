@@ -148,7 +148,7 @@ void MarginToggle(uint16_t row) {
     Co.GuiCallMode = 0;
   }
   if (Hs.PendingMessage) {
-    SetStatusCode(Hs.PendingMessage - 1, 0);
+    SetStatusCode(PendingMessageId());
     Hs.PendingMessage = 0;
   }
   CodeView.CursorRow = savedRow;
@@ -201,7 +201,7 @@ void GuardedTargetCall(F call) {
   });
   Co.EngineEntered = 1;
   if (Hs.PendingMessage) {
-    SetStatusCode(Hs.PendingMessage - 1, 0);
+    SetStatusCode(PendingMessageId());
     Hs.PendingMessage = 0;
   }
 }

@@ -245,7 +245,7 @@ void CmdReadImage(CommandLine& line) {
     f.File = 0;
     CommandError(kMsgNoFile);
   }
-  auto fail = [&](int message) {
+  auto fail = [&](host::MessageId message) {
     SysCloseFile(f.File);
     f.File = 0;
     CommandError(message);
@@ -281,17 +281,17 @@ void CmdReadImage(CommandLine& line) {
   SysCloseFile(f.File);
   f.File = 0;
   switch (status) {
-    case ImageStatus::FormatError: ReportError(kMsgBadFileFormat); break;
+    case ImageStatus::FormatError: line.Fail(kMsgBadFileFormat); break;
     case ImageStatus::Ok: engine::ConsolePrintf("\rComplete: %08lx-%08lx", first, last); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
     case ImageStatus::PastTop: ReportRefusedRange(RangeVerdict::PastTop, f.RefusedStart, f.RefusedLength); break;
     case ImageStatus::OutsideMap: ReportRefusedRange(RangeVerdict::OutsideMap, f.RefusedStart, f.RefusedLength); break;
     case ImageStatus::VerifyError:
-      ReportError(kMsgVerifyError);
+      line.Fail(kMsgVerifyError);
       engine::ConsolePrintf(" %08lx", f.VerifyAddress);
       break;
     case ImageStatus::TargetError: break;  // the target's error is on the console
-    default: ReportError(kMsgChecksumError); break;
+    default: line.Fail(kMsgChecksumError); break;
   }
 }
 

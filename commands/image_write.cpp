@@ -170,8 +170,8 @@ void CmdWriteImage(CommandLine& line) {
   switch (status) {
     case ImageStatus::Ok: engine::ConsolePrintf("\rComplete: %08lx-%08lx", start, end); break;
     case ImageStatus::Cancelled: PutString("\rCancel                         "); break;
-    case ImageStatus::WriteError: ReportError(kMsgDiskFull); break;
-    default: ReportError(kMsgLastTargetError); break;
+    case ImageStatus::WriteError: line.Fail(kMsgDiskFull); break;
+    default: line.Fail(kMsgLastTargetError); break;
   }
 }
 

@@ -91,8 +91,7 @@ uint16_t LoadCommandSuffix(engine::CommandLine& line) {
 void LoadObjectCommand(engine::CommandLine& line) {
   using engine::Eng;
   if (TargetIsRunning()) {
-    engine::ReportError(kMsgNotWhileRunning);
-    return;
+    return line.Fail(kMsgNotWhileRunning);
   }
   Load.LoadFlags = LoadCommandSuffix(line);
   engine::SkipBlanks(line);
@@ -111,8 +110,7 @@ void LoadObjectCommand(engine::CommandLine& line) {
     if (!Load.LoadOnStart) {
       if (Load.LastLoadFile[0] == 0) {
         engine::PutChar('\n');
-        engine::ReportError(kMsgNoFile);
-        return;
+        return line.Fail(kMsgNoFile);
       }
       engine::PutChar(' ');
       engine::PutChar(kHighlightOn);

@@ -48,8 +48,7 @@ void CmdRadix(CommandLine& line) {
   } else if (MatchKeyword(line, "10") == 0) {
     Eng.Radix = 10;
   } else {
-    ReportError(kMsgBadData);
-    return;
+    return line.Fail(kMsgBadData);
   }
   RequestViewRefresh();
   PostStatusLegend();

@@ -207,7 +207,7 @@ int ParseEntryNumberList(CommandLine& line, uint32_t count, bool* chosen) {
     }
     SkipBlanks(line);
     if (digits == 0 || n < 1 || n > count || (*p != ',' && *p != 0)) {
-      ReportError(host::kMsgNoSuchSetting);
+      line.Fail(host::kMsgNoSuchSetting);
       return -1;
     }
     chosen[n - 1] = true;

@@ -92,7 +92,7 @@ const char* const* GetEnvironmentBlock() { return environ; }
 void DelayMs(uint16_t ms) { host::SleepMs(ms); }
 uint32_t GetTicks() { return host::Tick(); }
 
-char* LoadMessageText(int n) {
+char* LoadMessageText(host::MessageId n) {
   std::snprintf(Hs.MessageBuffer, sizeof Hs.MessageBuffer, "%s", host::MessageText(n));
   return Hs.MessageBuffer;
 }
@@ -149,10 +149,29 @@ void ErrorBox(host::MessageId n, const char* text) {
   host::ShowMessageBox(box);
 }
 
+namespace {
+
+// A status report beeps unless the beep was turned off for this one report.
+void SoundStatusBeep() {
+  if (Hs.NoBeepOnce) {
+    Hs.NoBeepOnce = 0;
+    return;
+  }
+  Beep();
+}
+
+}  // namespace
+
+host::MessageId PendingMessageId() { return static_cast<host::MessageId>(Hs.PendingMessage - 1); }
+
+void SetStatusCode(host::MessageId n) {
+  Hs.StatusCode = static_cast<uint16_t>(n + 1);
+  SoundStatusBeep();
+}
+
 void SetStatusCode(int n, int kind) {
   bool beep = true;
   switch (kind) {
-    case 0: Hs.StatusCode = static_cast<uint16_t>(n + 1); break;
     case 1: Hs.StatusCode = static_cast<uint16_t>(0x8015 + n); break;
     case 2:
     case 6:
@@ -180,13 +199,7 @@ void SetStatusCode(int n, int kind) {
     }
     default: break;
   }
-  if (!beep) return;
-  if (Hs.NoBeepOnce) {
-    Hs.NoBeepOnce = 0;
-    return;
-  }
-  Hs.NoBeepOnce = 0;
-  Beep();
+  if (beep) SoundStatusBeep();
 }
 
 void ResetPollTimer() {

@@ -126,12 +126,20 @@ uint32_t GetTicks();
 void PrintTimeStamp(int reset);
 
 // Messages and boxes.
-char* LoadMessageText(int n);
+char* LoadMessageText(host::MessageId n);
 // A message box with message n, the last target error (kMsgLastTargetError) or the text given
 // (kMsgGivenText; the internal error when text is null).
 void ErrorBox(host::MessageId n, const char* text);
 void Beep();
 void CmdHelp(CommandLine& line);
+// The message a report made outside a command left for the front end (Hs.PendingMessage holds
+// its id + 1; 0 means none).
+host::MessageId PendingMessageId();
+// Status report of engine message n: the front end shows its text on the status line.
+void SetStatusCode(host::MessageId n);
+// Status reports of the other kinds: 1 status line text n (host::StatusLineId), 2 and 6 a
+// report the front end takes before the engine goes on, 3 a caret report, 4 code n as it is,
+// 5 the text 700 + n + 21 with code n.
 void SetStatusCode(int n, int kind);
 int RequireTargetStopped();
 

@@ -62,11 +62,11 @@ int CheckTargetHang() {
   }
   Hs.HangMark = 0;
   if (!Co.EngineEntered) {
-    Hs.PendingMessage = 800;
+    Hs.PendingMessage = host::kTextTargetHung;
     AbortToMain();
   }
   if (!Hs.StopPending) {
-    Hs.PendingMessage = TargetCalls.StopRunningTarget() ? 808 : 809;
+    Hs.PendingMessage = TargetCalls.StopRunningTarget() ? host::kTextRunFailed : host::kTextRunFailedReset;
     Hs.StopPending = 1;
   }
   PollKey();

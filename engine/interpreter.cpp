@@ -260,7 +260,7 @@ void EchoChar(int ch) {
   if (Out.EchoFlag) PutChar(ch);
 }
 
-void ReportError(int n) {
+void ReportError(host::MessageId n) {
   if (!Co.EngineEntered) {
     Hs.PendingMessage = static_cast<uint16_t>(n + 1);
     Eng.ErrorFlag = 1;
@@ -277,11 +277,11 @@ void ReportError(int n) {
   Eng.ErrorFlag = 1;
 }
 
-void PrintMessageId(int n) {
+void PrintMessageId(host::MessageId n) {
   if (Co.EngineEntered) PutString(host::MessageText(n));
 }
 
-[[noreturn]] void CommandError(int n) {
+[[noreturn]] void CommandError(host::MessageId n) {
   Hs.PendingKeyInput = nullptr;
   EndOutputCapture();
   Out.ConsoleOutputOn = 1;
@@ -293,6 +293,8 @@ void PrintMessageId(int n) {
   CloseOutputFile();
   AbortToMain();
 }
+
+void CommandLine::Fail(host::MessageId id) { ReportError(id); }
 
 void AssignSymbol(char* text) {
   char* p = SkipBlanksFrom(text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/command_line.h"
+#include "host/messages.h"
 
 namespace engine {
 
@@ -44,9 +45,15 @@ void DispatchCommandToken(int token, CommandLine& line);
 void EchoLine();
 void EchoText(const char* text);
 void EchoChar(int ch);
-void ReportError(int n);
-void PrintMessageId(int n);
-[[noreturn]] void CommandError(int n);
+// Shows message n (a box while a key command runs, the console otherwise, the front end's
+// status line when no command runs) and sets ErrorFlag. Handlers report through
+// CommandLine::Fail or CommandError.
+void ReportError(host::MessageId n);
+void PrintMessageId(host::MessageId n);
+// Reports message n (see ReportError), closes the command and output files and the source
+// files, and abandons the line with every macro that runs it; the engine goes back to its
+// command loop. The other way for a handler to end with an error is CommandLine::Fail.
+[[noreturn]] void CommandError(host::MessageId n);
 void AssignSymbol(char* text);
 void CmdUnsupported(CommandLine& line);
 void InternalError();

@@ -105,8 +105,7 @@ void CmdOption(CommandLine& line) {
   SkipBlanks(line);
   char*& p = line.pos;
   if (*p == 0) {
-    ReportError(kMsgBadData);
-    return;
+    return line.Fail(kMsgBadData);
   }
   char* const start = p;
   const bool caseOnly = MatchFieldKeyword(line, kCaseKeywords, 2) >= 0;
@@ -115,8 +114,7 @@ void CmdOption(CommandLine& line) {
   SkipBlanks(line);
   if (!Eng.ErrorFlag && *p != 0) ReadOptionField(line, v, kValueCase, kCaseKeywords, 2);
   if (Eng.ErrorFlag) {
-    ReportError(kMsgBadData);
-    return;
+    return line.Fail(kMsgBadData);
   }
   StoreOptionValues(v);
 }

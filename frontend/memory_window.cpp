@@ -305,7 +305,7 @@ uint32_t TMemoryWindow::TopAddress() const {
 void TMemoryWindow::RelayoutFrom(uint32_t top) {
   CompleteLayout();
   TopLine = SavedTopLine = LineSize() ? (top - Layout_.Start) / LineSize() : 0;
-  if (!CountLines(top)) engine::SetStatusCode(kMsgMapError, 0);
+  if (!CountLines(top)) engine::SetStatusCode(kMsgMapError);
   ItemIndex = 0;
   FirstUnit = 0;
   UpdateScrollBar(1);
@@ -324,14 +324,14 @@ void TMemoryWindow::SetRadix(uint16_t radix) {
 int TMemoryWindow::SetAddress(uint32_t address, int columns) {
   uint32_t low = 0, high = 0;
   if (!FindAddressRange(address, low, high)) {
-    engine::SetStatusCode(kMsgMapError, 0);
+    engine::SetStatusCode(kMsgMapError);
     return 0;
   }
   if (columns != 0) {
     const uint16_t kind = Layout_.UnitIndex;
     const int limit = kind == kUnitAscii ? kMaxAsciiColumns : kind <= kUnitDword ? kMaxByteColumns : 1;
     if (columns < 0 || columns > limit) {
-      engine::SetStatusCode(kMsgBadData, 0);
+      engine::SetStatusCode(kMsgBadData);
       return 0;
     }
     Layout_.Count = static_cast<uint16_t>(columns);

@@ -205,9 +205,10 @@ void ReadEditText(const OptionItem& item, const std::string& text) {
   }
 }
 
-int MessageForFlag(uint16_t flag) {
-  const int n = static_cast<int16_t>(flag);
-  return n > 0 && host::MessageText(n)[0] ? n : int{kMsgBadData};
+// The option parsers leave the number of their message in ErrorFlag.
+host::MessageId MessageForFlag(uint16_t flag) {
+  const auto n = static_cast<host::MessageId>(static_cast<int16_t>(flag));
+  return n > 0 && host::MessageText(n)[0] ? n : kMsgBadData;
 }
 
 }  // namespace

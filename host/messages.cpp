@@ -33,7 +33,7 @@ const char* StringResource(int id) {
   return cache.emplace(id, Utf8ToCp932(entry->utf8)).first->second.c_str();
 }
 
-const char* MessageText(int n) {
+const char* MessageText(MessageId n) {
   const char* text = StringResource(n + 1);
   return text ? text : "";
 }

@@ -4,7 +4,7 @@
 namespace host {
 
 // Engine message numbers, each named once by what its text says. CommandError, ReportError,
-// PrintMessageId, ErrorBox and status kind 0 take these.
+// PrintMessageId, ErrorBox, LoadMessageText, MessageText and SetStatusCode take these.
 enum MessageId : int {
   // Two ids that stand for no text of their own, outside the range of real messages.
   kMsgGivenText = -2,           // the text the caller passes with the id
@@ -93,13 +93,16 @@ enum IoTextId : int {
 
 // Texts the engine and the front end both show by number.
 enum SharedTextId : int {
-  kTextAskEnd = 803,  // asks whether the debugger may end
+  kTextTargetHung = 800,       // the target CPU hangs
+  kTextAskEnd = 803,           // asks whether the debugger may end
+  kTextRunFailed = 808,        // the program could not run correctly
+  kTextRunFailedReset = 809,   // the same, and the CPU is reset
 };
 
 // The text with this number in CP932, or nullptr when there is none.
 const char* StringResource(int id);
 
 // The text of engine message n (string n + 1), or "" when there is none.
-const char* MessageText(int n);
+const char* MessageText(MessageId n);
 
 }  // namespace host

@@ -124,8 +124,7 @@ void CmdDefine(CommandLine& line) {
   int slot = FindDefine(p, nameLength);
   if (body == bodyEnd) {
     if (slot < 0) {
-      ReportError(kMsgBadData);
-      return;
+      return line.Fail(kMsgBadData);
     }
     DeleteDefine(slot);
     return;
@@ -133,8 +132,7 @@ void CmdDefine(CommandLine& line) {
   char text[kDefineTextSize];
   const size_t bodyLength = static_cast<size_t>(bodyEnd - body);
   if (nameLength + 1 + bodyLength >= sizeof text) {
-    ReportError(kMsgBadData);
-    return;
+    return line.Fail(kMsgBadData);
   }
   std::memcpy(text, p, nameLength);
   text[nameLength] = ' ';
@@ -143,8 +141,7 @@ void CmdDefine(CommandLine& line) {
   text[length] = 0;
   TextHandle handle = StoreText(length + 1, text);
   if (handle == 0) {
-    ReportError(kMsgDebugAreaFull);
-    return;
+    return line.Fail(kMsgDebugAreaFull);
   }
   if (slot < 0) {
     for (int i = 0; i < kMaxDefines && slot < 0; ++i)

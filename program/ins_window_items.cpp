@@ -221,14 +221,13 @@ void CmdInspect(CommandLine& line) {
   SkipBlanks(line);
   char text[kInsExpressionSize];
   if (std::strlen(line.pos) >= sizeof text) {
-    ReportError(host::kMsgBadData);
-    return;
+    return line.Fail(host::kMsgBadData);
   }
   std::snprintf(text, sizeof text, "%s", line.pos);
   uint32_t scope = 0;
   if (!ParseScopeArgument(text, scope)) return;
   for (size_t n = std::strlen(text); n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'); --n) text[n - 1] = 0;
-  if (OpenInspectWindow(text, scope) != 0) ReportError(host::kMsgBadData);
+  if (OpenInspectWindow(text, scope) != 0) line.Fail(host::kMsgBadData);
 }
 
 }  // namespace engine

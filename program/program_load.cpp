@@ -49,7 +49,7 @@ void ReportLoadError(int code) {
   if (code == kLoadRangeRefused) {
     ReportRefusedRange(LoaderFile.Refusal, LoaderFile.RefusedStart, LoaderFile.RefusedLength);
   } else {
-    engine::ReportError(kMsgLoadErrorBase + code);
+    engine::ReportError(static_cast<host::MessageId>(kMsgLoadErrorBase + code));
   }
   engine::Eng.ErrorFlag = 0;
   Load.LoadResult = 1;

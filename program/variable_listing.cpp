@@ -227,15 +227,13 @@ void CmdPrintValue(CommandLine& line) {
       return;
     }
     if (error == kEvalStoreFull) {
-      ReportError(host::kMsgDebugAreaFull);
-      return;
+      return line.Fail(host::kMsgDebugAreaFull);
     }
     if (error == kEvalSideEffect) {
-      ReportError(host::kMsgSideEffect);
-      return;
+      return line.Fail(host::kMsgSideEffect);
     }
   }
-  if (ListVariables(text, scope) == 0 && !ListingPaging.Stopped) ReportError(host::kMsgNoVariable);
+  if (ListVariables(text, scope) == 0 && !ListingPaging.Stopped) line.Fail(host::kMsgNoVariable);
 }
 
 }  // namespace engine

@@ -30,7 +30,7 @@ namespace {
 
 bool TargetRuns() { return (engine::TargetCalls.TargetRunState() & 1) != 0; }
 
-void Refuse(int mode, int message) {
+void Refuse(int mode, host::MessageId message) {
   if (mode == kWatchCommand) engine::ReportError(message);
 }
 
@@ -71,8 +71,8 @@ void RemoveEntry(int n) {
 
 }  // namespace
 
-bool RefuseMemoryWatch(engine::CommandLine&, WatchEntry&) {
-  engine::ReportError(host::kMsgBadAddress);
+bool RefuseMemoryWatch(engine::CommandLine& line, WatchEntry&) {
+  line.Fail(host::kMsgBadAddress);
   return false;
 }
 
@@ -188,8 +188,7 @@ void DeleteAllWatches() {
 
 void DeleteWatchCommand(engine::CommandLine& line) {
   if (TargetRuns()) {
-    engine::ReportError(host::kMsgNotWhileRunning);
-    return;
+    return line.Fail(host::kMsgNotWhileRunning);
   }
   if (WatchTable.Count > 0) {
     bool chosen[kMaxWatches] = {};

@@ -166,7 +166,7 @@ int FindKey(char* text, char** after) {
 
 void ResetBoardConfig() { ClearMap(); }
 
-void ShowConfigError(int n, const char* added) {
+void ShowConfigError(ConfigMessageId n, const char* added) {
   std::string text;
   for (const ConfigMessage& m : kConfigMessages) {
     if (m.number == n) text = Eng.JapaneseFlag ? host::Utf8ToCp932(m.japanese) : m.english;

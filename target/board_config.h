@@ -59,7 +59,7 @@ enum ConfigKey : int { kKeyMap, kKeyInitPc, kKeyInitSp, kKeyBasePio, kKeyFlashMe
 
 // Message numbers of ShowConfigError; kConfigTooManyRanges is a bad line that is bad only
 // because the map is full.
-enum : int { kConfigBadLine = 0, kConfigMissing = 1, kConfigBadBoardId = 18, kConfigTooManyRanges = 19 };
+enum ConfigMessageId : int { kConfigBadLine = 0, kConfigMissing = 1, kConfigBadBoardId = 18, kConfigTooManyRanges = 19 };
 
 // The map back to the one range 0 to 0xFFFFFFFF, and no initial values.
 void ResetBoardConfig();
@@ -73,6 +73,6 @@ void ParseConfigLine(int key, char* valueText);
 // Prints on the console that the file holds no settings (the defaults apply).
 void ShowNoSettingsNote();
 // Shows message n of the configuration file, followed by added (the bad line) when given.
-void ShowConfigError(int n, const char* added = nullptr);
+void ShowConfigError(ConfigMessageId n, const char* added = nullptr);
 
 }  // namespace target

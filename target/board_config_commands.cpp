@@ -44,10 +44,9 @@ void InitTarget(int flag) {
   if (flag == 1) InitHooks.ShowCodeAt(BoardConfig.StartPc);
 }
 
-void CmdInit(CommandLine&) {
+void CmdInit(CommandLine& line) {
   if (TargetIsRunning()) {
-    ReportError(kMsgNotWhileRunning);
-    return;
+    return line.Fail(kMsgNotWhileRunning);
   }
   InitTarget(1);
   if (Eng.ErrorFlag) return;

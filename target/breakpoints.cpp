@@ -233,7 +233,7 @@ int ParseBreakPointNumbers(engine::CommandLine& line, bool chosen[kBreakPointSlo
     ++p;
     engine::SkipBlanks(line);
     if (*p == 0) return 0;
-    engine::ReportError(kMsgNoSuchSetting);
+    line.Fail(kMsgNoSuchSetting);
     return -1;
   }
   return engine::ParseEntryNumberList(line, BreakPoints.Count, chosen);
@@ -252,8 +252,7 @@ void CmdBreakPoint(CommandLine& line) {
   Eng.ErrorFlag = 0;
   const uint32_t address = ParseBreakAddress(line);
   if (Eng.ErrorFlag) {
-    ReportError(kMsgBadAddress);
-    return;
+    return line.Fail(kMsgBadAddress);
   }
   SkipBlanks(line);
   uint32_t passCount = 1;
@@ -271,14 +270,12 @@ void CmdBreakPoint(CommandLine& line) {
       }
       SkipBlanks(line);
       if (digits == 0 || passCount > 0xFFFF || (*p != ',' && *p != 0)) {
-        ReportError(kMsgBadData);
-        return;
+        return line.Fail(kMsgBadData);
       }
     }
     if (*p == ',') command = p + 1;
   } else if (*p != 0) {
-    ReportError(kMsgBadAddress);
-    return;
+    return line.Fail(kMsgBadAddress);
   }
   if (passCount == 0)
     DeleteBreakPointAt(address);

@@ -52,7 +52,7 @@ struct PortArgs {
 bool ParsePort(engine::CommandLine& line, PortArgs& a) {
   using engine::Eng;
   if (TargetIsRunning()) {
-    engine::ReportError(kMsgNotWhileRunning);
+    line.Fail(kMsgNotWhileRunning);
     return false;
   }
   RewindToUnitSuffix(line, 2);

@@ -182,7 +182,7 @@ void CmdView(CommandLine& line) {
   SkipBlanks(line);
   if (*line.pos) {
     int message = ListingHooks.ShowSourceLocation(&line.pos);
-    if (message != 0) CommandError(message);
+    if (message != 0) CommandError(static_cast<host::MessageId>(message));
     return;
   }
   if (ViewMode() == kViewSource) {

@@ -186,14 +186,14 @@ uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failur
   if (failure) *failure = 0;
   if (!ParseValueList(line, unit, values, &count)) {
     Eng.ErrorFlag = 0;
-    engine::ReportError(kMsgBadData);
+    line.Fail(kMsgBadData);
     if (failure) *failure = kMsgBadData;
     return address;
   }
   Eng.ErrorFlag = 0;
   const uint32_t unitBytes = static_cast<uint32_t>(UnitBytes(unit));
   if (!RangeFitsAddressSpace(address, static_cast<uint64_t>(count) * unitBytes)) {
-    engine::ReportError(kMsgBadAddress);
+    line.Fail(kMsgBadAddress);
     if (failure) *failure = kStorePastAddressSpace;
     return address;
   }
@@ -210,7 +210,7 @@ uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failur
       // A write the link lost has been answered with the link's text; the value was not
       // read back, so there is no difference to report.
       const bool linkFailed = TargetMemory.AccessErrorKind == kAccessTargetFailed;
-      if (!linkFailed) engine::ReportError(kMsgVerifyError);
+      if (!linkFailed) line.Fail(kMsgVerifyError);
       if (failure) *failure = linkFailed ? kStoreLinkFailed : kMsgVerifyError;
       break;
     }

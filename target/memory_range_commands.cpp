@@ -43,7 +43,7 @@ enum class RangeTail { Destination, Values };
 bool ParseRange(engine::CommandLine& line, RangeArgs& r, bool withUnit, RangeTail tail) {
   using engine::Eng;
   if (TargetIsRunning()) {
-    engine::ReportError(kMsgNotWhileRunning);
+    line.Fail(kMsgNotWhileRunning);
     return false;
   }
   char*& p = line.pos;
@@ -143,7 +143,7 @@ void CmdSearch(CommandLine& line) {
       found = true;
     }
   }
-  if (!found && !stopped) ReportError(kMsgSearchNotFound);
+  if (!found && !stopped) line.Fail(kMsgSearchNotFound);
 }
 
 void CmdCompare(CommandLine& line) {

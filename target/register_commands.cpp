@@ -87,14 +87,14 @@ int AssignFromLine(engine::CommandLine& line) {
   p += length;
   engine::SkipBlanks(line);
   if (*p != '=' || IsReadOnly(reg)) {
-    engine::ReportError(kMsgBadData);
+    line.Fail(kMsgBadData);
     return reg;
   }
   ++p;
   const uint32_t value = static_cast<uint32_t>(engine::ParseValue(line));
   engine::SkipBlanks(line);
   if (engine::Eng.ErrorFlag || *p != 0) {
-    engine::ReportError(kMsgBadData);
+    line.Fail(kMsgBadData);
     return reg;
   }
   StoreRegister(reg, value);

@@ -125,8 +125,7 @@ void StepCommand(engine::CommandLine& line, bool over) {
     count = static_cast<uint32_t>(engine::ParseValue(line));
     engine::SkipBlanks(line);
     if (engine::Eng.ErrorFlag || *p != 0) {
-      engine::ReportError(kMsgBadData);
-      return;
+      return line.Fail(kMsgBadData);
     }
   }
   StepLoop(count, over);
@@ -258,7 +257,7 @@ void ShowStopMessage() {
 void ReportMemoryAccessError(int code) {
   engine::Beep();
   engine::Hs.NoBeepOnce = 1;
-  engine::SetStatusCode(static_cast<int16_t>(code) == -1 ? kMsgNoText : kMsgMapError, 0);
+  engine::SetStatusCode(static_cast<int16_t>(code) == -1 ? kMsgNoText : kMsgMapError);
 }
 
 void GoWithBreaks(engine::CommandLine& line, int flags) {
@@ -276,8 +275,7 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
     engine::Eng.ErrorFlag = 0;
     const uint32_t start = ParseBreakAddress(line);
     if (engine::Eng.ErrorFlag) {
-      engine::ReportError(kMsgBadAddress);
-      return;
+      return line.Fail(kMsgBadAddress);
     }
     SetRegisterValue(kRegisterPc, start);
     engine::SkipBlanks(line);
@@ -293,7 +291,7 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
       if (flags & kFlagQuiet)
         engine::SetStatusCode(kStatusNoReturnAddress, 1);
       else
-        engine::ReportError(kMsgBadAddress);
+        line.Fail(kMsgBadAddress);
       return;
     }
     hasStop = true;
@@ -301,15 +299,13 @@ void GoWithBreaks(engine::CommandLine& line, int flags) {
     engine::Eng.ErrorFlag = 0;
     stop = ParseBreakAddress(line);
     if (engine::Eng.ErrorFlag) {
-      engine::ReportError(kMsgBadAddress);
-      return;
+      return line.Fail(kMsgBadAddress);
     }
     hasStop = true;
   }
   engine::SkipBlanks(line);
   if (*p != 0 && !(flags & kFlagQuiet)) {
-    engine::ReportError(kMsgBadFormat);
-    return;
+    return line.Fail(kMsgBadFormat);
   }
   engine::CloseSourceFiles();
 

@@ -90,7 +90,7 @@ void HoldTypedLine() {
 
 void ShowRunningMessage() {
   engine::Hs.NoBeepOnce = 1;
-  engine::SetStatusCode(kMsgTargetRunning, 0);
+  engine::SetStatusCode(kMsgTargetRunning);
   engine::KeyInput.StatusNoticeShown = 2;
   Run.RunningMessageState = 2;
 }

@@ -118,8 +118,7 @@ using namespace engine;
 
 void CmdSystemCall(CommandLine& line) {
   if (TargetRunState() & 1) {
-    ReportError(kMsgNotWhileRunning);
-    return;
+    return line.Fail(kMsgNotWhileRunning);
   }
   SkipBlanks(line);
   char*& p = line.pos;
@@ -142,14 +141,12 @@ void CmdSystemCall(CommandLine& line) {
   const uint32_t address = static_cast<uint32_t>(ParseAddress(line));
   SkipBlanks(line);
   if (Eng.ErrorFlag || *p != 0) {
-    ReportError(kMsgBadAddress);
-    return;
+    return line.Fail(kMsgBadAddress);
   }
   TargetMemory.AccessErrorKind = 0;
   const uint16_t word = ReadTargetWord(address);
   if (TargetMemory.AccessErrorKind || word != kSystemCallEntryWord) {
-    ReportError(kMsgBadAddress);
-    return;
+    return line.Fail(kMsgBadAddress);
   }
   if (address == entry) return;
   if (entry) RemoveHardwareBreak(entry);

@@ -167,7 +167,7 @@ bool TraceSubcommand(engine::CommandLine& line) {
   if (first == 0) {
     PrintTracePage();
   } else if (first == '.' || first == 'Q') {
-    return !restIsEmpty(1) ? (engine::ReportError(kMsgCommandError), true) : false;
+    return !restIsEmpty(1) ? (line.Fail(kMsgCommandError), true) : false;
   } else if (first == 'B' && restIsEmpty(1)) {
     Trace.Current = Trace.First;
   } else if ((first == 'D' || first == 'L' || first == 'U') && restIsEmpty(1)) {
@@ -179,12 +179,12 @@ bool TraceSubcommand(engine::CommandLine& line) {
     if (ParseCycle(line, &cycle) && restIsEmpty(0))
       SetTraceCycle(cycle);
     else
-      engine::ReportError(kMsgCommandError);
+      line.Fail(kMsgCommandError);
   } else if (first == 'P') {
     ++p;
     const int n = ParsePageCount(line);
     if (n < 0)
-      engine::ReportError(kMsgCommandError);
+      line.Fail(kMsgCommandError);
     else
       MoveTracePages(n);
   } else if (first == '-' && second == 'B') {
@@ -192,13 +192,13 @@ bool TraceSubcommand(engine::CommandLine& line) {
       Trace.Current = Trace.Last + 1;
       MoveTracePages(-1);
     } else {
-      engine::ReportError(kMsgCommandError);
+      line.Fail(kMsgCommandError);
     }
   } else if (first == '-' && (second == 'P' || second == 0 || second == ' ' || engine::IsDigit(second))) {
     p += second == 'P' ? 2 : 1;
     const int n = ParsePageCount(line);
     if (n < 0)
-      engine::ReportError(kMsgCommandError);
+      line.Fail(kMsgCommandError);
     else
       MoveTracePages(-n);
   } else if (engine::IsDigit(first)) {
@@ -214,9 +214,9 @@ bool TraceSubcommand(engine::CommandLine& line) {
     if (ok && restIsEmpty(0))
       PrintTraceRange(from, to);
     else
-      engine::ReportError(kMsgCommandError);
+      line.Fail(kMsgCommandError);
   } else {
-    engine::ReportError(kMsgCommandError);
+    line.Fail(kMsgCommandError);
   }
   return true;
 }
@@ -246,8 +246,7 @@ void CmdTraceDisplay(CommandLine& line) {
   }
   TraceOff();
   if (!ShowTraceRange()) {
-    ReportError(kMsgNoTraceData);
-    return;
+    return line.Fail(kMsgNoTraceData);
   }
   Trace.Current = Trace.First;
   for (;;) {

@@ -43,7 +43,7 @@ TEST(EngineLoop, GuardedFrontEndCallThatAbortsReturnsWithPendingMessage) {
   ASSERT_EQ(engine::Co.EngineEntered, 0u);
 
   bool completed = engine::GuardedCall([] {
-    engine::ReportError(2);
+    engine::ReportError(host::kMsgBadFormat);
     engine::AbortToMain();
   });
   EXPECT_FALSE(completed);

@@ -94,7 +94,7 @@ TEST_F(Gate, OperationsThatFailOrAbortReportAndLeaveTheStateAlone) {
     EXPECT_EQ(Call(c.text, c.op), c.result);
   }
   // An abort inside a load comes back to the gate with the command text restored.
-  program::LoadHooks.ProgressOpen = [](const char*) { engine::CommandError(1); };
+  program::LoadHooks.ProgressOpen = [](const char*) { engine::CommandError(host::kMsgBadData); };
   EXPECT_EQ(Call("L anything.elf", engine::kGateLoad), 1);
   EXPECT_EQ(engine::Hs.StatusCode, 2);
   EXPECT_EQ(program::Load.Progress, program::ProgressMode::Console);
@@ -107,7 +107,7 @@ TEST_F(Gate, ARequestPostedInsideIsReportedAndTheOldCodeComesBack) {
   };
   EXPECT_EQ(Call("12,34", engine::kGateStoreValues), 0);
   EXPECT_EQ(engine::Hs.StatusCode, 0x8015 + 8);
-  engine::EngineGateHooks.StoreValues = [](engine::CommandLine&) { engine::CommandError(8); };
+  engine::EngineGateHooks.StoreValues = [](engine::CommandLine&) { engine::CommandError(host::kMsgVerifyError); };
   EXPECT_EQ(Call("12", engine::kGateStoreValues), 1);
   EXPECT_EQ(engine::Hs.StatusCode, 9);
 }

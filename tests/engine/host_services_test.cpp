@@ -29,7 +29,7 @@ TEST_F(HostServices, StatusCodesByKind) {
   engine::SetStatusCode(7, 1);
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(engine::Hs.NoBeepOnce, 0);
-  engine::SetStatusCode(4, 0);
+  engine::SetStatusCode(host::kMsgDefineInMacro);
   EXPECT_EQ(engine::Hs.StatusCode, 5);
   engine::SetStatusCode(2, 3);
   EXPECT_EQ(engine::Hs.StatusCode, 0x2003);

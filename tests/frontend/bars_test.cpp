@@ -7,6 +7,7 @@
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "frontend/about_dialog.h"
+#include "frontend/command_ids.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/main_window.h"
@@ -35,7 +36,9 @@ std::vector<int> Ids(const std::vector<ui::testing::ShownButton>& buttons) {
   return ids;
 }
 
-const std::vector<int> kDefault = {406, 407, -1, 411, 413, 414, 415, 416, -1, 422, 423, -1, 419, -1, 420};
+const std::vector<int> kDefault = {kCmLoad, kCmReload, -1, kCmGo, kCmTrace, kCmStep, kCmReturn,
+                                   kCmForceBreak, -1, kCmWatch, kCmInspect, -1, kCmHint, -1,
+                                   kCmToolbarPosition};
 
 class FrameBars : public AppFixture {
  protected:
@@ -77,7 +80,7 @@ class FrameBars : public AppFixture {
       ran = true;
       action(*d);
     });
-    WindowTable.Frame->SendMessage(ui::WM_COMMAND, 402, 0);
+    WindowTable.Frame->SendMessage(ui::WM_COMMAND, kCmToolbarSettings, 0);
     EXPECT_TRUE(ran);
   }
   static ui::TListBox& List(TCustomDialog& d, int id) {
@@ -200,14 +203,21 @@ TEST_F(FrameBars, BarsMoveBetweenTopAndLeftAndTheViewCommandsHideAndShowThem) {
   EXPECT_EQ(ui::testing::BarArea(tool), 0);
   EXPECT_EQ(ui::testing::BarArea(windows), 0);
   EXPECT_EQ(Ids(ui::testing::BarButtons(windows)),
-            (std::vector<int>{421, -1, 543, 542, 531, 532, 533, 534, 535, 536, 537, 538, 539, 541, -1, 544}));
-  Command(420);
+            (std::vector<int>{kCmWindowBarPosition, -1, ActivateWindowCommand(kCodeWindow),
+                              ActivateWindowCommand(kCommandWindowNumber),
+                              ActivateWindowCommand(kWatchWindow), ActivateWindowCommand(kMemoryWindow),
+                              ActivateWindowCommand(kRegisterWindow), ActivateWindowCommand(kStackWindow),
+                              ActivateWindowCommand(kLocalWindow), ActivateWindowCommand(kBackTraceWindow),
+                              ActivateWindowCommand(kBreakWindow), ActivateWindowCommand(kMemoWindow),
+                              ActivateWindowCommand(kHistoryWindow), ActivateWindowCommand(kIOWindow), -1,
+                              ActivateWindowCommand(kCode1Window)}));
+  Command(kCmToolbarPosition);
   EXPECT_EQ(ui::testing::BarArea(tool), 1);
   EXPECT_TRUE(ui::testing::BarIsVertical(tool));
   EXPECT_EQ(ui::testing::BarArea(windows), 0);
-  Command(421);
+  Command(kCmWindowBarPosition);
   EXPECT_EQ(ui::testing::BarArea(windows), 1);
-  Command(420);
+  Command(kCmToolbarPosition);
   EXPECT_EQ(ui::testing::BarArea(tool), 0);
   EXPECT_FALSE(ui::testing::BarIsVertical(tool));
   for (unsigned id : {32040u, 32041u, 32042u}) {
@@ -229,12 +239,12 @@ TEST_F(FrameBars, HintsTooltipsAndTheStatusFields) {
   Project("Tool Bar=5,406,407,-1,411,416");
   ASSERT_NO_FATAL_FAILURE(Start());
   ui::TWindow& status = *StatusBarState.Bar;
-  ASSERT_TRUE(ui::testing::HoverMenuItem(*WindowTable.Frame, 406));
+  ASSERT_TRUE(ui::testing::HoverMenuItem(*WindowTable.Frame, kCmLoad));
   EXPECT_EQ(ui::testing::StatusMessage(status), Cp("ﾃﾞﾊﾞｯｸﾞﾌｧｲﾙのﾛｰﾄﾞ"));
   EXPECT_TRUE(StatusBarState.Bar->HintShown);
   RemoveMenuHint();
   EXPECT_EQ(ui::testing::StatusMessage(status), "");
-  ASSERT_TRUE(ui::testing::HoverButton(*Bars.Toolbar, 406));
+  ASSERT_TRUE(ui::testing::HoverButton(*Bars.Toolbar, kCmLoad));
   EXPECT_EQ(ui::testing::StatusMessage(status), Cp("ﾃﾞﾊﾞｯｸﾞﾌｧｲﾙのﾛｰﾄﾞ"));
   RemoveMenuHint();
   std::vector<ui::testing::ShownButton> shown = Toolbar();
@@ -289,9 +299,9 @@ TEST_F(FrameBars, WhileTheTargetRunsGoIsGreyAndForceBreakEnabled) {
     return std::make_pair(b.at(0).enabled, b.at(1).enabled);
   };
   EXPECT_EQ(state(), std::make_pair(true, false));
-  WindowTable.Frame->PostMessage(ui::WM_COMMAND, 411, 0);
+  WindowTable.Frame->PostMessage(ui::WM_COMMAND, kCmGo, 0);
   ASSERT_TRUE(ui::testing::RunUntil([&] { return state() == std::make_pair(false, true); }, 10000));
-  WindowTable.Frame->PostMessage(ui::WM_COMMAND, 416, 0);
+  WindowTable.Frame->PostMessage(ui::WM_COMMAND, kCmForceBreak, 0);
   ASSERT_TRUE(ui::testing::RunUntil([&] { return state() == std::make_pair(true, false); }, 10000));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/host_services.h"
 #include "engine/text_screen.h"
 #include "frontend/code_window.h"
+#include "frontend/command_ids.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/heartbeat.h"
@@ -60,7 +61,7 @@ TEST_F(CodeWindows, GoStopsAtABreakpointAndForceBreakEndsAnEndlessLoop) {
   EXPECT_EQ(code->Other(), WindowTable.Windows[kCode1Window]);
   ASSERT_NO_FATAL_FAILURE(Type("L boardprog.elf\r"));
   ASSERT_NO_FATAL_FAILURE(Type("BP FE000014\r"));
-  EXPECT_TRUE(Enabled(411));
+  EXPECT_TRUE(Enabled(kCmGo));
 
   ui::testing::PressKey(*console, ui::VK_F5);
   ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts() << Screen();
@@ -77,15 +78,15 @@ TEST_F(CodeWindows, GoStopsAtABreakpointAndForceBreakEndsAnEndlessLoop) {
   ASSERT_TRUE(ui::testing::RunUntil(Running, 5000));
   ui::testing::RunFor(300);
   EXPECT_TRUE(Running());
-  EXPECT_FALSE(Enabled(411));
-  EXPECT_FALSE(Enabled(414));
-  EXPECT_TRUE(Enabled(416));
+  EXPECT_FALSE(Enabled(kCmGo));
+  EXPECT_FALSE(Enabled(kCmStep));
+  EXPECT_TRUE(Enabled(kCmForceBreak));
   uint32_t start = ui::GetTickCount();
   WindowTable.Frame->CmForceBreak();
   ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 10000)) << BoxTexts();
   EXPECT_LT(ui::GetTickCount() - start, kBreakWaitLimitMs);
   ui::testing::RunFor(200);
-  EXPECT_TRUE(Enabled(411));
+  EXPECT_TRUE(Enabled(kCmGo));
   EXPECT_GT(PcRow(), 0);
   Stop();
 }
@@ -104,7 +105,7 @@ TEST_F(CodeWindows, TheRunningTextLeavesTheStatusBarWhenABreakpointStops) {
   ASSERT_TRUE(ui::testing::RunUntil([] { return !Running() && EngineIdle(); }, 20000)) << BoxTexts() << Screen();
   ui::testing::RunFor(10 * static_cast<int>(kHeartbeatMs));
   EXPECT_EQ(Heartbeat.StatusText.find(running), std::string::npos) << Heartbeat.StatusText;
-  EXPECT_TRUE(Enabled(411));
+  EXPECT_TRUE(Enabled(kCmGo));
   Stop();
 }
 
@@ -379,7 +380,7 @@ TEST_F(CodeWindows, ASelectionAndAPageCopyGoToTheClipboardAndTheRowsAreDrawnPlai
 
   // Page copy: every visible row.
   ui::SetClipboardText("");
-  WindowTable.Frame->SendMessage(ui::WM_COMMAND, 410);
+  WindowTable.Frame->SendMessage(ui::WM_COMMAND, kCmPageCopy);
   ui::testing::RunFor(300);
   ASSERT_TRUE(ui::GetClipboardText(copied));
   std::string all;

@@ -11,6 +11,7 @@
 #include "commands/code_view.h"
 #include "commands/code_view_ops.h"
 #include "engine/text_screen.h"
+#include "frontend/command_ids.h"
 #include "frontend/heartbeat.h"
 #include "frontend/window_helpers.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint8_t kMatchAttr = 0x20;
 constexpr uint16_t kNotFoundStatus = 0x8016;  // status kind 1, code 1
-constexpr unsigned kFind = 482, kFindNext = 483;
 
 class EngineFind : public AppFixture {
  protected:
@@ -63,7 +63,7 @@ class EngineFind : public AppFixture {
   }
   void FindNext() {
     engine::Hs.StatusCode = 0;
-    WindowTable.Frame->SendMessage(ui::WM_COMMAND, kFindNext, 0);
+    WindowTable.Frame->SendMessage(ui::WM_COMMAND, kCmFindNext, 0);
     ASSERT_NO_FATAL_FAILURE(Settle());
   }
   static void ClickCell(TOVWindow& w, int column, int row) {
@@ -159,7 +159,7 @@ TEST_F(EngineFind, TheMenusFindAsksAsTheKeysDo) {
   // The menu item queues Ctrl-Q Ctrl-F: the dialog opens and the match is marked.
   ASSERT_NO_FATAL_FAILURE(Type("XYXY\r"));
   AnswerFind("YX");
-  WindowTable.Frame->SendMessage(ui::WM_COMMAND, kFind, 0);
+  WindowTable.Frame->SendMessage(ui::WM_COMMAND, kCmFind, 0);
   ASSERT_NO_FATAL_FAILURE(Settle());
   EXPECT_EQ(dialogs, 1);
   std::vector<Mark> marks = Marks();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/command_ids.h"
 #include "frontend/history_window.h"
 #include "tests/frontend/list_window_fixture.h"
 #include "tests/target/trace_double.h"
@@ -84,13 +85,13 @@ TEST_F(HistoryWindows, OnTheRealLinkItStaysHiddenWithItsHeaderOnly) {
   ASSERT_NO_FATAL_FAILURE(StartOnBoard(true));
   EXPECT_FALSE(w->IsWindowVisible());
   EXPECT_TRUE(w->IsIconic());
-  EXPECT_FALSE(Enabled(539));
-  EXPECT_FALSE(Enabled(481));
+  EXPECT_FALSE(Enabled(ActivateWindowCommand(kHistoryWindow)));
+  EXPECT_FALSE(Enabled(kCmTraceModeSettings));
   RefreshHistoryWindow();  // the engine's request 27
   EXPECT_EQ(w->LineCount, 1u);
   EXPECT_EQ(Row(0), "  cycle  address  code           instruction");
   EXPECT_EQ(Row(1), "");
-  EXPECT_FALSE(WindowEnabled(479));
+  EXPECT_FALSE(WindowEnabled(kCmHistoryJump));
   Key(*w, VK_NEXT);
   EXPECT_EQ(w->TopLine, 0u);
   EXPECT_EQ(w->CursorRow, 1);
@@ -108,7 +109,7 @@ TEST_F(HistoryWindows, ScrollsThroughFramesAndJumpsToCycles) {
   ASSERT_NO_FATAL_FAILURE(ShowOverDouble(12));
   ASSERT_EQ(w->Rows(), 12);
   ASSERT_GT(w->LineCount, 1u);
-  EXPECT_TRUE(WindowEnabled(479));
+  EXPECT_TRUE(WindowEnabled(kCmHistoryJump));
   EXPECT_EQ(w->TopFrame, 0);
   EXPECT_EQ(RowCycle(1), 500);
   EXPECT_EQ(RowCycle(2), 570);

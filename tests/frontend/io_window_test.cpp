@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/dialog_common.h"
 #include "frontend/front_state.h"
 #include "frontend/io_window.h"
@@ -179,15 +180,15 @@ TEST_F(IoWindowTest, GroupsOpenAndCloseByEnterAndDoubleClickAndLabelsFollowTheNa
   EXPECT_FALSE(w->IsScrollBarVisible(SB_VERT) && !w->ScrollBar()->IsWindowVisible());
   EXPECT_EQ(w->ScrollBar()->GetWindowRect().right, IoTreeWidth());
 
-  EXPECT_TRUE(Checked(499));
-  EXPECT_FALSE(Checked(500));
-  w->SendMessage(WM_COMMAND, 500);
+  EXPECT_TRUE(Checked(kCmIoShowName));
+  EXPECT_FALSE(Checked(kCmIoShowTitle));
+  w->SendMessage(WM_COMMAND, kCmIoShowTitle);
   EXPECT_NE(Row(1).find(Cp("内蔵周辺装置")), std::string::npos) << Row(1);
-  EXPECT_FALSE(Checked(499));
-  EXPECT_TRUE(Checked(500));
-  w->SendMessage(WM_COMMAND, 499);
+  EXPECT_FALSE(Checked(kCmIoShowName));
+  EXPECT_TRUE(Checked(kCmIoShowTitle));
+  w->SendMessage(WM_COMMAND, kCmIoShowName);
   EXPECT_NE(Row(1).find("ONCHIP"), std::string::npos) << Row(1);
-  EXPECT_TRUE(Checked(499));
+  EXPECT_TRUE(Checked(kCmIoShowName));
 }
 
 // The find reads every node, also those inside closed groups, and opens the groups on the way to
@@ -198,14 +199,14 @@ TEST_F(IoWindowTest, FindSearchesClosedGroupsAndOpensTheWayToEachMatch) {
   DialogHistory.FindHistory.AddString("TMC");
   for (const char* name : {"TMCNT", "TMCMP", "TMCTL"}) {
     SCOPED_TRACE(name);
-    w->SendMessage(WM_COMMAND, 483);
+    w->SendMessage(WM_COMMAND, kCmFindNext);
     ui::testing::RunFor(20);
     EXPECT_EQ(IoWin.IoCurrentNodeId, NodeId(name));
     EXPECT_NE(Row(w->CursorLine()).find(name), std::string::npos) << Row(w->CursorLine());
   }
   EXPECT_EQ(w->LineCount, 8u);  // ONCHIP and TIMER open: 2 + 3 groups + 3 timer registers
   engine::Hs.StatusCode = 0;
-  w->SendMessage(WM_COMMAND, 483);
+  w->SendMessage(WM_COMMAND, kCmFindNext);
   EXPECT_EQ(IoWin.IoCurrentNodeId, NodeId("TMCTL"));
   EXPECT_NE(engine::Hs.StatusCode, 0);
   DialogHistory.FindHistory.Clear();
@@ -516,7 +517,7 @@ TEST_F(IoWindowTest, ABrokenDefinitionFileShowsItsLineAndAReloadShowsTheMendedTr
   EXPECT_NE(Info().ErrorShown.find(iodef::IoDefErrorText(iodef::kIoErrMissing)), std::string::npos)
       << host::Cp932ToUtf8(Info().ErrorShown);
   iodeftest::WriteFile("VXOV831.IO", SmallFile(false));
-  w->SendMessage(WM_COMMAND, 502);
+  w->SendMessage(WM_COMMAND, kCmIoReload);
   EXPECT_EQ(w->LineCount, 1u);
   Info().Update(true);
   EXPECT_EQ(Info().ErrorShown, "");

@@ -4,6 +4,7 @@
 // first line, float or character units).
 #include <functional>
 
+#include "frontend/command_ids.h"
 #include "frontend/memory_window.h"
 #include "frontend/variable_windows.h"
 #include "program/watch_list.h"
@@ -69,35 +70,35 @@ class ListEnablers : public ListWindows {
     };
     // Watch lines when stopped: 0 "+global_shape" expanded into members 1.., then "small_table".
     return {
-        {"add a watch", kWatchWindow, 474, nothing, {true, true, true}},
-        {"delete on a first line", kWatchWindow, 472, cursor(kWatchWindow, 0), {false, true, true}},
-        {"delete on a member line", kWatchWindow, 472, cursor(kWatchWindow, 1), {false, false, false}},
-        {"watch a member", kWatchWindow, 422, cursor(kWatchWindow, 1), {false, true, true}},
-        {"watch a first line", kWatchWindow, 422, cursor(kWatchWindow, 0), {false, false, false}},
-        {"expand a marked line", kWatchWindow, 475, cursor(kWatchWindow, 0), {false, true, true}},
-        {"delete all", kWatchWindow, 473, nothing, {false, true, true}},
-        {"INS on an item", kWatchWindow, 423, nothing, {false, true, true}},
-        {"byte units", kMemoryWindow, 430, nothing, {true, true, true}},
-        {"decimal bytes", kMemoryWindow, 438, unit(kUnitByte), {true, true, true}},
-        {"decimal floats", kMemoryWindow, 438, unit(kUnitSingle), {false, false, false}},
-        {"decimal characters", kMemoryWindow, 438, unit(kUnitAscii), {false, false, false}},
-        {"hexadecimal doubles", kMemoryWindow, 437, unit(kUnitDouble), {false, false, false}},
-        {"address", kMemoryWindow, 439, nothing, {true, true, true}},
-        {"data on words", kMemoryWindow, 440, unit(kUnitWord), {true, true, true}},
-        {"data on characters", kMemoryWindow, 440, unit(kUnitAscii), {false, false, false}},
-        {"register change", kRegisterWindow, 454, nothing, {true, true, true}},
-        {"system registers", kRegisterWindow, 489, nothing, {true, true, true}},
-        {"floating-point registers", kRegisterWindow, 492, nothing, {false, false, false}},
-        {"stack symbols", kStackWindow, 470, nothing, {true, true, true}},
-        {"local offsets", kLocalWindow, 476, nothing, {false, true, true}},
-        {"back-trace source", kBackTraceWindow, 468, nothing, {true, true, true}},
-        {"break add with none", kBreakWindow, 461, breaks(0), {true, true, true}, true},
-        {"break add with fifteen", kBreakWindow, 461, breaks(kBreakPointLimit), {false, false, false}, true},
-        {"break delete on a line", kBreakWindow, 463, breaks(1), {true, true, true}, true},
-        {"break toggle on a line", kBreakWindow, 462, breaks(1), {true, true, true}, true},
-        {"break delete on the header", kBreakWindow, 463, breaks(0), {false, false, false}, true},
-        {"break save with none", kBreakWindow, 467, breaks(0), {false, false, false}, true},
-        {"access break", kBreakWindow, 465, nothing, {false, false, false}},
+        {"add a watch", kWatchWindow, kCmWatchAdd, nothing, {true, true, true}},
+        {"delete on a first line", kWatchWindow, kCmWatchDelete, cursor(kWatchWindow, 0), {false, true, true}},
+        {"delete on a member line", kWatchWindow, kCmWatchDelete, cursor(kWatchWindow, 1), {false, false, false}},
+        {"watch a member", kWatchWindow, kCmWatch, cursor(kWatchWindow, 1), {false, true, true}},
+        {"watch a first line", kWatchWindow, kCmWatch, cursor(kWatchWindow, 0), {false, false, false}},
+        {"expand a marked line", kWatchWindow, kCmWatchExpand, cursor(kWatchWindow, 0), {false, true, true}},
+        {"delete all", kWatchWindow, kCmWatchDeleteAll, nothing, {false, true, true}},
+        {"INS on an item", kWatchWindow, kCmInspect, nothing, {false, true, true}},
+        {"byte units", kMemoryWindow, kCmMemoryByte, nothing, {true, true, true}},
+        {"decimal bytes", kMemoryWindow, kCmMemoryDecimal, unit(kUnitByte), {true, true, true}},
+        {"decimal floats", kMemoryWindow, kCmMemoryDecimal, unit(kUnitSingle), {false, false, false}},
+        {"decimal characters", kMemoryWindow, kCmMemoryDecimal, unit(kUnitAscii), {false, false, false}},
+        {"hexadecimal doubles", kMemoryWindow, kCmMemoryHex, unit(kUnitDouble), {false, false, false}},
+        {"address", kMemoryWindow, kCmMemoryAddress, nothing, {true, true, true}},
+        {"data on words", kMemoryWindow, kCmMemoryData, unit(kUnitWord), {true, true, true}},
+        {"data on characters", kMemoryWindow, kCmMemoryData, unit(kUnitAscii), {false, false, false}},
+        {"register change", kRegisterWindow, kCmRegisterChange, nothing, {true, true, true}},
+        {"system registers", kRegisterWindow, kCmRegisterSystem, nothing, {true, true, true}},
+        {"floating-point registers", kRegisterWindow, kCmRegisterViewBit10, nothing, {false, false, false}},
+        {"stack symbols", kStackWindow, kCmStackSymbol, nothing, {true, true, true}},
+        {"local offsets", kLocalWindow, kCmLocalOffset, nothing, {false, true, true}},
+        {"back-trace source", kBackTraceWindow, kCmBackTraceSource, nothing, {true, true, true}},
+        {"break add with none", kBreakWindow, kCmBreakAdd, breaks(0), {true, true, true}, true},
+        {"break add with fifteen", kBreakWindow, kCmBreakAdd, breaks(kBreakPointLimit), {false, false, false}, true},
+        {"break delete on a line", kBreakWindow, kCmBreakDelete, breaks(1), {true, true, true}, true},
+        {"break toggle on a line", kBreakWindow, kCmBreakToggle, breaks(1), {true, true, true}, true},
+        {"break delete on the header", kBreakWindow, kCmBreakDelete, breaks(0), {false, false, false}, true},
+        {"break save with none", kBreakWindow, kCmBreakSave, breaks(0), {false, false, false}, true},
+        {"access break", kBreakWindow, kCmAccessBreak, nothing, {false, false, false}},
     };
   }
 

@@ -3,6 +3,7 @@
 // its dialog.
 #include "tests/frontend/list_window_fixture.h"
 
+#include "frontend/command_ids.h"
 #include "frontend/debug_dialogs.h"
 #include "target/run_control_engine.h"
 #include "ui/help.h"
@@ -43,15 +44,15 @@ TEST_F(ListWindows, TheRegisterWindowFollowsTheStopsAndChangesTheCursorRegister)
 
   // The system registers come and go with the cursor kept on the list.
   const uint32_t general = reg->LineCount;
-  reg->SendMessage(ui::WM_COMMAND, 489);
+  reg->SendMessage(ui::WM_COMMAND, kCmRegisterSystem);
   EXPECT_EQ(reg->LineCount, general + kSystemRegisterRows);
   ASSERT_NO_FATAL_FAILURE(Place(*reg, reg->LineCount - 1));
-  reg->SendMessage(ui::WM_COMMAND, 489);
+  reg->SendMessage(ui::WM_COMMAND, kCmRegisterSystem);
   EXPECT_EQ(reg->LineCount, general);
   EXPECT_EQ(reg->CursorLine(), general - 1);
 
   // The decimal option is kept in the project file and comes back.
-  reg->SendMessage(ui::WM_COMMAND, 458);
+  reg->SendMessage(ui::WM_COMMAND, kCmRegisterDecimal);
   EXPECT_NE(Line(*reg, 10).find("(          0)"), std::string::npos) << Line(*reg, 10);
   Stop();
   EXPECT_NE(ReadFile(dir / "VXODEBUG.OPJ").find("OptWin Status=[1,"), std::string::npos);
@@ -102,14 +103,14 @@ TEST_F(ListWindows, TheBreakpointWindowAddsTogglesDeletesSavesAndRestoresThrough
   beeps = 0;
   Key(*brk, ui::VK_INSERT);
   EXPECT_EQ(beeps, 1);
-  EXPECT_FALSE(Enabled(461));
+  EXPECT_FALSE(Enabled(kCmBreakAdd));
 
   // F9 disables the cursor's breakpoint and the menu item offers to enable it.
   ASSERT_NO_FATAL_FAILURE(Place(*brk, 1));
   Key(*brk, ui::VK_F9);
   ASSERT_NO_FATAL_FAILURE(Settle());
   EXPECT_EQ(Line(*brk, 1)[5], 'D');
-  TextEnabler toggle(462);
+  TextEnabler toggle(kCmBreakToggle);
   WindowTable.Frame->EvCommandEnable(toggle);
   EXPECT_EQ(host::Cp932ToUtf8(toggle.text), "許可(&E)\tF9,Enter");
 
@@ -120,7 +121,7 @@ TEST_F(ListWindows, TheBreakpointWindowAddsTogglesDeletesSavesAndRestoresThrough
   ASSERT_NO_FATAL_FAILURE(Settle());
   EXPECT_EQ(BreakPoints.Count, 0);
   EXPECT_EQ(brk->LineCount, 1u);
-  EXPECT_FALSE(Enabled(463));
+  EXPECT_FALSE(Enabled(kCmBreakDelete));
   Key(*brk, ui::VK_F6);
   ASSERT_NO_FATAL_FAILURE(Settle());
   EXPECT_EQ(BreakPoints.Count, kBreakPointLimit);

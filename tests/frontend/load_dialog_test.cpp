@@ -4,6 +4,7 @@
 
 #include "engine/host_services.h"
 #include "frontend/code_window.h"
+#include "frontend/command_ids.h"
 #include "frontend/frame.h"
 #include "frontend/front_state.h"
 #include "frontend/key_queue.h"
@@ -57,7 +58,7 @@ class LoadDialog : public AppFixture {
       seen.lastText = d->GetDlgItemText(kProgressText);
       int p = std::atoi(seen.lastText.c_str());
       if (seen.percents.empty() || seen.percents.back() != p) seen.percents.push_back(p);
-      seen.loadCommandsGrey = seen.loadCommandsGrey && !Enabled(406) && !Enabled(407);
+      seen.loadCommandsGrey = seen.loadCommandsGrey && !Enabled(kCmLoad) && !Enabled(kCmReload);
       if (cancelAt >= 0 && p >= cancelAt && !LoadProgress.Cancel) {
         ui::testing::PressKey(*d, ui::VK_ESCAPE);
         ui::testing::RunFor(10);
@@ -89,7 +90,7 @@ TEST_F(LoadDialog, FileBoxListsBothCasesAndTheLoadShowsItsProgressToTheEnd) {
   });
   ProgressSeen seen;
   Watch(seen);
-  ASSERT_TRUE(ui::testing::ActivateMenuItem(*app->GetMainWindow(), 406));
+  ASSERT_TRUE(ui::testing::ActivateMenuItem(*app->GetMainWindow(), kCmLoad));
   ASSERT_TRUE(ui::testing::RunUntil([] { return EngineIdle() && program::Load.LastLoadFile[0] && !LoadProgress.Dialog; }, 30000));
   EXPECT_EQ(names, (std::vector<std::string>{"BOARDPROG.ELF", "boardprog.elf", "old.out"}));
   EXPECT_EQ(seen.title, "boardprog.elf");
@@ -98,8 +99,8 @@ TEST_F(LoadDialog, FileBoxListsBothCasesAndTheLoadShowsItsProgressToTheEnd) {
   EXPECT_TRUE(seen.loadCommandsGrey);
   EXPECT_EQ(Front.LoadProgressState, 0);
   EXPECT_TRUE(boxes.empty()) << BoxTexts();
-  EXPECT_TRUE(Enabled(406));
-  EXPECT_TRUE(Enabled(407));
+  EXPECT_TRUE(Enabled(kCmLoad));
+  EXPECT_TRUE(Enabled(kCmReload));
 }
 
 TEST_F(LoadDialog, WithoutTheElfToolChainTheBoxListsOutFilesInEitherCase) {
@@ -116,7 +117,7 @@ TEST_F(LoadDialog, WithoutTheElfToolChainTheBoxListsOutFilesInEitherCase) {
     });
     answered = ui::testing::CancelFileDialog();
   });
-  ASSERT_TRUE(ui::testing::ActivateMenuItem(*app->GetMainWindow(), 406));
+  ASSERT_TRUE(ui::testing::ActivateMenuItem(*app->GetMainWindow(), kCmLoad));
   ASSERT_TRUE(ui::testing::RunUntil([&] { return answered && !ui::testing::FileDialogOpen(); }));
   EXPECT_EQ(names, (std::vector<std::string>{"A.OUT", "b.out"}));
   EXPECT_EQ(program::Load.LastLoadFile[0], 0);

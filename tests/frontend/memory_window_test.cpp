@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "frontend/command_ids.h"
 #include "frontend/memory_dialogs.h"
 #include "frontend/memory_window.h"
 #include "tests/frontend/list_window_fixture.h"
@@ -126,11 +127,11 @@ TEST_F(MemoryWindowTest, AddressUnitsAndDataEntryFollowTheBoard) {
   Char('1');
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(memory->DumpLayout().Radix, kRadixHex);
-  EXPECT_FALSE(Enabled(438));
+  EXPECT_FALSE(Enabled(kCmMemoryDecimal));
   Char('B');
   Char('1');
   EXPECT_EQ(memory->DumpLayout().Radix, kRadixDecimal);
-  EXPECT_TRUE(Enabled(438));
+  EXPECT_TRUE(Enabled(kCmMemoryDecimal));
   Char('H');
 
   // A count the unit cannot take is refused with status 1 and the dialog stays.

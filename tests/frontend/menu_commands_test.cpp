@@ -11,6 +11,7 @@
 
 #include "engine/host_services.h"
 #include "engine/interpreter.h"
+#include "frontend/command_ids.h"
 #include "frontend/front_state.h"
 #include "host/codepage.h"
 #include "frontend/mdi_app.h"
@@ -27,13 +28,21 @@ using namespace ui;
 enum Rule { Always, Never, StoppedNoLoad, StoppedLoaded, Runnable, RunnableInCode, NoGo };
 
 const std::map<unsigned, Rule> kRules = {
-    {406, StoppedNoLoad}, {407, StoppedLoaded}, {412, RunnableInCode}, {415, Runnable}, {417, RunnableInCode},
-    {512, Never}, {513, Never}, {481, Never}, {539, Never}, {465, Never}, {510, NoGo},
-    {400, Always}, {401, Always}, {402, Always}, {403, Always}, {404, Always}, {405, Always}, {419, Always},
-    {420, Always}, {421, Always}, {424, Always}, {425, Always}, {426, Always}, {427, Always}, {428, Always},
-    {429, Always}, {486, Always}, {487, Always}, {488, Always}, {511, Always}, {530, Always}, {531, Always},
-    {532, Always}, {533, Always}, {534, Always}, {535, Always}, {536, Always}, {537, Always}, {538, Always},
-    {541, Always}, {542, Always}, {543, Always}, {544, Always},
+    {kCmLoad, StoppedNoLoad}, {kCmReload, StoppedLoaded}, {kCmCome, RunnableInCode}, {kCmReturn, Runnable},
+    {kCmBreakpoint, RunnableInCode}, {kCmEmulationRom, Never}, {kCmCpuEnvironment, Never},
+    {kCmTraceModeSettings, Never}, {ActivateWindowCommand(kHistoryWindow), Never}, {kCmAccessBreak, Never},
+    {kCmTraceAddress, NoGo}, {kCmColors, Always}, {kCmHeartbeat, Always}, {kCmToolbarSettings, Always},
+    {kCmFont, Always}, {kCmOptions, Always}, {kCmResizeWindows, Always}, {kCmHint, Always},
+    {kCmToolbarPosition, Always}, {kCmWindowBarPosition, Always}, {kCmUserLayout1, Always},
+    {kCmUserLayout2, Always}, {kCmUserLayout3, Always}, {kCmSaveLayout1, Always}, {kCmSaveLayout2, Always},
+    {kCmSaveLayout3, Always}, {kCmHelpContents, Always}, {kCmHelpSearch, Always}, {kCmHelpOnHelp, Always},
+    {kCmEnvironment, Always}, {kCmAbout, Always}, {ActivateWindowCommand(kWatchWindow), Always},
+    {ActivateWindowCommand(kMemoryWindow), Always}, {ActivateWindowCommand(kRegisterWindow), Always},
+    {ActivateWindowCommand(kStackWindow), Always}, {ActivateWindowCommand(kLocalWindow), Always},
+    {ActivateWindowCommand(kBackTraceWindow), Always}, {ActivateWindowCommand(kBreakWindow), Always},
+    {ActivateWindowCommand(kMemoWindow), Always}, {ActivateWindowCommand(kIOWindow), Always},
+    {ActivateWindowCommand(kCommandWindowNumber), Always}, {ActivateWindowCommand(kCodeWindow), Always},
+    {ActivateWindowCommand(kCode1Window), Always},
 };
 
 struct State {
@@ -93,14 +102,14 @@ TEST(MenuEnablers, ResizeAndHintAreCheckedWhileOn) {
     return ce.GetCheck();
   };
   Front.HintMode = 2;
-  EXPECT_EQ(check(419), TCommandEnabler::Checked);
+  EXPECT_EQ(check(kCmHint), TCommandEnabler::Checked);
   TMessage m{};
-  app.Dispatch(EntryKind::Command, 419, m);
+  app.Dispatch(EntryKind::Command, kCmHint, m);
   EXPECT_EQ(Front.HintMode, 1);
-  EXPECT_EQ(check(419), TCommandEnabler::Unchecked);
-  const int before = check(405);
-  app.Dispatch(EntryKind::Command, 405, m);
-  EXPECT_NE(check(405), before);
+  EXPECT_EQ(check(kCmHint), TCommandEnabler::Unchecked);
+  const int before = check(kCmResizeWindows);
+  app.Dispatch(EntryKind::Command, kCmResizeWindows, m);
+  EXPECT_NE(check(kCmResizeWindows), before);
 }
 
 TEST(MenuEnablers, HelpItemsAskForTheContentsAndTheKeySearch) {
@@ -109,13 +118,13 @@ TEST(MenuEnablers, HelpItemsAskForTheContentsAndTheKeySearch) {
   ResetHelpCalls();
   Front.HelpFilePath = "VXODEBUG.HLP";
   TMessage m{};
-  app.Dispatch(EntryKind::Command, 486, m);
+  app.Dispatch(EntryKind::Command, kCmHelpContents, m);
   EXPECT_EQ(LastHelpCall().command, HELP_CONTEXT);
   EXPECT_EQ(LastHelpCall().data, 4u);
-  app.Dispatch(EntryKind::Command, 487, m);
+  app.Dispatch(EntryKind::Command, kCmHelpSearch, m);
   EXPECT_EQ(LastHelpCall().command, HELP_PARTIALKEY);
   EXPECT_EQ(LastHelpCall().key, "");
-  app.Dispatch(EntryKind::Command, 488, m);
+  app.Dispatch(EntryKind::Command, kCmHelpOnHelp, m);
   EXPECT_EQ(LastHelpCall().command, HELP_HELPONHELP);
   EXPECT_EQ(LastHelpCall().file, "winhelp.hlp");
 }

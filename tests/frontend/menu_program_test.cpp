@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 
+#include "frontend/command_ids.h"
 #include "frontend/window_helpers.h"
 #include "tests/frontend/program_fixture.h"
 
@@ -43,9 +44,19 @@ TEST_F(MenuProgram, WithTheBoardGoneNoEnabledCommandHangs) {
   };
   CancelDialogs();
   CancelFileBoxes();
-  const unsigned ids[] = {406, 407, 412, 415, 417, 512, 513, 424, 425, 426, 400, 402, 403, 404, 405, 405, 511,
-                          419, 419, 486, 487, 488, 530, 401, 401, 420, 421, 481, 510, 531, 532, 533, 534, 535,
-                          536, 537, 538, 539, 541, 542, 543, 544, 411, 413, 414, 416};
+  const unsigned ids[] = {kCmLoad, kCmReload, kCmCome, kCmReturn, kCmBreakpoint, kCmEmulationRom,
+                          kCmCpuEnvironment, kCmUserLayout1, kCmUserLayout2, kCmUserLayout3, kCmColors,
+                          kCmToolbarSettings, kCmFont, kCmOptions, kCmResizeWindows, kCmResizeWindows,
+                          kCmEnvironment, kCmHint, kCmHint, kCmHelpContents, kCmHelpSearch, kCmHelpOnHelp,
+                          kCmAbout, kCmHeartbeat, kCmHeartbeat, kCmToolbarPosition, kCmWindowBarPosition,
+                          kCmTraceModeSettings, kCmTraceAddress, ActivateWindowCommand(kWatchWindow),
+                          ActivateWindowCommand(kMemoryWindow), ActivateWindowCommand(kRegisterWindow),
+                          ActivateWindowCommand(kStackWindow), ActivateWindowCommand(kLocalWindow),
+                          ActivateWindowCommand(kBackTraceWindow), ActivateWindowCommand(kBreakWindow),
+                          ActivateWindowCommand(kMemoWindow), ActivateWindowCommand(kHistoryWindow),
+                          ActivateWindowCommand(kIOWindow), ActivateWindowCommand(kCommandWindowNumber),
+                          ActivateWindowCommand(kCodeWindow), ActivateWindowCommand(kCode1Window), kCmGo,
+                          kCmTrace, kCmStep, kCmForceBreak};
   int ran = 0;
   for (unsigned id : ids) {
     if (!Enabled(id)) continue;
@@ -55,8 +66,8 @@ TEST_F(MenuProgram, WithTheBoardGoneNoEnabledCommandHangs) {
     ASSERT_TRUE(WindowTable.Frame && WindowTable.Frame->IsWindow()) << id;
   }
   EXPECT_GT(ran, 30);
-  EXPECT_FALSE(Enabled(512));
-  EXPECT_FALSE(Enabled(539));
+  EXPECT_FALSE(Enabled(kCmEmulationRom));
+  EXPECT_FALSE(Enabled(ActivateWindowCommand(kHistoryWindow)));
 }
 
 // The mnemonic letter of a menu text ("" when it has none).
@@ -94,13 +105,15 @@ TEST_F(MenuProgram, EachMnemonicOncePerMenuWhicheverWindowIsActive) {
         auto [at, fresh] = owner.emplace(m, item.text);
         EXPECT_TRUE(fresh) << "window " << n << ": " << at->second << " and " << item.text;
       }
-      if (n == kRegisterWindow && !menu.empty() && menu.front().id == 455)
+      if (n == kRegisterWindow && !menu.empty() && menu.front().id == kCmRegisterClear)
         for (const auto& item : menu) registerIds.push_back(item.id);
-      if (n == kRegisterWindow && !menu.empty() && menu.front().id == 458)
+      if (n == kRegisterWindow && !menu.empty() && menu.front().id == kCmRegisterDecimal)
         for (const auto& item : menu) registerIds.push_back(item.id);
     }
   }
-  EXPECT_EQ(registerIds, (std::vector<unsigned>{455, 456, 457, 454, 0, 489, 458, 460, 459}));
+  EXPECT_EQ(registerIds, (std::vector<unsigned>{kCmRegisterClear, kCmRegisterIncrement, kCmRegisterDecrement,
+                                                kCmRegisterChange, 0, kCmRegisterSystem, kCmRegisterDecimal,
+                                                kCmRegisterSymbol, kCmRegisterMemory}));
 }
 
 }  // namespace

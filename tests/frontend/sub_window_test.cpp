@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/host_services.h"
+#include "frontend/command_ids.h"
 #include "frontend/dialog_common.h"
 #include "frontend/front_state.h"
 #include "frontend/layout.h"
@@ -214,7 +215,7 @@ TEST_F(SubWindows, FindNextPutsAFarLineOneThirdDownAndReportsAMiss) {
   list->wideLine = 200;
   DialogHistory.FindHistory.AddString("needle");
   Place(0, 0);
-  list->SendMessage(WM_COMMAND, 483);
+  list->SendMessage(WM_COMMAND, kCmFindNext);
   EXPECT_EQ(list->CursorLine(), 200u);
   EXPECT_EQ(list->TopLine, 197u);
   EXPECT_EQ(list->LastFoundLine(), 201);
@@ -222,7 +223,7 @@ TEST_F(SubWindows, FindNextPutsAFarLineOneThirdDownAndReportsAMiss) {
   engine::Hs.StatusCode = 0;
   DialogHistory.FindHistory.Clear();
   DialogHistory.FindHistory.AddString("absent");
-  list->SendMessage(WM_COMMAND, 483);
+  list->SendMessage(WM_COMMAND, kCmFindNext);
   EXPECT_EQ(list->CursorLine(), 200u);
   EXPECT_NE(engine::Hs.StatusCode, 0);
   delete frame;

@@ -82,7 +82,7 @@ TEST_F(ToolSession, CallbacksReadChangeAndDriveTheTarget) {
   EXPECT_EQ(t.ZelWriteRegister(32, 0xFE000052), ZEL_OK);
   EXPECT_EQ(RegisterValue(kRegisterPc), 0xFE000052u);
   EXPECT_EQ(engine::Hs.ToolRequest, 0u);  // request 10 was run
-  engine::Hs.PendingMessage = 800;
+  engine::Hs.PendingMessage = host::kTextTargetHung;
   EXPECT_EQ(t.ZelReadRegister(32, &value), ZEL_OK);
   EXPECT_EQ(value, 0xFE000052u);
   engine::Hs.PendingMessage = 0;

@@ -1,6 +1,7 @@
 // The watch and local windows over the gcc-built fixture with DWARF 2 (its data on the board,
 // the PC set into a function): member lines, expanding, adding a member, deleting an entry, the
 // locals and their frame offsets.
+#include "frontend/command_ids.h"
 #include "frontend/variable_windows.h"
 #include "frontend/heartbeat.h"
 #include "host/messages.h"
@@ -57,8 +58,8 @@ TEST_F(VariableWindows, WatchMembersExpandAddAndOnlyEntriesAreDeleted) {
   Key(*watch, ui::VK_DELETE);
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(program::WatchTable.Count, 2);
-  EXPECT_TRUE(Enabled(422));
-  EXPECT_FALSE(Enabled(472));
+  EXPECT_TRUE(Enabled(kCmWatch));
+  EXPECT_FALSE(Enabled(kCmWatchDelete));
   Char(*watch, 23);
   ASSERT_NO_FATAL_FAILURE(Settle());
   ASSERT_EQ(program::WatchTable.Count, 3);
@@ -68,8 +69,8 @@ TEST_F(VariableWindows, WatchMembersExpandAddAndOnlyEntriesAreDeleted) {
 
   // Del on an entry's first line removes that entry with its members.
   ASSERT_NO_FATAL_FAILURE(Place(*watch, 0));
-  EXPECT_TRUE(Enabled(472));
-  EXPECT_FALSE(Enabled(422));
+  EXPECT_TRUE(Enabled(kCmWatchDelete));
+  EXPECT_FALSE(Enabled(kCmWatch));
   Key(*watch, ui::VK_DELETE);
   ASSERT_NO_FATAL_FAILURE(Settle());
   EXPECT_EQ(program::WatchTable.Count, 2);
@@ -118,12 +119,12 @@ TEST_F(VariableWindows, TheLocalWindowListsTheFunctionsLocalsAndTheirOffsets) {
   for (uint32_t n = 0; n < local->LineCount; ++n) all += Line(*local, n) + "\n";
   for (const char* name : {" a = ", " b = ", " sum = "}) EXPECT_NE(all.find(name), std::string::npos) << all;
   EXPECT_EQ(all.find('['), std::string::npos) << all;
-  local->SendMessage(ui::WM_COMMAND, 476);
+  local->SendMessage(ui::WM_COMMAND, kCmLocalOffset);
   all.clear();
   for (uint32_t n = 0; n < local->LineCount; ++n) all += Line(*local, n) + "\n";
   // Where each one lives: a frame offset or, in this program, its register.
   EXPECT_NE(all.find("[     R6] a = "), std::string::npos) << all;
-  local->SendMessage(ui::WM_COMMAND, 476);
+  local->SendMessage(ui::WM_COMMAND, kCmLocalOffset);
   Stop();
 }
 

@@ -199,10 +199,10 @@ TEST(Codepage, RoundTripsJapaneseThroughCp932) {
 }
 
 TEST(Messages, MessageNIsStringNPlusOne) {
-  EXPECT_EQ(host::Cp932ToUtf8(host::MessageText(34)), "\n コマンド エラー");
-  EXPECT_STREQ(host::MessageText(34), host::StringResource(35));
+  EXPECT_EQ(host::Cp932ToUtf8(host::MessageText(host::kMsgCommandError)), "\n コマンド エラー");
+  EXPECT_STREQ(host::MessageText(host::kMsgCommandError), host::StringResource(35));
   EXPECT_EQ(host::StringResource(99999), nullptr);
-  EXPECT_STREQ(host::MessageText(99998), "");
+  EXPECT_STREQ(host::MessageText(static_cast<host::MessageId>(99998)), "");
 }
 
 TEST(Tick, FakeClockMovesOnlyWhenTold) {
