@@ -54,6 +54,7 @@ class Monitor {
   uint32_t Operand32(size_t at) const;
   uint32_t Operand16(size_t at) const;
   void Log(const std::string& line);
+  void LogLine();
   void FinishLine();
 
   const BoardOptions& options_;
