@@ -163,6 +163,21 @@ void Monitor::Abandon(const char* why) {
   reply_bytes_ = 0;
 }
 
+void Monitor::Receive(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size;) {
+    if (!running_ && command_ && block_left_ == 0 && data_left_ > 1) {
+      // A block write's data up to its last byte (which finishes the command) stored in one go.
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(size - i, data_left_ - 1));
+      last_byte_tick_ = host::Tick();
+      for (size_t k = 0; k < n; ++k) memory_.Write8(data_address_++, data[i + k]);
+      data_left_ -= n;
+      i += n;
+      continue;
+    }
+    Receive(data[i++]);
+  }
+}
+
 void Monitor::Receive(uint8_t byte) {
   last_byte_tick_ = host::Tick();
   if (running_) {
