@@ -302,15 +302,11 @@ bool SaveProjectSection(int n, bool quiet) {
     case kSectionPrj: content = Front.SavedPrjBlock; break;
     default: break;
   }
-  // Put together in one block of the final size, not grown piece by piece.
-  const size_t kept = n == kSectionSys ? 0 : before;
-  std::string out;
-  out.reserve(kept + std::strlen(kKeys[n]) + 2 + content.size() + (text.size() - after) + 1);
-  out.append(text, 0, kept);
+  std::string out = n == kSectionSys ? std::string() : text.substr(0, before);
   out += kKeys[n];
   out += "\r\n";
   out += content;
-  out.append(text, after);
+  out += text.substr(after);
   out += '\x1a';
   if (!host::WriteFileReplacing(kProjectFileName, out)) return fail();
   Front.NewProjectFile = false;
