@@ -24,7 +24,7 @@ Board::Board(const BoardOptions& options)
 Board::~Board() = default;
 
 void Board::Receive(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) monitor_->Receive(data[i]);
+  monitor_->Receive(data, size);
 }
 
 size_t Board::Transmit(uint8_t* out, size_t max) { return monitor_->Transmit(out, max); }

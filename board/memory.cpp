@@ -1,6 +1,7 @@
 #include "board/memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace board {
 
@@ -46,7 +47,23 @@ bool Memory::Poke(uint32_t address, const uint8_t* data, size_t size) {
 }
 
 void Memory::Peek(uint32_t address, uint8_t* out, size_t size) const {
-  for (size_t i = 0; i < size; ++i) out[i] = Read8(address + static_cast<uint32_t>(i));
+  for (size_t i = 0; i < size;) {
+    const uint32_t a = address + static_cast<uint32_t>(i);
+    // A page at a time, cut at the edges of the regions.
+    size_t n = std::min<size_t>(size - i, (kPageMask + 1) - (a & kPageMask));
+    if (const uint8_t* p = PageBytes(a, static_cast<unsigned>(n))) {
+      std::memcpy(out + i, p, n);
+    } else if (const Block* b = Find(a, 1)) {
+      n = std::min<size_t>(n, b->size - (a - b->base));
+      std::memcpy(out + i, b->data + (a - b->base), n);
+    } else {
+      // Unmapped up to the next region's start.
+      for (size_t k = 0; k < count_; ++k)
+        if (blocks_[k].base > a && blocks_[k].base - a < n) n = blocks_[k].base - a;
+      std::memset(out + i, 0xFF, n);
+    }
+    i += n;
+  }
 }
 
 uint32_t Memory::Sum(uint32_t start, uint32_t end) const {

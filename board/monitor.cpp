@@ -90,6 +90,14 @@ void Monitor::SendAck() {
 
 void Monitor::FinishLine() {
   if (line_.empty()) return;
+  if (log_) LogLine();
+  line_.clear();
+  reply_.clear();
+  reply_bytes_ = 0;
+}
+
+// The finished line with its reply, for the log.
+void Monitor::LogLine() {
   std::string text = line_;
   if (reply_bytes_ > 0) {
     text.append(" =>").append(reply_);
@@ -100,20 +108,21 @@ void Monitor::FinishLine() {
   }
   if (options_.silent) text += " [silent]";
   Log(text);
-  line_.clear();
-  reply_.clear();
-  reply_bytes_ = 0;
 }
 
 size_t Monitor::Transmit(uint8_t* out, size_t max) {
   size_t n = 0;
   while (n < max) {
     if (out_.empty() && block_left_ != 0) {
-      // Produce the next piece of a 'P' reply.
-      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(block_left_, kBlockChunk));
-      uint8_t buf[kBlockChunk];
-      memory_.Peek(block_address_, buf, chunk);
-      if (!options_.silent) out_.insert(out_.end(), buf, buf + chunk);
+      // Produce the next piece of a 'P' reply, straight into the caller's buffer.
+      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(block_left_, std::min(kBlockChunk, max - n)));
+      if (options_.silent) {
+        uint8_t dropped[kBlockChunk];
+        memory_.Peek(block_address_, dropped, chunk);
+      } else {
+        memory_.Peek(block_address_, out + n, chunk);
+        n += chunk;
+      }
       block_address_ += static_cast<uint32_t>(chunk);
       block_left_ -= chunk;
       if (block_left_ == 0) {
@@ -152,6 +161,21 @@ void Monitor::Abandon(const char* why) {
   line_.clear();
   reply_.clear();
   reply_bytes_ = 0;
+}
+
+void Monitor::Receive(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size;) {
+    if (!running_ && command_ && block_left_ == 0 && data_left_ > 1) {
+      // A block write's data up to its last byte (which finishes the command) stored in one go.
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(size - i, data_left_ - 1));
+      last_byte_tick_ = host::Tick();
+      for (size_t k = 0; k < n; ++k) memory_.Write8(data_address_++, data[i + k]);
+      data_left_ -= n;
+      i += n;
+      continue;
+    }
+    Receive(data[i++]);
+  }
 }
 
 void Monitor::Receive(uint8_t byte) {

@@ -32,6 +32,7 @@ class Monitor {
   Monitor(const BoardOptions& options, Memory& memory, IoSpace& io, Cpu& cpu);
 
   void Receive(uint8_t byte);
+  void Receive(const uint8_t* data, size_t size);
   size_t Transmit(uint8_t* out, size_t max);
   bool HasOutput() const { return !out_.empty() || block_left_ != 0; }
   bool Pump(uint64_t max_instructions);
@@ -54,6 +55,7 @@ class Monitor {
   uint32_t Operand32(size_t at) const;
   uint32_t Operand16(size_t at) const;
   void Log(const std::string& line);
+  void LogLine();
   void FinishLine();
 
   const BoardOptions& options_;

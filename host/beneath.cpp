@@ -159,11 +159,7 @@ int Presence(int folder, const std::string& path) {
 
 // The entry of the folder (a name beneath) equal to part but for letter case.
 bool FindCaseless(int root, const std::string& folder, const std::string& part, std::string& found) {
-  const int fd = OpenUnder(root, folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return false;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) ::close(fd);
-  return FindEntryIgnoringCase(dir, part, found);
+  return FindEntryIgnoringCase(OpenUnder(root, folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, 0), part, found);
 }
 
 // Each part missing as spelt becomes the entry of its folder that matches it without regard to

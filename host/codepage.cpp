@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace host {
 namespace {
@@ -16,6 +17,45 @@ size_t Utf8CharLength(const unsigned char* p, size_t left) {
   return n;
 }
 
+// The converter from one code page to another, opened at its first use and kept for the
+// thread (opening one looks up and loads its tables every time), its state reset; one not
+// kept (beyond the room) is closed with the value.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) {
+    for (size_t i = 0; i < count_; ++i) {
+      if (kept_[i].to != to || kept_[i].from != from) continue;
+      cd_ = kept_[i].cd;
+      owned_ = false;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      return;
+    }
+    cd_ = iconv_open(to, from);
+    if (!Opened() || count_ == std::size(kept_)) return;
+    kept_[count_++] = {to, from, cd_};
+    owned_ = false;
+  }
+  ~Converter() {
+    if (owned_ && Opened()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  struct Kept {
+    std::string_view to, from;
+    iconv_t cd;
+  };
+  static thread_local Kept kept_[4];
+  static thread_local size_t count_;
+  iconv_t cd_;
+  bool owned_ = true;
+};
+thread_local Converter::Kept Converter::kept_[4];
+thread_local size_t Converter::count_ = 0;
+
 // Converts in; a sequence that does not convert becomes '?' unless exact is set, which
 // makes the conversion fail (false) instead.
 bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool exact) {
@@ -27,8 +67,8 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     return true;
   }
   const bool fromUtf8 = std::string_view(from) == "UTF-8";
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  const Converter converter(to, from);
+  if (!converter.Opened()) {
     out.assign(in);
     return !exact;
   }
@@ -38,6 +78,7 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
   size_t srcLeft = in.size();
   char* dst = out.data();
   size_t dstLeft = out.size();
+  iconv_t cd = converter.get();
   while (srcLeft > 0) {
     size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     if (r != static_cast<size_t>(-1)) break;
@@ -50,10 +91,7 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     }
     // Invalid or cut-off sequence: emit '?' and skip it (a whole UTF-8 character, else one
     // byte).
-    if (exact) {
-      iconv_close(cd);
-      return false;
-    }
+    if (exact) return false;
     if (dstLeft == 0) {
       size_t used = static_cast<size_t>(dst - out.data());
       out.resize(out.size() * 2);
@@ -68,7 +106,6 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   out.resize(static_cast<size_t>(dst - out.data()));
-  iconv_close(cd);
   return true;
 }
 

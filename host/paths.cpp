@@ -1,7 +1,10 @@
 #include "host/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cctype>
 
@@ -20,17 +23,24 @@ bool SameUtf8NameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool FindEntryIgnoringCase(DIR* dir, const std::string& part, std::string& found) {
-  if (!dir) return false;
+bool FindEntryIgnoringCase(int folder, const std::string& part, std::string& found) {
+  if (folder < 0) return false;
+  // The entries read straight into a buffer on the stack: no directory stream to allocate.
+  alignas(dirent64) char entries[4096];
   bool hit = false;
-  while (const dirent* entry = readdir(dir)) {
-    if (SameUtf8NameIgnoringCase(entry->d_name, part.c_str())) {
-      found = entry->d_name;
-      hit = true;
-      break;
+  long got;
+  while (!hit && (got = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      if (SameUtf8NameIgnoringCase(entry->d_name, part.c_str())) {
+        found = entry->d_name;
+        hit = true;
+        break;
+      }
     }
   }
-  closedir(dir);
+  close(folder);
   return hit;
 }
 
@@ -43,7 +53,8 @@ bool Exists(const std::string& path) {
 
 // Finds an entry of folder whose name equals part without regard to ASCII case.
 bool FindCaseless(const std::string& folder, const std::string& part, std::string& found) {
-  return FindEntryIgnoringCase(opendir(folder.empty() ? "." : folder.c_str()), part, found);
+  return FindEntryIgnoringCase(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), part,
+                               found);
 }
 
 }  // namespace

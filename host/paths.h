@@ -33,9 +33,9 @@ bool NameFromSystem(std::string_view utf8, std::string& cp932);
 // Two UTF-8 names equal but for the case of the letters a to z.
 bool SameUtf8NameIgnoringCase(const char* a, const char* b);
 
-// Reads the open folder for an entry equal to part but for letter case (found receives its
-// name) and closes it; false when there is none or dir is null.
-bool FindEntryIgnoringCase(DIR* dir, const std::string& part, std::string& found);
+// Reads the open folder (a descriptor) for an entry equal to part but for letter case (found
+// receives its name) and closes it; false when there is none or folder is negative.
+bool FindEntryIgnoringCase(int folder, const std::string& part, std::string& found);
 
 // The folder part of a path, up to and including the last separator ("" when none).
 std::string DirectoryOf(std::string_view path);

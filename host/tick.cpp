@@ -7,12 +7,17 @@ namespace {
 struct TickState {
   bool fake = false;
   uint32_t fakeNow = 0;
+  uint32_t fakeStep = 0;
 };
 TickState tickState;
 }  // namespace
 
 uint32_t Tick() {
-  if (tickState.fake) return tickState.fakeNow;
+  if (tickState.fake) {
+    const uint32_t now = tickState.fakeNow;
+    tickState.fakeNow += tickState.fakeStep;
+    return now;
+  }
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
@@ -24,6 +29,7 @@ void UseFakeClock(uint32_t start) {
   tickState.fakeNow = start;
 }
 void AdvanceFakeClock(uint32_t ms) { tickState.fakeNow += ms; }
+void SetFakeClockStep(uint32_t ms) { tickState.fakeStep = ms; }
 void UseRealClock() { tickState.fake = false; }
 bool FakeClockActive() { return tickState.fake; }
 

@@ -9,6 +9,9 @@ uint32_t Tick();
 // Tests replace the tick with a fake clock that moves only when told to.
 void UseFakeClock(uint32_t start = 0);
 void AdvanceFakeClock(uint32_t ms);
+// While the fake clock runs, every reading of it also moves it on by ms (0, the default: it
+// moves only when told), so that a loop that waits for time to pass ends without real waits.
+void SetFakeClockStep(uint32_t ms);
 void UseRealClock();
 bool FakeClockActive();
 

@@ -252,7 +252,8 @@ bool EngineDriver::RunUntil(Until until) {
     }
     Step();
     if (host::Tick() - start > options_.timeoutMs) return false;
-    if (engine::TargetRuns() || pacing) usleep(1000);
+    // On a fake clock the pause moves the clock on instead of waiting.
+    if (engine::TargetRuns() || pacing) host::SleepMs(1);
   }
 }
 
@@ -336,7 +337,7 @@ void EngineDriver::RunFor(uint32_t ms) {
       return;
     }
     Step();
-    usleep(1000);
+    host::SleepMs(1);
   }
 }
 

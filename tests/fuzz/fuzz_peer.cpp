@@ -2,6 +2,7 @@
 // the debugger's own, the far end is a simulated board or a script of reply bytes. A read
 // that finds nothing moves the fake clock on by its whole time-out and fails at once.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "board/board.h"
@@ -42,6 +43,23 @@ bool NextByte(uint8_t* byte) {
   *byte = *Peer.bytes++;
   --Peer.left;
   return true;
+}
+
+// Up to max bytes that are waiting, in one copy; 0 when none is.
+size_t NextBytes(uint8_t* out, size_t max) {
+  if (Peer.useBoard) {
+    if (!FillLine()) return 0;
+    const size_t n = std::min(max, Peer.lineEnd - Peer.lineAt);
+    std::memcpy(out, Peer.line + Peer.lineAt, n);
+    Peer.lineAt += n;
+    return n;
+  }
+  const size_t n = std::min(max, Peer.left);
+  if (n == 0) return 0;
+  std::memcpy(out, Peer.bytes, n);
+  Peer.bytes += n;
+  Peer.left -= n;
+  return n;
 }
 
 bool Waiting() {
@@ -99,8 +117,11 @@ extern "C" int VxeGetCheckCommonDriver(void) {
 }
 
 extern "C" int VxeGetBlockCommonDriver(uint8_t* buffer, int count, int timeoutMs) {
-  for (int i = 0; i < count; ++i)
-    if (!fuzz::NextByte(buffer + i)) return fuzz::Fail(kDrvReceiveTimeout, timeoutMs);
+  for (int i = 0; i < count;) {
+    const size_t got = fuzz::NextBytes(buffer + i, static_cast<size_t>(count - i));
+    if (got == 0) return fuzz::Fail(kDrvReceiveTimeout, timeoutMs);
+    i += static_cast<int>(got);
+  }
   return Peer.lastError = kDrvOk;
 }
 

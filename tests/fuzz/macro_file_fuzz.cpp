@@ -1,12 +1,15 @@
 // Macro command files (the < command): the engine, with no board behind it, reads the file
 // as typed command lines: macro definitions, blocks, loops and the commands themselves.
 // A file that keeps the engine busy is stopped with Esc, as a user would. Each input has an
-// engine of its own, started from the words a fresh process holds.
+// engine of its own, started from the words a fresh process holds. Time is a fake clock that
+// every reading moves on by a millisecond: a file that waits or loops is given up on after
+// as many readings, not after real seconds, and costs every run the same.
 #include <string>
 #include <string_view>
 
 #include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
+#include "host/tick.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
 #include "tests/fuzz/board_session.h"
@@ -42,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::KeepAreaBlocks();
     fuzz::KeepEngineBlocks();
     fuzz::ResetEngineWords();
+    host::UseFakeClock();
+    host::SetFakeClockStep(1);
     ready = true;
   }
   fuzz::WriteWorkFile("IN.MAC", data, size);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,21 @@ TEST_F(TempDir, NamesResolveWithBackslashesDriveLettersAndAnyCase) {
   EXPECT_TRUE(host::FileExists("SRC\\MAIN.C"));
   EXPECT_FALSE(host::FileExists("SRC\\other.c"));
   EXPECT_EQ(host::DirectoryOf("a\\b/c.txt"), "a\\b/");
+}
+
+// A folder whose entries take many reads of the directory: the one asked for is found
+// whichever read brings it.
+TEST_F(TempDir, NamesResolveInAnyCaseInFoldersOfManyEntries) {
+  mkdir("Big", 0755);
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) names.push_back("Big/Entry_With_A_Long_Name_" + std::to_string(i) + ".Txt");
+  for (const std::string& name : names) ASSERT_TRUE(host::WriteFileReplacing(name, "x"));
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(host::ResolvePath(upper), name);
+  }
+  EXPECT_EQ(host::ResolvePath("BIG/ENTRY_WITH_A_LONG_NAME_600.TXT"), "Big/ENTRY_WITH_A_LONG_NAME_600.TXT");
 }
 
 TEST_F(TempDir, FileServicesReturnMinusOneOnFailureAndNeverHandleZero) {
@@ -212,6 +228,12 @@ TEST(Tick, FakeClockMovesOnlyWhenTold) {
   EXPECT_EQ(host::Tick() - start, 0x20u);  // unsigned difference across the wrap
   host::SleepMs(5);
   EXPECT_EQ(host::Tick() - start, 0x25u);
+  // With a step, every reading moves the clock on by it.
+  host::SetFakeClockStep(3);
+  EXPECT_EQ(host::Tick() - start, 0x25u);
+  EXPECT_EQ(host::Tick() - start, 0x28u);
+  host::SetFakeClockStep(0);
+  EXPECT_EQ(host::Tick(), host::Tick());
   host::UseRealClock();
   EXPECT_FALSE(host::FakeClockActive());
 }
