@@ -163,7 +163,15 @@ bool ReadDwarfSections() {
          LoaderReadRange(kHandleDebug, m.loc, Dwarf.Loc) && LoaderReadRange(kHandleDebug, m.line, Dwarf.Line);
 }
 
+// The store's memory made ready ahead of the readers while they run: a program's store takes
+// about 1.3 bytes for each byte of its file.
+struct AreaPrefillScope {
+  explicit AreaPrefillScope(uint64_t fileBytes) { BeginAreaPrefill(fileBytes + fileBytes / 2); }
+  ~AreaPrefillScope() { EndAreaPrefill(); }
+};
+
 int ReadSymbolsAndDebug(const char* name) {
+  const AreaPrefillScope prefill(LoaderFile.FileSize);
   const uint16_t kind = ObjectKind();
   if (kind == kObjectGcc) {
     int r = ReadCommonTypeTable(name);
