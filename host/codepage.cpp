@@ -16,9 +16,30 @@ size_t Utf8CharLength(const unsigned char* p, size_t left) {
   return n;
 }
 
-// Converts in; a sequence that does not convert becomes '?' unless exact is set, which
-// makes the conversion fail (false) instead.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool exact) {
+// One converter for each direction and thread, opened on first use and kept: opening one
+// costs more than converting a name.
+struct Converter {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  ~Converter() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+struct ConverterWords {
+  Converter toCp932, toUtf8;
+};
+thread_local ConverterWords Converters;
+
+// The direction's converter in its initial state; (iconv_t)-1 when the system has none.
+iconv_t ConverterFor(bool toCp932) {
+  Converter& c = toCp932 ? Converters.toCp932 : Converters.toUtf8;
+  if (c.cd == reinterpret_cast<iconv_t>(-1)) c.cd = toCp932 ? iconv_open("CP932", "UTF-8") : iconv_open("UTF-8", "CP932");
+  if (c.cd != reinterpret_cast<iconv_t>(-1)) iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+  return c.cd;
+}
+
+// Converts in between CP932 and UTF-8; a sequence that does not convert becomes '?' unless
+// exact is set, which makes the conversion fail (false) instead.
+bool Convert(bool toCp932, std::string_view in, std::string& out, bool exact) {
   // Both code pages agree on 7-bit text, which most text is: no converter needed for it.
   bool sevenBit = true;
   for (const char c : in) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
@@ -26,8 +47,8 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     out.assign(in);
     return true;
   }
-  const bool fromUtf8 = std::string_view(from) == "UTF-8";
-  iconv_t cd = iconv_open(to, from);
+  const bool fromUtf8 = toCp932;
+  iconv_t cd = ConverterFor(toCp932);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     out.assign(in);
     return !exact;
@@ -50,10 +71,7 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     }
     // Invalid or cut-off sequence: emit '?' and skip it (a whole UTF-8 character, else one
     // byte).
-    if (exact) {
-      iconv_close(cd);
-      return false;
-    }
+    if (exact) return false;
     if (dstLeft == 0) {
       size_t used = static_cast<size_t>(dst - out.data());
       out.resize(out.size() * 2);
@@ -68,20 +86,19 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   out.resize(static_cast<size_t>(dst - out.data()));
-  iconv_close(cd);
   return true;
 }
 
-std::string Lenient(const char* to, const char* from, std::string_view in) {
+std::string Lenient(bool toCp932, std::string_view in) {
   std::string out;
-  Convert(to, from, in, out, false);
+  Convert(toCp932, in, out, false);
   return out;
 }
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) { return Lenient("CP932", "UTF-8", utf8); }
-std::string Cp932ToUtf8(std::string_view cp932) { return Lenient("UTF-8", "CP932", cp932); }
+std::string Utf8ToCp932(std::string_view utf8) { return Lenient(true, utf8); }
+std::string Cp932ToUtf8(std::string_view cp932) { return Lenient(false, cp932); }
 
 namespace {
 
@@ -131,7 +148,7 @@ std::string NameAsCp932(std::string_view name) {
   return std::string(name);
 }
 
-bool Utf8ToCp932Exact(std::string_view utf8, std::string& out) { return Convert("CP932", "UTF-8", utf8, out, true); }
-bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out) { return Convert("UTF-8", "CP932", cp932, out, true); }
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& out) { return Convert(true, utf8, out, true); }
+bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out) { return Convert(false, cp932, out, true); }
 
 }  // namespace host

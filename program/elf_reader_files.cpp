@@ -15,6 +15,8 @@ LoaderFileWords LoaderFile;
 namespace {
 
 constexpr uint32_t kLoadBufferBytes = 0x10000;
+// Files from this size on are mapped rather than read.
+constexpr uint64_t kMappedFileBytes = 0x40000;
 struct LoadBufferWords {
   uint8_t* buffer = nullptr;  // kept for the life of the process
 };
@@ -56,8 +58,10 @@ int LoaderOpen(const char* name) {
   LoaderFile.FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
   LoaderFile.BytesRead = 0;
   LoaderFile.Cancelled = false;
-  // A file that cannot be mapped (a device, a pipe) is read instead.
-  FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
+  // A file that cannot be mapped (a device, a pipe) is read instead, and so is a small one:
+  // copying it costs less than making the mapping and ending it, which stops every processor
+  // the debugger ran on to forget the pages.
+  if (LoaderFile.FileSize >= kMappedFileBytes) FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
   return kLoadOk;
 }
 
