@@ -11,7 +11,7 @@ namespace program {
 constexpr size_t kAreaPairBytes = 2 * size_t{0x100000};
 // How many pairs the helper may clear beyond the one the reader opened last: what a reader
 // that stops early leaves cleared and unused, at most.
-constexpr uint32_t kPrefillAheadPairs = 8;
+constexpr uint32_t kPrefillAheadPairs = 4;
 
 // Asks the kernel to map and clear the pair at start + pair * kAreaPairBytes; false when it
 // could not (no memory, or a kernel that cannot populate in advance).

@@ -164,9 +164,10 @@ bool ReadDwarfSections() {
 }
 
 // The store's memory made ready ahead of the readers while they run: a program's store takes
-// about 1.3 bytes for each byte of its file.
+// about 1.3 bytes for each byte of its file, and less when the file is mostly code; what the
+// helper leaves undone the reader asks for itself.
 struct AreaPrefillScope {
-  explicit AreaPrefillScope(uint64_t fileBytes) { BeginAreaPrefill(fileBytes + fileBytes / 2); }
+  explicit AreaPrefillScope(uint64_t fileBytes) { BeginAreaPrefill(fileBytes + fileBytes / 4); }
   ~AreaPrefillScope() { EndAreaPrefill(); }
 };
 

@@ -61,7 +61,7 @@ TEST_F(StoreTest, PrefillMapsBlocksAheadAndResetGivesThemBack) {
   AllocSymbolTables();
   ASSERT_EQ(Store.BlockCount, 1);  // the reset's own texts
   const uint8_t* area = Store.Blocks[0];
-  const size_t ahead = kPrefillAheadPairs * kAreaPairBytes;  // pairs 1 to 8
+  const size_t ahead = kPrefillAheadPairs * kAreaPairBytes;  // the pairs from 1 on
   const std::ptrdiff_t given = kBlockBytes - 64;
 
   BeginAreaPrefill(40ull * kBlockBytes);
