@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <iterator>
 
 namespace host {
 namespace {
@@ -17,48 +16,30 @@ size_t Utf8CharLength(const unsigned char* p, size_t left) {
   return n;
 }
 
-// The converter from one code page to another, opened at its first use and kept for the
-// thread (opening one looks up and loads its tables every time), its state reset; one not
-// kept (beyond the room) is closed with the value.
-class Converter {
- public:
-  Converter(const char* to, const char* from) {
-    for (size_t i = 0; i < count_; ++i) {
-      if (kept_[i].to != to || kept_[i].from != from) continue;
-      cd_ = kept_[i].cd;
-      owned_ = false;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      return;
-    }
-    cd_ = iconv_open(to, from);
-    if (!Opened() || count_ == std::size(kept_)) return;
-    kept_[count_++] = {to, from, cd_};
-    owned_ = false;
-  }
+// One converter for each direction and thread, opened on first use and kept: opening one
+// costs more than converting a name.
+struct Converter {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
   ~Converter() {
-    if (owned_ && Opened()) iconv_close(cd_);
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool Opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  struct Kept {
-    std::string_view to, from;
-    iconv_t cd;
-  };
-  static thread_local Kept kept_[4];
-  static thread_local size_t count_;
-  iconv_t cd_;
-  bool owned_ = true;
 };
-thread_local Converter::Kept Converter::kept_[4];
-thread_local size_t Converter::count_ = 0;
+struct ConverterWords {
+  Converter toCp932, toUtf8;
+};
+thread_local ConverterWords Converters;
 
-// Converts in; a sequence that does not convert becomes '?' unless exact is set, which
-// makes the conversion fail (false) instead.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool exact) {
+// The direction's converter in its initial state; (iconv_t)-1 when the system has none.
+iconv_t ConverterFor(bool toCp932) {
+  Converter& c = toCp932 ? Converters.toCp932 : Converters.toUtf8;
+  if (c.cd == reinterpret_cast<iconv_t>(-1)) c.cd = toCp932 ? iconv_open("CP932", "UTF-8") : iconv_open("UTF-8", "CP932");
+  if (c.cd != reinterpret_cast<iconv_t>(-1)) iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+  return c.cd;
+}
+
+// Converts in between CP932 and UTF-8; a sequence that does not convert becomes '?' unless
+// exact is set, which makes the conversion fail (false) instead.
+bool Convert(bool toCp932, std::string_view in, std::string& out, bool exact) {
   // Both code pages agree on 7-bit text, which most text is: no converter needed for it.
   bool sevenBit = true;
   for (const char c : in) sevenBit = sevenBit && static_cast<unsigned char>(c) < 0x80;
@@ -66,9 +47,9 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     out.assign(in);
     return true;
   }
-  const bool fromUtf8 = std::string_view(from) == "UTF-8";
-  const Converter converter(to, from);
-  if (!converter.Opened()) {
+  const bool fromUtf8 = toCp932;
+  iconv_t cd = ConverterFor(toCp932);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
     out.assign(in);
     return !exact;
   }
@@ -78,7 +59,6 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
   size_t srcLeft = in.size();
   char* dst = out.data();
   size_t dstLeft = out.size();
-  iconv_t cd = converter.get();
   while (srcLeft > 0) {
     size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     if (r != static_cast<size_t>(-1)) break;
@@ -109,16 +89,16 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
   return true;
 }
 
-std::string Lenient(const char* to, const char* from, std::string_view in) {
+std::string Lenient(bool toCp932, std::string_view in) {
   std::string out;
-  Convert(to, from, in, out, false);
+  Convert(toCp932, in, out, false);
   return out;
 }
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) { return Lenient("CP932", "UTF-8", utf8); }
-std::string Cp932ToUtf8(std::string_view cp932) { return Lenient("UTF-8", "CP932", cp932); }
+std::string Utf8ToCp932(std::string_view utf8) { return Lenient(true, utf8); }
+std::string Cp932ToUtf8(std::string_view cp932) { return Lenient(false, cp932); }
 
 namespace {
 
@@ -168,7 +148,7 @@ std::string NameAsCp932(std::string_view name) {
   return std::string(name);
 }
 
-bool Utf8ToCp932Exact(std::string_view utf8, std::string& out) { return Convert("CP932", "UTF-8", utf8, out, true); }
-bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out) { return Convert("UTF-8", "CP932", cp932, out, true); }
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& out) { return Convert(true, utf8, out, true); }
+bool Cp932ToUtf8Exact(std::string_view cp932, std::string& out) { return Convert(false, cp932, out, true); }
 
 }  // namespace host

@@ -79,6 +79,15 @@ long ReadFile(intptr_t handle, void* buffer, size_t count) {
   return got < 0 ? -1 : static_cast<long>(got);
 }
 
+long ReadFileAt(intptr_t handle, void* buffer, size_t count, uint64_t offset) {
+  if (handle <= 0 || handle > INT_MAX || offset > static_cast<uint64_t>(INT64_MAX)) return -1;
+  ssize_t got;
+  do {
+    got = pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? -1 : static_cast<long>(got);
+}
+
 long WriteFile(intptr_t handle, const void* buffer, size_t count) {
   if (handle <= 0 || handle > INT_MAX) return -1;
   const char* p = static_cast<const char*>(buffer);

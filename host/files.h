@@ -15,6 +15,8 @@ intptr_t CreateFile(std::string_view name);  // create or truncate, read and wri
 int CloseFile(intptr_t handle);
 int DeleteFile(std::string_view name);
 long ReadFile(intptr_t handle, void* buffer, size_t count);
+// Reads from the given offset, leaving the file's own position where it was.
+long ReadFileAt(intptr_t handle, void* buffer, size_t count, uint64_t offset);
 long WriteFile(intptr_t handle, const void* buffer, size_t count);
 long SeekFile(intptr_t handle, long distance, int origin);  // origin 0 start, 1 current, 2 end
 int SetCurrentDirectory(std::string_view path);

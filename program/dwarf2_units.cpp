@@ -18,7 +18,9 @@ namespace {
 
 constexpr uint32_t kEscapeCode = 0x1FFFFF;
 constexpr uint32_t kTagSubprogram = 0x2e;
-constexpr uint32_t kDenseCodes = 0x10000;
+// Codes below this are found by index, the rest by hash: a table of a few codes far apart
+// stays small.
+constexpr uint32_t kDenseCodes = 0x1000;
 constexpr int kMaxIndirect = 4;
 
 enum Form : uint32_t {

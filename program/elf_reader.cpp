@@ -161,7 +161,16 @@ bool ReadDwarfSections() {
          LoaderReadRange(kHandleDebug, m.loc, Dwarf.Loc) && LoaderReadRange(kHandleDebug, m.line, Dwarf.Line);
 }
 
+// The store's memory made ready ahead of the readers while they run: a program's store takes
+// about 1.3 bytes for each byte of its file, and less when the file is mostly code; what the
+// helper leaves undone the reader asks for itself.
+struct AreaPrefillScope {
+  explicit AreaPrefillScope(uint64_t fileBytes) { BeginAreaPrefill(fileBytes + fileBytes / 4); }
+  ~AreaPrefillScope() { EndAreaPrefill(); }
+};
+
 int ReadSymbolsAndDebug(const char* name) {
+  const AreaPrefillScope prefill(LoaderFile.FileSize);
   const uint16_t kind = ObjectKind();
   if (kind == kObjectGcc) {
     int r = ReadCommonTypeTable(name);

@@ -96,7 +96,11 @@ struct SegmentMapEntry {
 };
 
 struct LoaderFileWords {
+  // The readers' handles: one open file, each handle with a read position of its own.
   intptr_t Handles[kLoaderHandles] = {-1, -1, -1, -1};
+  uint64_t Positions[kLoaderHandles] = {};
+  // Files of this size and larger are mapped; a smaller one costs less to copy than to map.
+  uint64_t MapFromBytes = 0x40000;
   uint64_t FileSize = 0;
   uint64_t BytesRead = 0;
   bool Cancelled = false;  // the user cancelled in the progress display: reads do nothing

@@ -5,6 +5,7 @@
 
 #include "engine/host_services.h"
 #include "host/file_view.h"
+#include "host/files.h"
 #include "program/elf_reader.h"
 #include "program/load_command.h"
 
@@ -44,20 +45,22 @@ void CountProgress(uint64_t n) {
 
 int LoaderOpen(const char* name) {
   LoaderClose();
+  // The file is opened once; the handles read it at positions of their own.
+  const intptr_t file = engine::SysOpenFile(name, 0);
+  if (file < 0) return kLoadNoFile;
   for (int i = 0; i < kLoaderHandles; ++i) {
-    LoaderFile.Handles[i] = engine::SysOpenFile(name, 0);
-    if (LoaderFile.Handles[i] < 0) {
-      LoaderClose();
-      return kLoadNoFile;
-    }
+    LoaderFile.Handles[i] = file;
+    LoaderFile.Positions[i] = 0;
   }
   long size = engine::SysSeekFile(LoaderFile.Handles[0], 0, 2);
   engine::SysSeekFile(LoaderFile.Handles[0], 0, 0);
   LoaderFile.FileSize = size > 0 ? static_cast<uint64_t>(size) : 0;
   LoaderFile.BytesRead = 0;
   LoaderFile.Cancelled = false;
-  // A file that cannot be mapped (a device, a pipe) is read instead.
-  FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
+  // A file that cannot be mapped (a device, a pipe) is read instead, and so is a small one:
+  // copying it costs less than making the mapping and ending it, which stops every processor
+  // the debugger ran on to forget the pages.
+  if (LoaderFile.FileSize >= LoaderFile.MapFromBytes) FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
   return kLoadOk;
 }
 
@@ -65,21 +68,20 @@ bool LoaderFileShrank() { return FileMapping().Damaged(); }
 
 void LoaderClose() {
   FileMapping().Unmap();
-  for (intptr_t& h : LoaderFile.Handles) {
-    if (h >= 0) engine::SysCloseFile(h);
-    h = -1;
-  }
+  if (LoaderFile.Handles[0] >= 0) engine::SysCloseFile(LoaderFile.Handles[0]);
+  for (intptr_t& h : LoaderFile.Handles) h = -1;
 }
 
 void LoaderSeek(int handle, uint32_t offset, uint32_t extra) {
   if (handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return;
-  engine::SysSeekFile(LoaderFile.Handles[handle], static_cast<long>(static_cast<uint64_t>(offset) + extra), 0);
+  LoaderFile.Positions[handle] = uint64_t{offset} + extra;
 }
 
 long LoaderRead(int handle, void* buffer, uint32_t length) {
   if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return 0;
-  long n = engine::SysReadFile(LoaderFile.Handles[handle], buffer, static_cast<long>(length));
+  long n = host::ReadFileAt(LoaderFile.Handles[handle], buffer, length, LoaderFile.Positions[handle]);
   if (n < 0) return n;
+  LoaderFile.Positions[handle] += static_cast<uint64_t>(n);
   if (handle == kHandleDebug || handle == kHandleContents) CountProgress(static_cast<uint64_t>(n));
   return n;
 }

@@ -2,6 +2,7 @@
 // whole store.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "engine/host_services.h"
 #include "engine/standins.h"
 #include "engine/state_file.h"
+#include "program/area_prefill.h"
 #include "program/module_lines.h"
 #include "program/program_hooks.h"
 #include "program/scopes.h"
@@ -41,12 +43,15 @@ T* NewTable(T* old, uint32_t entries) {
 
 // The area's address range, taken once: block i lies i MB from its start. Its memory is
 // asked for in large pages, two blocks at a time, each pair mapped and cleared by the kernel in
-// the call that takes it, so the reader's first writes into a block do not each stop for a
-// page fault; a reset gives the memory back and keeps the range.
-constexpr size_t kPairBytes = 2 * size_t{kBlockBytes};
+// the call that takes it (or ahead of it by the prefill helper while a file is read), so the
+// reader's first writes into a block do not each stop for a page fault; a reset gives the
+// memory back and keeps the range.
+constexpr size_t kPairBytes = kAreaPairBytes;
+static_assert(kPairBytes == 2 * size_t{kBlockBytes});
 struct AreaRangeWords {
   uint8_t* start = nullptr;
   bool failed = false;
+  uint32_t prefilledPairs = 0;  // pairs the helper may have cleared since the last reset
 };
 AreaRangeWords AreaRange;
 
@@ -73,16 +78,23 @@ uint8_t* NewBlock() {
   uint8_t* block = start + size_t{Store.BlockCount} * kBlockBytes;
   // A kernel that cannot populate in advance maps the pages as they are written; one that has
   // no memory for them makes the area full.
-  if (Store.BlockCount % 2 == 0 && madvise(block, kPairBytes, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) return nullptr;
+  if (Store.BlockCount % 2 == 0) {
+    const uint32_t pair = Store.BlockCount / 2u;
+    if (!OpenPrefilledPair(pair) && !PopulateAreaPair(start, pair) && errno == ENOMEM) return nullptr;
+  }
   return block;
 }
 
 void FreeBlocks() {
+  EndAreaPrefill();
   if (AreaBlockSource.give) {
     for (uint16_t i = 0; i < Store.BlockCount; ++i)
       AreaBlockSource.give(Store.Blocks[i], i + 1 == Store.BlockCount ? Store.BlockUsed : kBlockBytes);
-  } else if (Store.BlockCount > 0) {
-    madvise(AreaRange.start, (Store.BlockCount + 1) / 2 * kPairBytes, MADV_DONTNEED);
+  } else {
+    // The pairs handed out, and those the helper cleared beyond them.
+    const uint32_t pairs = std::max<uint32_t>((Store.BlockCount + 1) / 2u, AreaRange.prefilledPairs);
+    if (pairs > 0) madvise(AreaRange.start, pairs * kPairBytes, MADV_DONTNEED);
+    AreaRange.prefilledPairs = 0;
   }
   for (uint16_t i = 0; i < Store.BlockCount; ++i) Store.Blocks[i] = nullptr;
   Store.BlockCount = 0;
@@ -90,6 +102,18 @@ void FreeBlocks() {
 }
 
 }  // namespace
+
+void BeginAreaPrefill(uint64_t expectedBytes) {
+  if (AreaBlockSource.take || !AreaStart()) return;
+  const uint32_t first = (Store.BlockCount + 1) / 2u;
+  const uint64_t blocks = std::min<uint64_t>({Store.BlockCount + (expectedBytes + kBlockBytes - 1) / kBlockBytes,
+                                              Store.StoreUnitCount + 1ull, kMaxBlocks});
+  StartAreaPrefill(AreaRange.start, first, static_cast<uint32_t>((blocks + 1) / 2));
+}
+
+void EndAreaPrefill() {
+  AreaRange.prefilledPairs = std::max(AreaRange.prefilledPairs, StopAreaPrefill());
+}
 
 void* AllocDebugArea(uint32_t n) {
   if (n > kBlockBytes) return nullptr;

@@ -112,6 +112,11 @@ void ResetSymbolTables();
 // A reset that keeps the engine's own texts (history, key texts, saved breakpoints).
 void ReloadSymbolTables();
 
+// While a reader stores about expectedBytes more: the area's memory is made ready ahead of it
+// on a helper thread (area_prefill.h). EndAreaPrefill stops the helper; a reset does too.
+void BeginAreaPrefill(uint64_t expectedBytes);
+void EndAreaPrefill();
+
 // n bytes from the newest block, opening a block when needed; null when the area is full.
 void* AllocDebugArea(uint32_t n);
 void* AllocStorePage();   // 32 KB

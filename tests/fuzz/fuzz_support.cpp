@@ -129,4 +129,8 @@ void QuietHost() {
 // libFuzzer brings the C++ library in ahead of the shared sanitizer run-time, which the
 // run-time's start-up check would refuse; nothing in the C++ library replaces what the
 // run-time intercepts.
-extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0"; }
+// Freed memory rests in a quarantine of 64 MB instead of 256 MB before it is handed out again:
+// still many inputs' worth, so a use after free within an input is caught as before, while the
+// allocations of each input land in memory the process touched recently instead of walking a
+// quarter of a gigabyte, which cost a third of each input's time.
+extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0:quarantine_size_mb=64"; }

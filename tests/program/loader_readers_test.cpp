@@ -304,6 +304,45 @@ TEST_F(Readers, LinePrograms) {
   }
 }
 
+// Every byte of the store and its counts after a load.
+std::vector<uint8_t> StoreImage() {
+  std::vector<uint8_t> image;
+  for (uint16_t b = 0; b < program::Store.BlockCount; ++b) {
+    const uint32_t n = b + 1 == program::Store.BlockCount ? program::Store.BlockUsed : program::kBlockBytes;
+    image.insert(image.end(), program::Store.Blocks[b], program::Store.Blocks[b] + n);
+  }
+  for (uint32_t count : {program::Store.SymbolCount, program::Store.TypeCount, program::Scopes.Count,
+                         static_cast<uint32_t>(program::Modules.Count)})
+    fixtures::Put32(image, count);
+  return image;
+}
+
+// A program read through a mapping of its file and read by copying gives the same store, byte
+// for byte, under each tool chain.
+TEST_F(Readers, MappedAndCopiedFilesLoadAlike) {
+  struct Restore {
+    uint64_t from = program::LoaderFile.MapFromBytes;
+    ~Restore() { program::LoaderFile.MapFromBytes = from; }
+  } restore;
+  for (const char* name : {"sample.elf", "dwarf1prog.elf", "vendorprog.elf"}) {
+    for (uint16_t kind : {program::kObjectDefault, program::kObjectGcc, program::kObjectVendor}) {
+      std::vector<uint8_t> images[2];
+      int results[2];
+      for (int mapped = 0; mapped < 2; ++mapped) {
+        SetUp();
+        program::LoaderFile.MapFromBytes = mapped ? 0 : UINT64_MAX;
+        results[mapped] = LoadFile(FixturePath(name), kind);
+        images[mapped] = StoreImage();
+      }
+      EXPECT_EQ(results[0], results[1]) << name << " kind " << kind;
+      EXPECT_TRUE(images[0] == images[1]) << name << " kind " << kind;
+      if (std::string(name) == "sample.elf" && kind == program::kObjectDefault) {
+        EXPECT_GT(program::Store.SymbolCount, 0u);
+      }
+    }
+  }
+}
+
 TEST_F(Readers, FilesThatAreNotProgramsOrAreCut) {
   EXPECT_EQ(LoadFile(dir_.File("missing.elf")), program::kLoadNoFile);
   WriteBytes(dir_.File("text.elf"), std::vector<uint8_t>(100, 'x'));

@@ -1,8 +1,15 @@
 // The store's area, texts and packed names, and the limits of its pages.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "program/area_prefill.h"
 #include "program/program_hooks.h"
 #include "program/symbol_store.h"
 #include "tests/program/store_fixture.h"
@@ -27,6 +34,58 @@ TEST_F(StoreTest, AreaGrowsToUnitsPlusOneBlocksThenRefuses) {
   // A request larger than a block never succeeds.
   ResetSymbolTables();
   EXPECT_EQ(AllocDebugArea(kBlockBytes + 1), nullptr);
+}
+
+// How many pages of [at, at + bytes) are in memory.
+size_t ResidentPages(const uint8_t* at, size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in(bytes / page);
+  if (mincore(const_cast<uint8_t*>(at), bytes, in.data()) != 0) return 0;
+  size_t n = 0;
+  for (unsigned char c : in) n += c & 1;
+  return n;
+}
+
+// While a reader runs, the helper maps the pairs of blocks ahead of it; the blocks handed out
+// meanwhile are zero, and a reset gives back every pair the helper mapped, used or not.
+TEST_F(StoreTest, PrefillMapsBlocksAheadAndResetGivesThemBack) {
+  {
+    std::vector<uint8_t> probe(2 * static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+    void* page = mmap(nullptr, probe.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    const bool populates = madvise(page, probe.size(), MADV_POPULATE_WRITE) == 0;
+    munmap(page, probe.size());
+    if (!populates) GTEST_SKIP() << "the kernel cannot map memory in advance";
+  }
+  engine::Eng.DebugAreaSize = 40;
+  AllocSymbolTables();
+  ASSERT_EQ(Store.BlockCount, 1);  // the reset's own texts
+  const uint8_t* area = Store.Blocks[0];
+  const size_t ahead = kPrefillAheadPairs * kAreaPairBytes;  // the pairs from 1 on
+  const std::ptrdiff_t given = kBlockBytes - 64;
+
+  BeginAreaPrefill(40ull * kBlockBytes);
+  const size_t pages = ahead / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ResidentPages(area + kAreaPairBytes, ahead) < pages && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(ResidentPages(area + kAreaPairBytes, ahead), pages);
+  // Nothing beyond what the helper may go ahead by.
+  EXPECT_EQ(ResidentPages(area + kAreaPairBytes + ahead, kAreaPairBytes), 0u);
+  for (int i = 0; i < 6; ++i) {
+    auto* block = static_cast<uint8_t*>(AllocDebugArea(kBlockBytes - 64));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::count(block, block + kBlockBytes - 64, 0), given) << "block " << i;
+    std::memset(block, 0xA5, kBlockBytes - 64);
+  }
+  EndAreaPrefill();
+
+  ResetSymbolTables();
+  // The reset opened block 0 again for its texts; every other page went back to the system.
+  EXPECT_EQ(ResidentPages(area + kAreaPairBytes, 16 * kAreaPairBytes), 0u);
+  auto* again = static_cast<uint8_t*>(AllocDebugArea(kBlockBytes - 64));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::count(again, again + kBlockBytes - 64, 0), given);
 }
 
 TEST_F(StoreTest, ShortPrintableNamesArePackedIntoTheHandle) {

@@ -1,0 +1,29 @@
+#pragma once
+// Clearing the store area's memory on a helper thread while a program file is read: the kernel
+// maps and clears each pair of area blocks there, a little ahead of the reader, so that the
+// reader opens blocks whose memory is ready instead of waiting for it.
+#include <cstddef>
+#include <cstdint>
+
+namespace program {
+
+// A pair of area blocks, the unit the area's memory is asked for in.
+constexpr size_t kAreaPairBytes = 2 * size_t{0x100000};
+// How many pairs the helper may clear beyond the one the reader opened last: what a reader
+// that stops early leaves cleared and unused, at most.
+constexpr uint32_t kPrefillAheadPairs = 4;
+
+// Asks the kernel to map and clear the pair at start + pair * kAreaPairBytes; false when it
+// could not (no memory, or a kernel that cannot populate in advance).
+bool PopulateAreaPair(uint8_t* start, uint32_t pair);
+
+// Starts the helper on the pairs from first up to (not including) last; it clears the first
+// kPrefillAheadPairs at once. Nothing starts when first >= last or one already runs.
+void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last);
+// The reader opened the pair: the helper may go kPrefillAheadPairs beyond it. True when the
+// helper has cleared that pair already.
+bool OpenPrefilledPair(uint32_t pair);
+// Stops the helper and waits for it. Returns the end of the pairs it cleared (0 when none ran).
+uint32_t StopAreaPrefill();
+
+}  // namespace program
