@@ -171,7 +171,7 @@ TEST_F(CoffReader, TypeWords) {
   };
   for (const Case& c : cases) {
     uint8_t aux[18] = {};
-    for (size_t i = 0; i < c.dimensions.size(); ++i) {
+    for (size_t i = 0; i < c.dimensions.size() && 9 + 2 * i < sizeof aux; ++i) {
       aux[8 + 2 * i] = static_cast<uint8_t>(c.dimensions[i]);
       aux[9 + 2 * i] = static_cast<uint8_t>(c.dimensions[i] >> 8);
     }

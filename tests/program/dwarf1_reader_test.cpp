@@ -29,7 +29,7 @@ std::vector<uint8_t> OneRowTable() { return WriteLineTable({0x1000, {{1, 0}}, 4}
 std::vector<uint8_t> Attr(uint16_t code, std::vector<uint8_t> value) {
   std::vector<uint8_t> a;
   Put16(a, code);
-  a.insert(a.end(), value.begin(), value.end());
+  for (const uint8_t b : value) a.push_back(b);
   return a;
 }
 std::vector<uint8_t> U16(uint32_t v) {

@@ -181,7 +181,8 @@ struct Abbrevs {
 
 // One unit: its header and the entry bytes; the length is filled in by Done.
 struct Unit {
-  std::vector<uint8_t> bytes{0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 4};
+  static constexpr uint8_t kHeader[11] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 4};
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(std::begin(kHeader), std::end(kHeader));
   uint32_t Here() const { return static_cast<uint32_t>(bytes.size()); }
   Unit& U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); return *this; }
   Unit& U16(uint32_t v) { fixtures::Put16(bytes, v); return *this; }
