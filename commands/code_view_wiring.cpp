@@ -62,7 +62,6 @@ void InstallCodeViewHooks() {
   InitHooks.ShowCodeAt = ShowCodeAtAddress;
   BreakPointHooks.RedrawCodeView = RefreshCodeView;
   ViewHooks.RefreshCodeView = RefreshCodeView;
-  ViewHooks.RequestViewRefresh = RequestViewRefresh;
   ViewHooks.CodeViewFirstAddress = CodeViewFirstAddress;
   program::LoadHooks.CodeViewInSource = PrefersSource;
   program::LoadHooks.SetCodeViewSource = PreferSource;

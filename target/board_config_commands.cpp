@@ -12,7 +12,7 @@
 #include "target/command_handlers.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
-#include "target/view_hooks.h"
+#include "program/program_hooks.h"
 
 namespace target {
 
@@ -57,13 +57,13 @@ void CmdInit(CommandLine& line) {
   Eng.Radix = 16;
   InitHooks.ResetEvaluatorMode();
   ResetScreenMode();
-  ViewHooks.RequestViewRefresh();
+  program::ViewCalls.RequestViewRefresh();
 }
 
 void CmdReset(CommandLine&) {
   ResetTarget();
   ClientHooks.RefreshRegisters();
-  ViewHooks.RequestViewRefresh();
+  program::ViewCalls.RequestViewRefresh();
 }
 
 void CmdMap(CommandLine&) {

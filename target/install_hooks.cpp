@@ -81,7 +81,7 @@ void CheckTargetHooks(host::UnsetHooks& unset) {
   unset.AddTable("RunHooks", h, h.ShowCodeAt, h.CodeViewShowsSource, h.ServiceSystemCall, h.SystemCallEntry,
                  h.GetReturnAddress, h.RunStarting, h.NotifyToolStatus);
   const ViewHookTable& v = ViewHooks;
-  unset.AddTable("ViewHooks", v, v.RefreshCodeView, v.RequestViewRefresh, v.CodeViewFirstAddress);
+  unset.AddTable("ViewHooks", v, v.RefreshCodeView, v.CodeViewFirstAddress);
 }
 
 }  // namespace target

@@ -14,7 +14,7 @@
 #include "target/command_handlers.h"
 #include "target/memory_commands.h"
 #include "target/target_memory.h"
-#include "target/view_hooks.h"
+#include "program/program_hooks.h"
 
 namespace target {
 
@@ -216,7 +216,7 @@ uint32_t StoreValueList(engine::CommandLine& line, uint32_t address, int* failur
     }
     address += unitBytes;
   }
-  if (engine::Macro.Depth == 0) ViewHooks.RequestViewRefresh();
+  if (engine::Macro.Depth == 0) program::ViewCalls.RequestViewRefresh();
   return address;
 }
 

@@ -16,7 +16,7 @@
 #include "target/memory_commands.h"
 #include "target/target_client.h"
 #include "target/target_memory.h"
-#include "target/view_hooks.h"
+#include "program/program_hooks.h"
 
 namespace target {
 
@@ -81,7 +81,7 @@ bool ParseRange(engine::CommandLine& line, RangeArgs& r, bool withUnit, RangeTai
 }
 
 void RefreshLists() {
-  if (engine::Macro.Depth == 0) ViewHooks.RequestViewRefresh();
+  if (engine::Macro.Depth == 0) program::ViewCalls.RequestViewRefresh();
 }
 
 bool ReadFailed() { return engine::Eng.ErrorFlag != 0; }

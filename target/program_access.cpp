@@ -30,7 +30,7 @@ void InstallProgramAccess() {
   t.SetRegisterValue = SetRegisterValue;
   t.RegisterName = [](int n) { return n >= 0 && n < kRegisterCount ? RegisterTable[n].name : nullptr; };
   t.RegisterAlias = LookupRegisterAlias;
-  t.ProgramCounter = target::ReadProgramCounter;
+  t.ProgramCounter = ReadProgramCounter;
   // INIT deletes every watch.
   InitHooks.DeleteAllWatches = program::DeleteAllWatches;
 }
