@@ -256,25 +256,33 @@ class EngineWatchdog {
   explicit EngineWatchdog(uint32_t timeoutMs) : timeout_(timeoutMs) {
     std::thread([this] { Watch(); }).detach();
   }
+  // Called around every run of the engine, so it wakes the watching thread only when that
+  // thread sleeps without a deadline; a run that ends before the deadline is seen there.
   void Busy(bool busy) {
     std::lock_guard<std::mutex> hold(mutex_);
     busy_ = busy;
-    ++run_;
     since_ = std::chrono::steady_clock::now();
-    changed_.notify_one();
+    if (busy && idle_) changed_.notify_one();
   }
 
  private:
   void Watch() {
     std::unique_lock<std::mutex> hold(mutex_);
     for (;;) {
+      idle_ = true;
       changed_.wait(hold, [this] { return busy_; });
-      const uint64_t run = run_;
-      const auto deadline = since_ + timeout_;
-      if (changed_.wait_until(hold, deadline, [&] { return run_ != run; })) continue;
-      hold.unlock();
-      Fire();
-      hold.lock();
+      idle_ = false;
+      // Sleeps to the deadline of the run that is current when it wakes; a later run moves it.
+      while (busy_) {
+        const auto deadline = since_ + timeout_;
+        if (std::chrono::steady_clock::now() < deadline) {
+          changed_.wait_until(hold, deadline);
+          continue;
+        }
+        hold.unlock();
+        Fire();
+        hold.lock();
+      }
     }
   }
   void Fire() {
@@ -297,7 +305,7 @@ class EngineWatchdog {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool busy_ = false;
-  uint64_t run_ = 0;
+  bool idle_ = false;   // the watching thread waits for a run, with no deadline
   std::chrono::steady_clock::time_point since_;
 };
 
