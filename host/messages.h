@@ -66,6 +66,7 @@ enum StatusLineId : int {
   kStatusRefusedWhileRunning = 5,  // refused while the target runs
   kStatusUnavailableNow = 7,       // the command cannot be used now
   kStatusRequestDropped = 8,       // the engine gate could not pass a request on
+  kStatusTraceWhileRunning = 10,   // the trace history cannot be read while the target runs
   kStatusCannotSetBreak = 13,      // the stop breakpoint cannot be set
 };
 

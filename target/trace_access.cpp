@@ -171,11 +171,14 @@ int32_t GetTraceRecord(int32_t cycle, int offset, TraceDisplayRecord* out) {
   }
 }
 
+// Status of kind 5 shown when the trace memory has filled and capture stopped.
+constexpr int kStatusTraceMemoryFull = 12;
+
 int CheckTraceFull(uint32_t breakStatus) {
   if (!(TargetRunState() & kRunRunning) || Trace.State == kTraceFullReported) return 0;
   if (Trace.State == kTraceStoppedByDebugger || ((breakStatus & 8) && Trace.StopWhenFull)) {
     Trace.State = kTraceFullReported;
-    engine::SetStatusCode(12, 5);
+    engine::SetStatusCode(kStatusTraceMemoryFull, 5);
     return 128;
   }
   return 0;

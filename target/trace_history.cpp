@@ -24,7 +24,7 @@ int32_t PrepareTraceHistory(HistoryFrameRecord* record) {
   if (Trace.FacilityAbsent) return 1;
   TraceOff();
   if (TargetRuns() && Trace.State != kTraceFullReported) {
-    engine::SetStatusCode(10, 1);
+    engine::SetStatusCode(host::kStatusTraceWhileRunning, 1);
     engine::CommandCalls.SetHistoryViewState(1);
     return 1;
   }
