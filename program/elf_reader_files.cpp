@@ -2,6 +2,8 @@
 // that drive the load progress, whole ranges read with their bounds checked (sections taken
 // from a mapping of the file where it can be mapped), and the 64 KB load buffer.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "engine/host_services.h"
 #include "host/file_view.h"
@@ -25,6 +27,31 @@ LoadBufferWords LoadBufferState;
 host::FileView& FileMapping() {
   static host::FileView view;
   return view;
+}
+
+// A small open file, read whole when it was opened: the readers' pieces are copied from here
+// rather than each read from the file.
+struct SmallFileWords {
+  std::vector<uint8_t> bytes;
+  bool held = false;
+};
+SmallFileWords& SmallFile() {
+  static SmallFileWords copy;
+  return copy;
+}
+
+void ReadSmallFile(intptr_t file, uint64_t size) {
+  SmallFileWords& copy = SmallFile();
+  copy.bytes.resize(size);
+  uint64_t done = 0;
+  while (done < size) {
+    const long n = host::ReadFileAt(file, copy.bytes.data() + done, size - done, done);
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  // A file that changed size meanwhile is read piece by piece, as one that was not copied.
+  copy.held = done == size;
+  if (!copy.held) copy.bytes.clear();
 }
 
 void CountProgress(uint64_t n) {
@@ -60,7 +87,11 @@ int LoaderOpen(const char* name) {
   // A file that cannot be mapped (a device, a pipe) is read instead, and so is a small one:
   // copying it costs less than making the mapping and ending it, which stops every processor
   // the debugger ran on to forget the pages.
-  if (LoaderFile.FileSize >= LoaderFile.MapFromBytes) FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
+  if (LoaderFile.FileSize >= LoaderFile.MapFromBytes) {
+    FileMapping().Map(LoaderFile.Handles[0], LoaderFile.FileSize);
+  } else if (LoaderFile.FileSize > 0) {
+    ReadSmallFile(LoaderFile.Handles[0], LoaderFile.FileSize);
+  }
   return kLoadOk;
 }
 
@@ -68,6 +99,9 @@ bool LoaderFileShrank() { return FileMapping().Damaged(); }
 
 void LoaderClose() {
   FileMapping().Unmap();
+  // Freed, not kept: a section still viewed after the file closed is then caught.
+  SmallFile().held = false;
+  std::vector<uint8_t>().swap(SmallFile().bytes);
   if (LoaderFile.Handles[0] >= 0) engine::SysCloseFile(LoaderFile.Handles[0]);
   for (intptr_t& h : LoaderFile.Handles) h = -1;
 }
@@ -79,8 +113,16 @@ void LoaderSeek(int handle, uint32_t offset, uint32_t extra) {
 
 long LoaderRead(int handle, void* buffer, uint32_t length) {
   if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return 0;
-  long n = host::ReadFileAt(LoaderFile.Handles[handle], buffer, length, LoaderFile.Positions[handle]);
-  if (n < 0) return n;
+  long n;
+  const SmallFileWords& copy = SmallFile();
+  if (copy.held) {
+    const uint64_t at = LoaderFile.Positions[handle];
+    n = at >= copy.bytes.size() ? 0 : static_cast<long>(std::min<uint64_t>(length, copy.bytes.size() - at));
+    if (n > 0) std::memcpy(buffer, copy.bytes.data() + at, static_cast<size_t>(n));
+  } else {
+    n = host::ReadFileAt(LoaderFile.Handles[handle], buffer, length, LoaderFile.Positions[handle]);
+    if (n < 0) return n;
+  }
   LoaderFile.Positions[handle] += static_cast<uint64_t>(n);
   if (handle == kHandleDebug || handle == kHandleContents) CountProgress(static_cast<uint64_t>(n));
   return n;
@@ -129,10 +171,14 @@ bool LoaderReadRange(int handle, const FileRange& range, std::vector<uint8_t>& o
 bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out) {
   out.clear();
   if (!RangeInFile(range.offset, range.size)) return false;
+  // The file whole in memory, mapped or copied.
   const host::FileView& mapping = FileMapping();
-  if (mapping.Mapped() && range.offset + uint64_t{range.size} <= mapping.size()) {
+  const SmallFileWords& copy = SmallFile();
+  const uint8_t* whole = mapping.Mapped() ? mapping.data() : copy.held ? copy.bytes.data() : nullptr;
+  const uint64_t wholeSize = mapping.Mapped() ? mapping.size() : copy.bytes.size();
+  if (whole != nullptr && range.offset + uint64_t{range.size} <= wholeSize) {
     if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return false;
-    out.View(mapping.data() + range.offset, range.size);
+    out.View(whole + range.offset, range.size);
     if (handle == kHandleDebug || handle == kHandleContents) CountProgress(range.size);
     return true;
   }
