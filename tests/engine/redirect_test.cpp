@@ -57,11 +57,11 @@ TEST(Redirection, OutputFileReplacesTheOldFileWhenClosed) {
   EXPECT_EQ(entries, 1u);  // no temporary file left beside it
 }
 
-// The console's text from a line's echo to the echo of the ">" that closes the copy (the last
-// text the copy takes), and a copy's text with its CR LF line ends and its final Ctrl-Z taken
+// The console's text from a line's first echo to the echo of the ">" that closes the copy (the
+// last text the copy takes), and a copy's text with its CR LF line ends and its final Ctrl-Z taken
 // off, both in UTF-8.
 std::string ShownUntilClose(const std::string& transcript, const std::string& from) {
-  const size_t at = transcript.rfind(from);
+  const size_t at = transcript.find(from);
   const size_t to = transcript.find("\n>>\n", at);
   return at == std::string::npos || to == std::string::npos ? "<not found>" : transcript.substr(at, to + 3 - at);
 }
@@ -75,8 +75,8 @@ std::string CopiedText(std::string file) {
 }
 
 // A copy many times the size of its buffer, and over the share started towards the disk at a
-// time, holds exactly what the console showed: the buffer's edges fall inside double-byte
-// characters and between tabs and line ends, in a replacing copy and in one appended in place.
+// time, holds exactly what the console showed, in a replacing copy and in one appended in
+// place. Most of the text is double-byte characters, so the buffer's edges fall inside some.
 TEST(Redirection, ALongCopyHoldsExactlyWhatTheConsoleShowed) {
   ScratchDir dir;
   dir.Write("appended.txt", "kept\x1A");
@@ -103,7 +103,9 @@ TEST(Redirection, ALongCopyHoldsExactlyWhatTheConsoleShowed) {
       << std::mismatch(replaced.begin(), replaced.end(), copied.begin() + static_cast<long>(start), copied.end()).first - replaced.begin();
   const std::string appended = CopiedText(dir.Read("appended.txt"));
   ASSERT_EQ(appended.rfind("kept", 0), 0u) << appended.substr(0, 200);
-  EXPECT_TRUE(appended.substr(appended.find("\n>. I=0\n")) == replaced) << "the appended copy differs";
+  const size_t appendedStart = appended.find("\n>. I=0\n");
+  ASSERT_NE(appendedStart, std::string::npos) << appended.substr(0, 2000);
+  EXPECT_TRUE(appended.substr(appendedStart) == replaced) << "the appended copy differs from the console";
 }
 
 // A copy that cannot be written whole (here the file size limit, as a full disk would) says so
