@@ -27,18 +27,23 @@ namespace {
 
 // Bytes a replacing copy keeps in its buffer when the buffer fills: a backspace (the paging
 // prompt erases its 35 characters) takes back bytes that have not been written yet.
-constexpr uint16_t kHeldBack = 512;
+constexpr uint32_t kHeldBack = 512;
+// A replacing copy starts moving its bytes to the disk each time it has written this many:
+// fewer, larger starts cost the engine less than one for each buffer.
+constexpr uint32_t kWriteBackBytes = 1 << 20;
+// A file written in place takes the whole buffer in one SysWriteFile, whose count is 16 bits.
+static_assert(sizeof OutBuffer.Bytes <= UINT16_MAX);
 
 bool Replacing() { return Out.OutputFile == kReplacingOutputFile; }
 
 // Writes the first n buffered bytes and moves the rest to the front; false when the file took
 // less.
-bool WriteFirst(uint16_t n) {
+bool WriteFirst(uint32_t n) {
   bool ok = true;
   if (n > 0) {
     ok = Replacing() ? OutBuffer.Replacing.Write(OutBuffer.Bytes, n) : SysWriteFile(Out.OutputFile, OutBuffer.Bytes, n) == n;
     std::memmove(OutBuffer.Bytes, OutBuffer.Bytes + n, OutBuffer.Count - n);
-    OutBuffer.Count = static_cast<uint16_t>(OutBuffer.Count - n);
+    OutBuffer.Count -= n;
   }
   return ok;
 }
@@ -64,13 +69,22 @@ void DropOutputFile() {
   CommandError(kMsgDiskFull);
 }
 
-void WriteBytes(const char* bytes, uint16_t n) {
+void WriteBytes(const char* bytes, uint32_t n) {
   if (OutBuffer.Count + n > sizeof OutBuffer.Bytes) {
-    const uint16_t written = Replacing() ? static_cast<uint16_t>(OutBuffer.Count - kHeldBack) : OutBuffer.Count;
-    if (!WriteFirst(written)) OutputFileFull();
+    if (Replacing()) {
+      const uint32_t written = OutBuffer.Count - kHeldBack;
+      if (!WriteFirst(written)) OutputFileFull();
+      OutBuffer.NotWrittenBack += written;
+      if (OutBuffer.NotWrittenBack >= kWriteBackBytes) {
+        OutBuffer.Replacing.StartWriteBack();
+        OutBuffer.NotWrittenBack = 0;
+      }
+    } else if (!WriteFirst(OutBuffer.Count)) {
+      OutputFileFull();
+    }
   }
   std::memcpy(OutBuffer.Bytes + OutBuffer.Count, bytes, n);
-  OutBuffer.Count = static_cast<uint16_t>(OutBuffer.Count + n);
+  OutBuffer.Count += n;
 }
 
 // Ends the file: the bytes held, then the Ctrl-Z when asked, then the close (for a
@@ -122,6 +136,11 @@ void TakeFileName(const char* text, char* out, size_t size) {
 
 void WriteOutputChar(int ch) {
   if (!Out.OutputFile) return;
+  // Most of a listing: a printable single byte, with room for it.
+  if (ch >= ' ' && !Out.OutputLeadPending && !host::IsLeadByte(static_cast<uint8_t>(ch)) && OutBuffer.Count < sizeof OutBuffer.Bytes) {
+    OutBuffer.Bytes[OutBuffer.Count++] = static_cast<char>(ch);
+    return;
+  }
   if (Out.OutputLeadPending) {
     // The second byte of a double-byte pair goes with its first.
     Out.OutputLeadPending = 0;
@@ -174,6 +193,7 @@ void CloseCommandFile() {
 void OpenOutputFile(const char* name, bool append) {
   CloseOutputFile();
   OutBuffer.Count = 0;
+  OutBuffer.NotWrittenBack = 0;
   Out.OutputLeadPending = 0;
   if (!append && !IsDevice(name)) {
     // A read-only file stays as it is (the rename would replace it); so does a folder.

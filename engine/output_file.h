@@ -15,10 +15,12 @@ constexpr intptr_t kReplacingOutputFile = -2;
 // Bytes of the output file not yet written. They reach a file written in place when the buffer
 // is full, when the engine waits for a key or reads the next command, and when the file is
 // closed. A replacing copy is seen only once it is closed: its last bytes stay in the buffer
-// until then, so that a backspace can take them back.
+// until then, so that a backspace can take them back; each megabyte it writes starts on its
+// way to the disk at once, so that the sync at its close has little left to wait for.
 struct OutputFileBuffer {
-  uint16_t Count = 0;
-  char Bytes[8192] = {};
+  uint32_t Count = 0;
+  char Bytes[32768] = {};
+  uint32_t NotWrittenBack = 0;  // bytes a replacing copy wrote since it last started a write-back
   host::ReplacingFile Replacing;
 };
 extern OutputFileBuffer OutBuffer;

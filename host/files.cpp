@@ -224,6 +224,11 @@ bool ReplacingFile::Write(const void* data, size_t count) {
   return true;
 }
 
+void ReplacingFile::StartWriteBack() {
+  // Only a hint: where the system cannot, Commit's sync does all of it.
+  if (fd_ >= 0 && !failed_ && FileSync.syncOnReplace) (void)sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool ReplacingFile::Commit() {
   if (fd_ < 0) return false;
   bool ok = !failed_;

@@ -56,6 +56,9 @@ class ReplacingFile {
   // False when a byte could not be written; every later Write and the Commit fail too.
   bool Write(const void* data, size_t count);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Starts moving what was written so far to the disk without waiting for it, so that the
+  // sync at Commit has only the rest to wait for. Nothing is promised until Commit.
+  void StartWriteBack();
   // Syncs, closes and renames over the name; false (and the old file kept) on any failure.
   bool Commit();
   // Closes and removes the temporary file; the old file is untouched.

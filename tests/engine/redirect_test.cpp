@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
 
+#include "host/codepage.h"
 #include "tests/engine/lang_session.h"
 
 namespace {
@@ -55,6 +57,57 @@ TEST(Redirection, OutputFileReplacesTheOldFileWhenClosed) {
   EXPECT_EQ(entries, 1u);  // no temporary file left beside it
 }
 
+// The console's text from a line's first echo to the echo of the ">" that closes the copy (the
+// last text the copy takes), and a copy's text with its CR LF line ends and its final Ctrl-Z taken
+// off, both in UTF-8.
+std::string ShownUntilClose(const std::string& transcript, const std::string& from) {
+  const size_t at = transcript.find(from);
+  const size_t to = transcript.find("\n>>\n", at);
+  return at == std::string::npos || to == std::string::npos ? "<not found>" : transcript.substr(at, to + 3 - at);
+}
+std::string CopiedText(std::string file) {
+  if (file.empty() || file.back() != '\x1A') return "<no Ctrl-Z at the end>";
+  file.pop_back();
+  std::string text;
+  for (size_t i = 0; i < file.size(); ++i)
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) text += file[i];
+  return host::Cp932ToUtf8(text);
+}
+
+// A copy many times the size of its buffer, and over the share started towards the disk at a
+// time, holds exactly what the console showed, in a replacing copy and in one appended in
+// place. Most of the text is double-byte characters, so the buffer's edges fall inside some.
+TEST(Redirection, ALongCopyHoldsExactlyWhatTheConsoleShowed) {
+  ScratchDir dir;
+  dir.Write("appended.txt", "kept\x1A");
+  EngineDriver driver(EngineDriver::Options{});
+  ASSERT_TRUE(driver.Start());
+  // 7,000 rounds (numbers are hexadecimal) of about 190 bytes, 1.3 MB, most of them
+  // double-byte characters.
+  const std::string body = "PF '&d\t漢字テスト見本なし漢字テスト見本なし漢字テスト見本なし漢字テスト見本なし\t&x', I, I";
+  for (const char* open : {"> replaced.txt", ">> appended.txt"}) {
+    SCOPED_TRACE(open);
+    for (const std::string& line : {std::string(open), std::string(". I=0"), std::string("WHILE{ I<1B58"), body, std::string(". I=I+1"), std::string("}")})
+      ASSERT_TRUE(driver.TypeLine(line)) << line;
+    ASSERT_TRUE(driver.TypeLine(">"));
+  }
+  ASSERT_TRUE(driver.Quit());
+  const std::string transcript = driver.TranscriptUtf8();
+  const std::string replaced = ShownUntilClose(transcript, "\n>. I=0\n");
+  ASSERT_NE(replaced.find("\n6999\t漢字テスト見本なし"), std::string::npos) << replaced.substr(0, 2000);
+  EXPECT_GT(replaced.size(), 1200000u);
+  const std::string copied = CopiedText(dir.Read("replaced.txt"));
+  const size_t start = copied.find("\n>. I=0\n");
+  ASSERT_NE(start, std::string::npos) << copied.substr(0, 2000);
+  EXPECT_TRUE(copied.substr(start) == replaced) << "the copy differs from the console at byte "
+      << std::mismatch(replaced.begin(), replaced.end(), copied.begin() + static_cast<long>(start), copied.end()).first - replaced.begin();
+  const std::string appended = CopiedText(dir.Read("appended.txt"));
+  ASSERT_EQ(appended.rfind("kept", 0), 0u) << appended.substr(0, 200);
+  const size_t appendedStart = appended.find("\n>. I=0\n");
+  ASSERT_NE(appendedStart, std::string::npos) << appended.substr(0, 2000);
+  EXPECT_TRUE(appended.substr(appendedStart) == replaced) << "the appended copy differs from the console";
+}
+
 // A copy that cannot be written whole (here the file size limit, as a full disk would) says so
 // and leaves the old file as it was; so does a copy into a read-only file or a folder.
 TEST(Redirection, AFailedCopyKeepsTheOldFile) {
@@ -89,6 +142,42 @@ TEST(Redirection, AFailedCopyKeepsTheOldFile) {
   for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
   for (const char* own : {"VXODEBUG.DAT", "Memo.OV"}) names.erase(own);  // the engine's own files
   EXPECT_EQ(names, (std::set<std::string>{"keep.txt", "locked.txt", "folder"}));  // no temporary file
+}
+
+// A long copy that the disk stops taking part way says so in the command that ran into it,
+// which ends there; the old file stays whole and the output after it goes to the console only.
+TEST(Redirection, AWriteThatFailsPartWayEndsTheCommandThatRanIntoIt) {
+  ScratchDir dir;
+  dir.Write("keep.txt", "old contents");
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  EngineDriver driver(EngineDriver::Options{});
+  ASSERT_TRUE(driver.Start());
+  ASSERT_TRUE(driver.TypeLine("> keep.txt"));
+  struct rlimit small = saved;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  // 4,000 rounds (numbers are hexadecimal) of about 130 bytes.
+  for (const char* line : {". I=0", "WHILE{ I<FA0", "PF 'line &d of a listing that the disk will not hold whole', I", ". I=I+1", "}",
+                           "PF 'after'"})
+    ASSERT_TRUE(driver.TypeLine(line)) << line;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_TRUE(driver.TypeLine(">"));
+  ASSERT_TRUE(driver.Quit());
+  const std::string out = driver.TranscriptUtf8();
+  const std::string full = "ディスクがいっぱいです";
+  const size_t at = out.find(full);
+  ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  EXPECT_EQ(out.find(full, at + 1), std::string::npos);
+  EXPECT_NE(out.rfind("\nline 100 of a listing", at), std::string::npos);
+  EXPECT_EQ(out.find("\nline 3999 of a listing"), std::string::npos);  // the command ended there
+  EXPECT_NE(out.find("\nafter\n", at), std::string::npos);
+  EXPECT_EQ(dir.Read("keep.txt"), "old contents");
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.insert(e.path().filename().string());
+  for (const char* own : {"VXODEBUG.DAT", "Memo.OV"}) names.erase(own);
+  EXPECT_EQ(names, (std::set<std::string>{"keep.txt"}));  // no temporary file
 }
 
 TEST(Redirection, AFullDiskEndsTheCopyWithItsMessage) {
