@@ -249,16 +249,12 @@ void LoadProjectSection(int argument) {
   }
 }
 
-bool SaveProjectSection(int n, bool quiet) {
-  CloseAllInspectWindows();
-  auto fail = [quiet] {
-    if (!quiet) FileBox("Can't Write %s");
-    return false;
-  };
-  std::string text;
-  if (host::IsReadOnlyFile(kProjectFileName)) return fail();
-  // A new project starts from nothing; the first section saved makes the file.
-  if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
+namespace {
+
+// The project text with section n written from the program's present state, as a save of that
+// section leaves the file: text is the file's contents, the result ends with one end-of-file
+// byte.
+std::string WithSection(std::string text, int n) {
   while (!text.empty() && text.back() == 26) text.pop_back();
   SectionBounds b;
   size_t before, after;
@@ -308,10 +304,29 @@ bool SaveProjectSection(int n, bool quiet) {
   out += content;
   out += text.substr(after);
   out += '\x1a';
-  if (!host::WriteFileReplacing(kProjectFileName, out)) return fail();
+  return out;
+}
+
+}  // namespace
+
+bool SaveProjectSections(std::initializer_list<int> sections, bool quiet) {
+  if (sections.size() == 0) return true;
+  CloseAllInspectWindows();
+  auto fail = [quiet] {
+    if (!quiet) FileBox("Can't Write %s");
+    return false;
+  };
+  std::string text;
+  if (host::IsReadOnlyFile(kProjectFileName)) return fail();
+  // A new project starts from nothing; the save makes the file.
+  if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
+  for (int n : sections) text = WithSection(std::move(text), n);
+  if (!host::WriteFileReplacing(kProjectFileName, text)) return fail();
   Front.NewProjectFile = false;
   return true;
 }
+
+bool SaveProjectSection(int n, bool quiet) { return SaveProjectSections({n}, quiet); }
 
 void TellAboutNewProjectFile() {
   if (!Front.NewProjectFile) return;
@@ -330,10 +345,9 @@ void SaveDesktopLayout(ui::TWindow& frame) {
     r.right = w.right;
     r.bottom = w.bottom;
   }
-  // Each section is tried; the first that fails tells the user, once for the whole save.
-  bool told = false;
-  for (int n : {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd})
-    if (!SaveProjectSection(n, told)) told = true;
+  // One write for every section: a save that fails tells the user once and leaves the old file
+  // as it was.
+  SaveProjectSections({kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd});
   ShutdownTarget();
 }
 

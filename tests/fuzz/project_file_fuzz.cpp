@@ -1,6 +1,6 @@
 // The project file VXODEBUG.OPJ: read at start-up (layouts, settings, then the connect to the
 // simulated board), each section read on its own and re-applied, then every section written
-// back as at close.
+// back as at close, and a user layout after them, in one save.
 #include <string>
 
 #include "engine/engine_words.h"
@@ -27,11 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (engine::Shared.SharedText[0]) fuzz::NoteReached();
   for (int n : {frontend::kSectionUsr1, frontend::kSectionUsr2, frontend::kSectionUsr3})
     frontend::LoadProjectSection(n | frontend::kReapplyFlag);
-  bool told = false;
-  for (int n : {frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt, frontend::kSectionDir,
-                frontend::kSectionPrj, frontend::kSectionEnd})
-    if (!frontend::SaveProjectSection(n, told)) told = true;
-  frontend::SaveProjectSection(frontend::kSectionUsr2);
+  frontend::SaveProjectSections({frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt,
+                                 frontend::kSectionDir, frontend::kSectionPrj, frontend::kSectionEnd,
+                                 frontend::kSectionUsr2});
   fuzz::ClearWorkFolder();
   return 0;
 }
