@@ -13,9 +13,10 @@ namespace fuzz {
 const std::string& EnterWorkFolder();
 // Writes data to name inside the working folder (entering it) and returns the path.
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);
-// After each input: removes every file of the working folder and goes back to the folder
+// After each input: removes every file of the working folder but keep (a file the product
+// writes afresh for every input, whatever the input; null: none) and goes back to the folder
 // the process started in.
-void ClearWorkFolder();
+void ClearWorkFolder(const char* keep = nullptr);
 
 // Answers message boxes of both the engine and the window layer with their default button,
 // and switches off file syncs: the harnesses run with no window system and no disk waits.

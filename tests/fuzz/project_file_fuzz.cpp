@@ -5,6 +5,7 @@
 
 #include "engine/engine_words.h"
 #include "frontend/project_file.h"
+#include "target/link_log.h"
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/messages.h"
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frontend::SaveProjectSections({frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt,
                                  frontend::kSectionDir, frontend::kSectionPrj, frontend::kSectionEnd,
                                  frontend::kSectionUsr2});
-  fuzz::ClearWorkFolder();
+  // The connect's link log is written anew at every start-up: kept, it is found by its name
+  // at once instead of by a look through the folder.
+  fuzz::ClearWorkFolder(kLinkLogFileName);
   return 0;
 }
