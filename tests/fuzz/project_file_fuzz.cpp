@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frontend::SaveProjectSections({frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt,
                                  frontend::kSectionDir, frontend::kSectionPrj, frontend::kSectionEnd,
                                  frontend::kSectionUsr2});
-  // The connect's link log is written anew at every start-up: kept, it is found by its name
-  // at once instead of by a look through the folder.
-  fuzz::ClearWorkFolder(kLinkLogFileName);
+  // The project file is written for every input, and the connect's link log anew at every
+  // start-up: kept, the log is found by its name at once instead of by a look through the folder.
+  fuzz::ClearWorkFolder({frontend::kProjectFileName, kLinkLogFileName});
   return 0;
 }
