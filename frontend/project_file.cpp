@@ -249,16 +249,13 @@ void LoadProjectSection(int argument) {
   }
 }
 
-bool SaveProjectSection(int n, bool quiet) {
-  CloseAllInspectWindows();
-  auto fail = [quiet] {
-    if (!quiet) FileBox("Can't Write %s");
-    return false;
-  };
-  std::string text;
-  if (host::IsReadOnlyFile(kProjectFileName)) return fail();
-  // A new project starts from nothing; the first section saved makes the file.
-  if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
+namespace {
+
+// Writes section n into the project text from the program's present state, as a save of that
+// section leaves the file: text is the file's contents and ends with one end-of-file byte after.
+// The text is changed in place, the section built in one buffer: a save of every section makes
+// no copy of the file per section.
+void PutSection(std::string& text, int n) {
   while (!text.empty() && text.back() == 26) text.pop_back();
   SectionBounds b;
   size_t before, after;
@@ -280,38 +277,59 @@ bool SaveProjectSection(int n, bool quiet) {
     }
     before = after = end;
   }
-  std::string content;
+  // %SYS starts the file: whatever stood in front of it goes.
+  if (n == kSectionSys) before = 0;
+  std::string section = kKeys[n];
+  section += "\r\n";
   switch (n) {
     case kSectionSys:
     case kSectionUsr1:
     case kSectionUsr2:
     case kSectionUsr3:
-      for (int r = 0; r < kLayoutRecordCount; ++r) content += FormatLayoutLine(r);
+      section.reserve(kLayoutRecordCount * 160);
+      for (int r = 0; r < kLayoutRecordCount; ++r) section += FormatLayoutLine(r);
       if (n == kSectionSys) StoreBarSettings();
       if (n == kSectionSys)
-        content += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
+        section += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
                                       engine::Eng.Radix == 10);
       break;
     case kSectionBrk:
-      if (const char* brk = target::StoreBreakPointText(nullptr)) content = brk;
+      if (const char* brk = target::StoreBreakPointText(nullptr)) section += brk;
       break;
-    case kSectionOpt: content = Front.SavedOptText; break;
+    case kSectionOpt: section += Front.SavedOptText; break;
     case kSectionDir:
-      if (Front.ProjectDirectory[0]) content = std::string(Front.ProjectDirectory) + "\r\n";
+      if (Front.ProjectDirectory[0]) {
+        section += Front.ProjectDirectory;
+        section += "\r\n";
+      }
       break;
-    case kSectionPrj: content = Front.SavedPrjBlock; break;
+    case kSectionPrj: section += Front.SavedPrjBlock; break;
     default: break;
   }
-  std::string out = n == kSectionSys ? std::string() : text.substr(0, before);
-  out += kKeys[n];
-  out += "\r\n";
-  out += content;
-  out += text.substr(after);
-  out += '\x1a';
-  if (!host::WriteFileReplacing(kProjectFileName, out)) return fail();
+  text.replace(before, after - before, section);
+  text += '\x1a';
+}
+
+}  // namespace
+
+bool SaveProjectSections(std::initializer_list<int> sections, bool quiet) {
+  if (sections.size() == 0) return true;
+  CloseAllInspectWindows();
+  auto fail = [quiet] {
+    if (!quiet) FileBox("Can't Write %s");
+    return false;
+  };
+  std::string text;
+  if (host::IsReadOnlyFile(kProjectFileName)) return fail();
+  // A new project starts from nothing; the save makes the file.
+  if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
+  for (int n : sections) PutSection(text, n);
+  if (!host::WriteFileReplacing(kProjectFileName, text)) return fail();
   Front.NewProjectFile = false;
   return true;
 }
+
+bool SaveProjectSection(int n, bool quiet) { return SaveProjectSections({n}, quiet); }
 
 void TellAboutNewProjectFile() {
   if (!Front.NewProjectFile) return;
@@ -330,10 +348,9 @@ void SaveDesktopLayout(ui::TWindow& frame) {
     r.right = w.right;
     r.bottom = w.bottom;
   }
-  // Each section is tried; the first that fails tells the user, once for the whole save.
-  bool told = false;
-  for (int n : {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd})
-    if (!SaveProjectSection(n, told)) told = true;
+  // One write for every section: a save that fails tells the user once and leaves the old file
+  // as it was.
+  SaveProjectSections({kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd});
   ShutdownTarget();
 }
 

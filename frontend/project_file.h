@@ -3,6 +3,7 @@
 // layouts and bar settings, the saved breakpoints, the project directory and the project block;
 // read at start-up and written back at close.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "host/hook.h"
@@ -44,6 +45,10 @@ void LoadProjectSection(int argument);
 // Rewrites one section in place; false (after the "Can't Write" box, unless quiet) when it could
 // not.
 bool SaveProjectSection(int n, bool quiet = false);
+// Rewrites the sections in the order given, as that many single saves would, through one
+// replacing write: all of them reach the file, or none does and the old file stays whole
+// (false, after one "Can't Write" box unless quiet).
+bool SaveProjectSections(std::initializer_list<int> sections, bool quiet = false);
 // The close-time save: the frame's rectangle, then %SYS, %BRK, %OPT, %DIR, %PRJ and %END, then
 // the target connection is closed.
 void SaveDesktopLayout(ui::TWindow& frame);

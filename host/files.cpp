@@ -37,9 +37,16 @@ intptr_t OpenFile(std::string_view name, OpenMode mode) {
     case OpenMode::ReadWrite: flags = O_RDWR; break;
     default: return -1;
   }
-  std::string path = ResolvePath(name);
-  if (path.empty()) return -1;
+  // The name as spelt first: only a name that does not open goes through the look for another
+  // letter case.
+  std::string path;
+  if (!SystemSpelling(name, path) || path.empty()) return -1;
   int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    path = ResolvePath(name);
+    if (path.empty()) return -1;
+    fd = open(path.c_str(), flags | O_CLOEXEC);
+  }
   if (fd < 0) return -1;
   // A folder opens for reading but is no file: it counts as missing.
   struct stat st;

@@ -53,33 +53,88 @@ void NoteLineStart() {
   }
 }
 
-// Reads one line, tabs expanded, into out (kSourceLineMax bytes; null to skip it). True when
-// the line was the file's last.
-bool ReadLine(char* out, uint32_t& length) {
-  uint32_t width = engine::Eng.TabWidth ? engine::Eng.TabWidth : 1;
-  length = 0;
-  for (;;) {
-    int c = ReadSourceChar();
-    if (c == kEndOfFileByte) return true;
-    if (c == '\n') return false;
-    if (c == '\r') {
-      do c = ReadSourceChar();
-      while (c != '\n' && c != kEndOfFileByte);
-      return c == kEndOfFileByte;
-    }
-    if (c == '\t') {
-      uint32_t stop = (length / width + 1) * width;
-      while (length < stop && length < kSourceLineMax) {
-        if (out) out[length] = ' ';
-        ++length;
-      }
-      continue;
-    }
-    if (length < kSourceLineMax) {
-      if (out) out[length] = static_cast<char>(c);
-      ++length;
-    }
+// Copies count bytes of a line to out (null: only counted) at length, as far as the line's
+// limit allows.
+void AppendLineBytes(char* out, uint32_t& length, const uint8_t* bytes, size_t count) {
+  const size_t room = kSourceLineMax - length;
+  if (count > room) count = room;
+  if (out) std::memcpy(out + length, bytes, count);
+  length += static_cast<uint32_t>(count);
+}
+
+// A tab: blanks up to the next stop, as far as the line's limit allows.
+void AppendTab(char* out, uint32_t& length, uint32_t width) {
+  const uint32_t stop = std::min((length / width + 1) * width, kSourceLineMax);
+  if (stop <= length) return;
+  if (out) std::memset(out + length, ' ', stop - length);
+  length = stop;
+}
+
+// Ends the reader at the end of the file or at its end-of-file byte.
+void EndReader() {
+  SourceFiles.ReaderEnd = 1;
+  CloseSourceFiles();
+}
+
+// True when the buffer holds unread bytes, refilled from the file when it was used up.
+bool ReaderHasBytes() {
+  SourceFileWords& s = SourceFiles;
+  if (s.ReaderEnd) return false;
+  if (s.ReaderPos < s.ReaderFill) return true;
+  s.ReaderBase += static_cast<long>(s.ReaderFill);
+  s.ReaderPos = s.ReaderFill = 0;
+  long got = s.ReaderFile > 0 ? engine::SysReadFile(s.ReaderFile, s.ReaderBuffer, kSourceBufferBytes) : 0;
+  if (got <= 0) {
+    EndReader();
+    return false;
   }
+  s.ReaderFill = static_cast<uint32_t>(got);
+  return true;
+}
+
+// Reads one line, tabs expanded, into out (kSourceLineMax bytes; null to skip it). True when
+// the line was the file's last. A carriage return drops the rest of its line. The buffer is
+// taken a stretch at a time: the bytes up to the line end (or the buffer's end), split at the
+// few bytes that need more than a copy.
+bool ReadLine(char* out, uint32_t& length) {
+  SourceFileWords& s = SourceFiles;
+  const uint32_t width = engine::Eng.TabWidth ? engine::Eng.TabWidth : 1;
+  length = 0;
+  bool dropping = false;  // after a carriage return
+  while (ReaderHasBytes()) {
+    const uint8_t* begin = s.ReaderBuffer + s.ReaderPos;
+    const uint8_t* end = s.ReaderBuffer + s.ReaderFill;
+    const auto* newline = static_cast<const uint8_t*>(std::memchr(begin, '\n', end - begin));
+    const uint8_t* lineEnd = newline ? newline : end;
+    const auto* endByte = static_cast<const uint8_t*>(std::memchr(begin, kEndOfFileByte, lineEnd - begin));
+    const uint8_t* stop = endByte ? endByte : lineEnd;
+    for (const uint8_t* p = begin; p < stop && !dropping;) {
+      const auto* cr = static_cast<const uint8_t*>(std::memchr(p, '\r', stop - p));
+      const uint8_t* textEnd = cr ? cr : stop;
+      while (p < textEnd) {
+        const auto* tab = static_cast<const uint8_t*>(std::memchr(p, '\t', textEnd - p));
+        const uint8_t* runEnd = tab ? tab : textEnd;
+        AppendLineBytes(out, length, p, static_cast<size_t>(runEnd - p));
+        p = runEnd;
+        if (tab) {
+          AppendTab(out, length, width);
+          ++p;
+        }
+      }
+      dropping = cr != nullptr;
+    }
+    if (endByte) {
+      s.ReaderPos = static_cast<uint32_t>(endByte + 1 - s.ReaderBuffer);
+      EndReader();
+      return true;
+    }
+    if (newline) {
+      s.ReaderPos = static_cast<uint32_t>(newline + 1 - s.ReaderBuffer);
+      return false;
+    }
+    s.ReaderPos = s.ReaderFill;
+  }
+  return true;
 }
 
 // Moves the reader to the start of line n; false when the file ends first.
@@ -171,23 +226,9 @@ void ResetSourceReader() {
 
 int ReadSourceChar() {
   SourceFileWords& s = SourceFiles;
-  if (s.ReaderEnd) return kEndOfFileByte;
-  if (s.ReaderPos >= s.ReaderFill) {
-    s.ReaderBase += static_cast<long>(s.ReaderFill);
-    s.ReaderPos = s.ReaderFill = 0;
-    long got = s.ReaderFile > 0 ? engine::SysReadFile(s.ReaderFile, s.ReaderBuffer, kSourceBufferBytes) : 0;
-    if (got <= 0) {
-      s.ReaderEnd = 1;
-      CloseSourceFiles();
-      return kEndOfFileByte;
-    }
-    s.ReaderFill = static_cast<uint32_t>(got);
-  }
+  if (!ReaderHasBytes()) return kEndOfFileByte;
   uint8_t c = s.ReaderBuffer[s.ReaderPos++];
-  if (c == kEndOfFileByte) {
-    s.ReaderEnd = 1;
-    CloseSourceFiles();
-  }
+  if (c == kEndOfFileByte) EndReader();
   return c;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -202,6 +204,71 @@ TEST_F(ProjectDir, SavingASectionKeepsTheOthersInPlace) {
   EXPECT_NE(text.find("%OPT\r\n-X5\r\n%DIR\r\n/work\r\n%PRJ\r\nblock\r\n%END\r\n"), std::string::npos);
   EXPECT_EQ(text.back(), '\x1a');
   EXPECT_NE(text[text.size() - 2], '\x1a');
+}
+
+// A save of several sections leaves the bytes their single saves, one after the other, leave.
+TEST_F(ProjectDir, OneSaveOfManySectionsWritesWhatSingleSavesWrite) {
+  const char* starts[] = {
+      nullptr,  // no file yet: a new project
+      "",
+      "%OPT\r\n-X",  // no %END, no final line end
+      "%SYS\r\nold\r\n%USR1\r\nu\r\n%BRK\r\nBP 100\r\n%OPT\r\n-X5\r\n%DIR\r\n/w\r\n%PRJ\r\np\r\n%TRC\r\nt\r\n"
+      "%END\r\n\x1a\x1a",
+      "junk\r\n%PRJ\r\nfirst\r\n%SYS\r\n%END\r\n",  // out of order
+  };
+  for (const char* start : starts) {
+    SCOPED_TRACE(start ? start : "(none)");
+    auto prepare = [start] {
+      fs::remove(kProjectFileName);
+      if (start) Write(start);
+      ResetFrontState();
+      Front.NewProjectFile = start == nullptr;
+      Front.SavedOptText = "-X7\r\n";
+      Front.SavedPrjBlock = "block\r\n";
+      std::snprintf(Front.ProjectDirectory, sizeof Front.ProjectDirectory, "/work");
+    };
+    prepare();
+    for (int n : {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd, kSectionUsr2})
+      ASSERT_TRUE(SaveProjectSection(n));
+    const std::string single = Read();
+    prepare();
+    ASSERT_TRUE(SaveProjectSections(
+        {kSectionSys, kSectionBrk, kSectionOpt, kSectionDir, kSectionPrj, kSectionEnd, kSectionUsr2}));
+    EXPECT_EQ(Read(), single);
+    EXPECT_FALSE(Front.NewProjectFile);
+  }
+}
+
+// A save whose write fails part of the way (here the file size limit stops it) keeps the old
+// file as it was, not the sections written before the failure.
+TEST_F(ProjectDir, ASaveThatCannotBeWrittenWholeLeavesTheOldFile) {
+  const std::string before = "%SYS\r\n" + std::string(4000, 'L') + "\r\n%OPT\r\n-X5\r\n%PRJ\r\nold\r\n%END\r\n\x1a";
+  Write(before);
+  LoadProjectSection(kSectionOpt);
+  Front.SavedPrjBlock = std::string(8000, 'P') + "\r\n";  // more than the limit allows
+  struct Limit {
+    rlimit old{};
+    void (*oldSignal)(int) = nullptr;
+    Limit(rlim_t bytes) {
+      getrlimit(RLIMIT_FSIZE, &old);
+      oldSignal = signal(SIGXFSZ, SIG_IGN);
+      rlimit small = old;
+      small.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~Limit() {
+      setrlimit(RLIMIT_FSIZE, &old);
+      signal(SIGXFSZ, oldSignal);
+    }
+  };
+  {
+    Limit limit(before.size());
+    EXPECT_FALSE(SaveProjectSections({kSectionSys, kSectionOpt, kSectionPrj, kSectionEnd}, true));
+  }
+  EXPECT_EQ(Read(), before);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);  // no temporary file left
 }
 
 TEST_F(ProjectDir, AMissingSectionGoesInFrontOfTheEnd) {

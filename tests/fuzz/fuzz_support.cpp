@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +74,7 @@ std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size) {
   return path;
 }
 
-void ClearWorkFolder() {
+void ClearWorkFolder(std::initializer_list<const char*> keep) {
   if (WorkFolder.path.empty()) return;
   // The folder's entries read into a buffer kept for the process, rather than opendir's
   // allocation at every input.
@@ -86,7 +87,9 @@ void ClearWorkFolder() {
         const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
         at += entry->d_reclen;
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." ||
+            std::any_of(keep.begin(), keep.end(), [&](const char* kept) { return name == kept; }))
+          continue;
         // A folder a reader made (rare) goes the long way.
         if (unlinkat(fd, entry->d_name, 0) != 0) {
           std::error_code ignored;

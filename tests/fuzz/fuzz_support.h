@@ -4,6 +4,7 @@
 // library (fuzz_peer.cpp) so that readers needing the target never wait for a board.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace fuzz {
@@ -13,9 +14,10 @@ namespace fuzz {
 const std::string& EnterWorkFolder();
 // Writes data to name inside the working folder (entering it) and returns the path.
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);
-// After each input: removes every file of the working folder and goes back to the folder
-// the process started in.
-void ClearWorkFolder();
+// After each input: removes every file of the working folder but those named in keep (files
+// written afresh for every input, whatever the input) and goes back to the folder the process
+// started in.
+void ClearWorkFolder(std::initializer_list<const char*> keep = {});
 
 // Answers message boxes of both the engine and the window layer with their default button,
 // and switches off file syncs: the harnesses run with no window system and no disk waits.

@@ -1,10 +1,11 @@
 // The project file VXODEBUG.OPJ: read at start-up (layouts, settings, then the connect to the
 // simulated board), each section read on its own and re-applied, then every section written
-// back as at close.
+// back as at close, and a user layout after them, in one save.
 #include <string>
 
 #include "engine/engine_words.h"
 #include "frontend/project_file.h"
+#include "target/link_log.h"
 #include "tests/fuzz/board_session.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/messages.h"
@@ -27,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (engine::Shared.SharedText[0]) fuzz::NoteReached();
   for (int n : {frontend::kSectionUsr1, frontend::kSectionUsr2, frontend::kSectionUsr3})
     frontend::LoadProjectSection(n | frontend::kReapplyFlag);
-  bool told = false;
-  for (int n : {frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt, frontend::kSectionDir,
-                frontend::kSectionPrj, frontend::kSectionEnd})
-    if (!frontend::SaveProjectSection(n, told)) told = true;
-  frontend::SaveProjectSection(frontend::kSectionUsr2);
-  fuzz::ClearWorkFolder();
+  frontend::SaveProjectSections({frontend::kSectionSys, frontend::kSectionBrk, frontend::kSectionOpt,
+                                 frontend::kSectionDir, frontend::kSectionPrj, frontend::kSectionEnd,
+                                 frontend::kSectionUsr2});
+  // The project file is written for every input, and the connect's link log anew at every
+  // start-up: kept, the log is found by its name at once instead of by a look through the folder.
+  fuzz::ClearWorkFolder({frontend::kProjectFileName, kLinkLogFileName});
   return 0;
 }

@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   program::ClearSourceFiles();
-  fuzz::ClearWorkFolder();
+  fuzz::ClearWorkFolder({kFileName});  // written again for the next input
   return 0;
 }

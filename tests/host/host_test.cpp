@@ -55,6 +55,11 @@ TEST_F(TempDir, NamesResolveWithBackslashesDriveLettersAndAnyCase) {
   }
   EXPECT_TRUE(host::FileExists("SRC\\MAIN.C"));
   EXPECT_FALSE(host::FileExists("SRC\\other.c"));
+  // Opened as spelt, and in another case through the look for it.
+  for (const char* name : {"Src/Main.C", "SRC\\main.c", "C:src/MAIN.C"}) {
+    std::string contents;
+    EXPECT_TRUE(host::ReadWholeFile(name, contents) && contents == "x") << name;
+  }
   EXPECT_EQ(host::DirectoryOf("a\\b/c.txt"), "a\\b/");
 }
 

@@ -243,6 +243,43 @@ TEST_F(SourceFilesTest, LineTextTabsLineEndsAndLimits) {
   EXPECT_EQ(Line(file, 0), "ab c");
 }
 
+// The reader takes its buffer a stretch at a time: a line whose special bytes fall on either
+// side of a buffer's end reads as any other.
+TEST_F(SourceFilesTest, LinesAcrossTheBufferEnd) {
+  struct Case {
+    const char* before;  // the bytes of line 1 that end the first buffer
+    const char* after;   // the bytes that start the next
+    const char* line1;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"ab", "cd\nnext\n", "abcd", "next"},
+      {"ab\n", "next\n", "ab", "next"},
+      {"ab\r", "\nnext\n", "ab", "next"},
+      {"ab\r", "dropped\tx\nnext\n", "ab", "next"},
+      {"ab\rdro", "pped\nnext\n", "ab", "next"},
+      {"a\t", "b\nnext\n", "a   b", "next"},
+      {"ab", "\tc\nnext\n", "ab  c", "next"},
+      {"ab", "\x1A\nnext\n", "ab", "<end>"},
+      {"ab\r", "\x1A\nnext\n", "ab", "<end>"},
+  };
+  engine::Eng.TabWidth = 4;
+  for (const Case& c : cases) {
+    const std::string before = c.before;
+    // Line 0 fills the buffer up to where line 1's bytes start.
+    const std::string contents = std::string(kSourceBufferBytes - 1 - before.size(), 'f') + "\n" + before + c.after;
+    ClearSourceFiles();
+    const std::string file = Write("b.c", contents);
+    EXPECT_EQ(Line(file, 1), c.line1) << c.before << "|" << c.after;
+    EXPECT_EQ(Line(file, 2), c.line2) << c.before << "|" << c.after;
+  }
+  // A line longer than the limit, across two buffer ends.
+  const std::string file = Write("long.c", "x\n" + std::string(3 * kSourceBufferBytes, 'L') + "\ttail\nnext");
+  ClearSourceFiles();
+  EXPECT_EQ(Line(file, 1), std::string(kSourceLineMax, 'L'));
+  EXPECT_EQ(Line(file, 2), "next");
+}
+
 TEST_F(SourceFilesTest, EndOfFileByteEndsTheFile) {
   std::string file = Write("z.c", "one\ntwo\x1Athree\n");
   EXPECT_EQ(Line(file, 1), "two");
