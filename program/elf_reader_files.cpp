@@ -8,6 +8,7 @@
 #include "host/files.h"
 #include "program/elf_reader.h"
 #include "program/load_command.h"
+#include "program/section_pretouch.h"
 
 namespace program {
 
@@ -67,6 +68,7 @@ int LoaderOpen(const char* name) {
 bool LoaderFileShrank() { return FileMapping().Damaged(); }
 
 void LoaderClose() {
+  StopPretouch();
   FileMapping().Unmap();
   if (LoaderFile.Handles[0] >= 0) engine::SysCloseFile(LoaderFile.Handles[0]);
   for (intptr_t& h : LoaderFile.Handles) h = -1;
@@ -133,6 +135,7 @@ bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out) {
   if (mapping.Mapped() && range.offset + uint64_t{range.size} <= mapping.size()) {
     if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return false;
     out.View(mapping.data() + range.offset, range.size);
+    PretouchSection(mapping.data() + range.offset, range.size);
     if (handle == kHandleDebug || handle == kHandleContents) CountProgress(range.size);
     return true;
   }
