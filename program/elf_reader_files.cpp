@@ -22,10 +22,15 @@ struct LoadBufferWords {
 };
 LoadBufferWords LoadBufferState;
 
-// The open file mapped whole, for sections taken without copying them.
+// The open file mapped whole, for sections taken without copying them. Should the process end
+// during a load, the helper that reads the sections ahead stops before the mapping goes.
+struct LoaderMapping {
+  host::FileView view;
+  ~LoaderMapping() { StopPretouch(); }
+};
 host::FileView& FileMapping() {
-  static host::FileView view;
-  return view;
+  static LoaderMapping mapping;
+  return mapping.view;
 }
 
 void CountProgress(uint64_t n) {
