@@ -1,5 +1,5 @@
 #pragma once
-// Clearing the store area's memory on a helper thread while a program file is read: the kernel
+// Clearing the store area's memory on helper threads while a program file is read: the kernel
 // maps and clears each pair of area blocks there, a little ahead of the reader, so that the
 // reader opens blocks whose memory is ready instead of waiting for it.
 #include <cstddef>
@@ -9,7 +9,7 @@ namespace program {
 
 // A pair of area blocks, the unit the area's memory is asked for in.
 constexpr size_t kAreaPairBytes = 2 * size_t{0x100000};
-// How many pairs the helper may clear beyond the one the reader opened last: what a reader
+// How many pairs the helpers may clear beyond the one the reader opened last: what a reader
 // that stops early leaves cleared and unused, at most.
 constexpr uint32_t kPrefillAheadPairs = 4;
 
@@ -17,13 +17,14 @@ constexpr uint32_t kPrefillAheadPairs = 4;
 // could not (no memory, or a kernel that cannot populate in advance).
 bool PopulateAreaPair(uint8_t* start, uint32_t pair);
 
-// Starts the helper on the pairs from first up to (not including) last; it clears the first
-// kPrefillAheadPairs at once. Nothing starts when first >= last or one already runs.
+// Starts the helpers on the pairs from first up to (not including) last; they clear the first
+// kPrefillAheadPairs at once. Nothing starts when first >= last or helpers already run.
 void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last);
-// The reader opened the pair: the helper may go kPrefillAheadPairs beyond it. True when the
+// The reader opened the pair: the helpers may go kPrefillAheadPairs beyond it. True when a
 // helper has cleared that pair already.
 bool OpenPrefilledPair(uint32_t pair);
-// Stops the helper and waits for it. Returns the end of the pairs it cleared (0 when none ran).
+// Stops the helpers and waits for them. Returns the end of the pairs they took, cleared whole or
+// in part (0 when none ran).
 uint32_t StopAreaPrefill();
 
 }  // namespace program

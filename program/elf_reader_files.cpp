@@ -10,6 +10,7 @@
 #include "host/files.h"
 #include "program/elf_reader.h"
 #include "program/load_command.h"
+#include "program/section_pretouch.h"
 
 namespace program {
 
@@ -23,10 +24,15 @@ struct LoadBufferWords {
 };
 LoadBufferWords LoadBufferState;
 
-// The open file mapped whole, for sections taken without copying them.
+// The open file mapped whole, for sections taken without copying them. Should the process end
+// during a load, the helper that reads the sections ahead stops before the mapping goes.
+struct LoaderMapping {
+  host::FileView view;
+  ~LoaderMapping() { StopPretouch(); }
+};
 host::FileView& FileMapping() {
-  static host::FileView view;
-  return view;
+  static LoaderMapping mapping;
+  return mapping.view;
 }
 
 // A small open file, read whole when it was opened: the readers' pieces are copied from here
@@ -98,6 +104,7 @@ int LoaderOpen(const char* name) {
 bool LoaderFileShrank() { return FileMapping().Damaged(); }
 
 void LoaderClose() {
+  StopPretouch();
   FileMapping().Unmap();
   // Freed, not kept: a section still viewed after the file closed is then caught.
   SmallFile().held = false;
@@ -179,6 +186,8 @@ bool LoaderReadRange(int handle, const FileRange& range, SectionBytes& out) {
   if (whole != nullptr && range.offset + uint64_t{range.size} <= wholeSize) {
     if (LoaderFile.Cancelled || handle < 0 || handle >= kLoaderHandles || LoaderFile.Handles[handle] < 0) return false;
     out.View(whole + range.offset, range.size);
+    // A copied file is in memory already; a mapped one's pages are read ahead of the readers.
+    if (mapping.Mapped()) PretouchSection(whole + range.offset, range.size);
     if (handle == kHandleDebug || handle == kHandleContents) CountProgress(range.size);
     return true;
   }
