@@ -122,6 +122,9 @@ void EnterWorkFolder() {
 // its inputs by their relative names.
 void TidyWorkFolder() {
   static char entries[8192];
+  // Back in the folder first: an input may have changed the current folder (CD), and the
+  // names below are the folder's own.
+  EnterWorkFolder();
   if (lseek(Work.folder, 0, SEEK_SET) != 0) std::abort();
   long got;
   while ((got = syscall(SYS_getdents64, Work.folder, entries, sizeof entries)) > 0) {
