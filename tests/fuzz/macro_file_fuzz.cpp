@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,10 +123,14 @@ void EnterWorkFolder() {
 // its inputs by their relative names.
 void TidyWorkFolder() {
   static char entries[8192];
-  // Back in the folder first: an input may have changed the current folder (CD), and the
-  // names below are the folder's own.
+  // Back in the folder first: a command that looks through source folders changes the current
+  // folder for a while, and an input stopped meanwhile may leave it changed; the names below
+  // are the folder's own.
   EnterWorkFolder();
   if (lseek(Work.folder, 0, SEEK_SET) != 0) std::abort();
+  // The folders that hold the absent names go and are made again empty once the listing is
+  // over (never while it runs, so that none is listed twice): what an input put inside goes
+  // with them.
   long got;
   while ((got = syscall(SYS_getdents64, Work.folder, entries, sizeof entries)) > 0) {
     for (long at = 0; at < got;) {
@@ -133,22 +138,18 @@ void TidyWorkFolder() {
       at += entry->d_reclen;
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      bool absent = false;
-      for (const char* kept : kAbsentNames) absent = absent || name == kept;
-      if (absent) {
-        // Only an empty folder is kept: what an input put inside goes with it.
-        if (unlinkat(Work.folder, entry->d_name, AT_REMOVEDIR) == 0 && mkdirat(Work.folder, entry->d_name, 0700) == 0)
-          continue;
-      } else if (IsKeptName(name) && entry->d_type == DT_REG) {
+      if (IsKeptName(name) && entry->d_type == DT_REG) {
         if (name == kMacroName || truncate(entry->d_name, 0) == 0) continue;
       }
-      if (unlinkat(Work.folder, entry->d_name, 0) != 0) {
+      const int flags = entry->d_type == DT_DIR ? AT_REMOVEDIR : 0;
+      if (unlinkat(Work.folder, entry->d_name, flags) != 0) {
         std::error_code ignored;
         std::filesystem::remove_all(entry->d_name, ignored);
       }
-      if (absent && mkdirat(Work.folder, entry->d_name, 0700) != 0) std::abort();
     }
   }
+  for (const char* name : kAbsentNames)
+    if (mkdirat(Work.folder, name, 0700) != 0 && errno != EEXIST) std::abort();
   if (fchdir(Work.home) != 0) std::abort();
 }
 
