@@ -46,6 +46,18 @@ void PutCellWord(int column, int row, uint16_t word) {
   cell[1] = static_cast<uint8_t>(word >> 8);
 }
 
+// Blanks the cells of a row from a column up to the column limit: PutCellWord's bounds taken
+// once for the whole run of cells.
+void BlankRowCells(int column, int row) {
+  if (!Scr.Cells || row < 0 || row >= kScreenRowsMax) return;
+  const int end = std::min<int>(Scr.ColumnLimit, kScreenColumns);
+  uint8_t* const cells = Scr.Cells + row * kRowBytes;
+  for (int c = std::max(column, 0); c < end; ++c) {
+    cells[c * 2] = static_cast<uint8_t>(kBlankCell & 0xFF);
+    cells[c * 2 + 1] = static_cast<uint8_t>(kBlankCell >> 8);
+  }
+}
+
 void PutCell(int column, int row, uint8_t byte) {
   PutCellWord(column, row, static_cast<uint16_t>(((Scr.Attribute & 0xFF) << 8) | byte));
 }
@@ -333,7 +345,7 @@ void ConsoleCharOut(uint8_t byte) {
 void ClearToEndOfRow(uint16_t column, uint16_t row) {
   if (Out.CaptureText || column >= Scr.ScreenColumns) return;
   MarkDirtyRect(column, row, Scr.ScreenColumns, static_cast<uint16_t>(row + 1));
-  for (int c = column; c < Scr.ColumnLimit; ++c) PutCellWord(c, row, kBlankCell);
+  BlankRowCells(column, row);
 }
 
 uint16_t CodeViewBottomRow() {
@@ -379,7 +391,7 @@ void ScrollRowsBetween(int direction, uint16_t top, uint16_t bottom) {
     for (int row = end - 1; row > top; --row) std::memmove(rowAt(row), rowAt(row - 1), bytes);
     freed = top;
   }
-  for (int c = 0; c < Scr.ColumnLimit; ++c) PutCellWord(c, freed, kBlankCell);
+  BlankRowCells(0, freed);
 }
 
 int ScrollScreenRows(int direction) {

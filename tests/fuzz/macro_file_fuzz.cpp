@@ -4,6 +4,15 @@
 // engine of its own, started from the words a fresh process holds. Time is a fake clock that
 // every reading moves on by a millisecond: a file that waits or loops is given up on after
 // as many readings, not after real seconds, and costs every run the same.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,15 +31,137 @@ using namespace target;
 namespace {
 
 // The file's first line that holds more than blanks, as the engine echoes it.
-std::string FirstCommandLine(std::string_view text) {
+std::string_view FirstCommandLine(std::string_view text) {
   while (!text.empty()) {
     const size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos) return std::string(line.substr(first));
+    if (first != std::string_view::npos) return line.substr(first);
   }
   return {};
+}
+
+// Every serial port names a path that cannot exist (nothing is made below /dev/null): a
+// command that resets or reaches the board fails to open its port at once, instead of
+// sending bytes out of the machine's own serial port and waiting out the link's time-outs on
+// the real clock, with no board ever to answer.
+void NameNoSerialPorts() {
+  for (int port = 1; port <= 8; ++port) {
+    const std::string variable = "VXO_COM" + std::to_string(port);
+    setenv(variable.c_str(), "/dev/null/no-board", 1);
+  }
+}
+
+// The console's bytes as they arrive, without the attribute escapes (0xFF and the byte after
+// it, 0xFE) and carriage returns, in a buffer kept from input to input.
+struct ConsoleWords {
+  std::string text;
+  bool escape = false;
+};
+ConsoleWords Console;
+
+void TakeConsoleByte(int ch) {
+  if (Console.escape) {
+    Console.escape = false;
+    return;
+  }
+  if (ch == 0xFF) {
+    Console.escape = true;
+    return;
+  }
+  if (ch == 0xFE || ch == '\r') return;
+  if (ch == 8) {
+    if (!Console.text.empty()) Console.text.pop_back();
+    return;
+  }
+  Console.text += static_cast<char>(ch);
+}
+
+// The reader echoes each line it takes as a command: the file's first line after the typed
+// command shows that it read the file.
+bool EchoedFirstLine(std::string_view typed, std::string_view data) {
+  const std::string_view first = FirstCommandLine(data);
+  if (first.empty()) return false;
+  const std::string_view text = Console.text;
+  const size_t at = text.rfind(typed);
+  return at != std::string_view::npos && text.find(first, at + typed.size()) != std::string_view::npos;
+}
+
+// Names the engine looks for at every start and quit, held by folders: the state file and
+// the start-up macro are missing as for a fresh user, found under the name as spelt (no
+// search of the folder for another spelling), and the state the quit saves lands nowhere,
+// so no input's history reaches the next.
+constexpr const char* kAbsentNames[] = {"VXODEBUG.DAT", "init.mcr"};
+// Kept from input to input: the macro file (rewritten for each) and the engine's memo file
+// (emptied), so that no start searches the folder for them or makes them anew.
+constexpr const char kMacroName[] = "IN.MAC";
+constexpr const char kMemoName[] = "Memo.OV";
+
+bool IsKeptName(std::string_view name) { return name == kMacroName || name == kMemoName; }
+
+struct WorkWords {
+  int home = -1;  // the folder the process started in
+  int folder = -1;
+};
+WorkWords Work;
+
+void PrepareWorkFolder() {
+  Work.home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string& path = fuzz::EnterWorkFolder();
+  Work.folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Work.home < 0 || Work.folder < 0) std::abort();
+  for (const char* name : kAbsentNames)
+    if (mkdirat(Work.folder, name, 0700) != 0) std::abort();
+}
+
+void EnterWorkFolder() {
+  if (fchdir(Work.folder) != 0) std::abort();
+}
+
+// After an input: the folder as the next input expects it, and back where the fuzzer reads
+// its inputs by their relative names.
+void TidyWorkFolder() {
+  static char entries[8192];
+  // Back in the folder first: a command that looks through source folders changes the current
+  // folder for a while, and an input stopped meanwhile may leave it changed; the names below
+  // are the folder's own.
+  EnterWorkFolder();
+  if (lseek(Work.folder, 0, SEEK_SET) != 0) std::abort();
+  // The folders that hold the absent names go and are made again empty once the listing is
+  // over (never while it runs, so that none is listed twice): what an input put inside goes
+  // with them.
+  long got;
+  while ((got = syscall(SYS_getdents64, Work.folder, entries, sizeof entries)) > 0) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (IsKeptName(name) && entry->d_type == DT_REG) {
+        if (name == kMacroName || truncate(entry->d_name, 0) == 0) continue;
+      }
+      const int flags = entry->d_type == DT_DIR ? AT_REMOVEDIR : 0;
+      if (unlinkat(Work.folder, entry->d_name, flags) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(entry->d_name, ignored);
+      }
+    }
+  }
+  for (const char* name : kAbsentNames)
+    if (mkdirat(Work.folder, name, 0700) != 0 && errno != EEXIST) std::abort();
+  if (fchdir(Work.home) != 0) std::abort();
+}
+
+void WriteMacroFile(const uint8_t* data, size_t size) {
+  const int fd = open(kMacroName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) std::abort();
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
 }
 
 }  // namespace
@@ -38,6 +169,7 @@ std::string FirstCommandLine(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
+    NameNoSerialPorts();
     engine::InstallEngineHooks();
     InstallTargetHooks();
     program::InstallProgramHooks();
@@ -47,27 +179,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ResetEngineWords();
     host::UseFakeClock();
     host::SetFakeClockStep(1);
+    PrepareWorkFolder();
     ready = true;
   }
-  fuzz::WriteWorkFile("IN.MAC", data, size);
+  EnterWorkFolder();
+  WriteMacroFile(data, size);
+  Console.text.clear();
+  Console.escape = false;
   {
     EngineDriver::Options options;
     options.timeoutMs = 2000;
     // A small screen: the engine clears and redraws it at every start.
     options.consoleRows = 10;
     options.codeRows = 3;
+    options.transcriptSink = TakeConsoleByte;
     EngineDriver driver(options);
     fuzz::QuietHost();
     if (!driver.Start()) __builtin_trap();
-    if (!driver.TypeLine("< IN.MAC")) {
+    constexpr char kTyped[] = "< IN.MAC";
+    if (!driver.TypeLine(kTyped)) {
       for (int i = 0; i < 3 && !driver.RunUntilWaiting(false); ++i) driver.SendKey(27, 0, 0);
     }
-    // The reader echoes each line it takes as a command.
-    const std::string first = FirstCommandLine({reinterpret_cast<const char*>(data), size});
-    if (!first.empty() && driver.TextAfter("< IN.MAC").find(first) != std::string::npos) fuzz::NoteReached();
+    if (EchoedFirstLine(kTyped, {reinterpret_cast<const char*>(data), size})) fuzz::NoteReached();
     if (!driver.QuitSeen() && !driver.Quit()) __builtin_trap();
   }
   fuzz::ResetEngineWords();
-  fuzz::ClearWorkFolder();
+  TidyWorkFolder();
   return 0;
 }
