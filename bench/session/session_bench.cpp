@@ -124,17 +124,27 @@ void Command(const Bench& b) {
   bench::PrintRow("one command through engine-script, us", bench::Figure("%.1f", us), "10.0 (goal)", us / 10.0, "<= 1.00x", us <= 10.0);
 }
 
-// Reassigning one name: 10,000 times against four times 2,500 (linear growth gives 1.0).
+// Reassigning one name 100,000 times: the second 50,000 against the first 50,000 (linear
+// growth gives 1.0). Each round runs the three sessions once; the figure is the median of the
+// rounds' ratios, which the machine's speed from moment to moment moves less than the times.
 void Assign(const Bench& b) {
+  Bench once = b;
+  once.runs = 1;
   auto session = [&](int n) {
-    return b.Median(". I=I+1 x" + std::to_string(n), b.Script(""), ". I=0\n" + Repeat(". I=I+1", n) + "PF '&d',I\n",
-                    [n](const std::string& out) { return out.find("\n" + std::to_string(n) + "\n") != std::string::npos; });
+    return once.Median(". I=I+1 x" + std::to_string(n), b.Script(""), ". I=0\n" + Repeat(". I=I+1", n) + "PF '&d',I\n",
+                       [n](const std::string& out) { return out.find("\n" + std::to_string(n) + "\n") != std::string::npos; });
   };
-  const double base = session(0), quarter = session(2500), full = session(10000);
-  const double ours = full - base, reference = 4 * (quarter - base);
+  std::vector<double> ratios, seconds, firsts;
+  for (int round = 0; round < std::max(b.runs, 9); ++round) {
+    const double base = session(0), half = session(50000), full = session(100000);
+    seconds.push_back(full - half);
+    firsts.push_back(half - base);
+    ratios.push_back((full - half) / (half - base));
+  }
+  const double ratio = ::Median(ratios);
   // Linear growth, with a tenth for noise.
-  bench::PrintRow(". I=I+1 x10,000, s", bench::Figure("%.3f", ours), bench::Figure("%.3f (4 x 2,500)", reference), ours / reference,
-                  "<= 1.10x (linear)", ours / reference <= 1.1);
+  bench::PrintRow(". I=I+1, the second 50,000 of 100,000, s (median ratio of rounds)", bench::Figure("%.3f", ::Median(seconds)),
+                  bench::Figure("%.3f (the first 50,000)", ::Median(firsts)), ratio, "<= 1.10x (linear)", ratio <= 1.1);
 }
 
 // A listing of count instructions from address 0 names the last one's address in its last line.
