@@ -2,10 +2,12 @@
 // records of files found (or known missing) by earlier searches.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/engine_words.h"
 #include "engine/host_services.h"
 #include "host/codepage.h"
+#include "host/files.h"
 #include "program/module_lines.h"
 #include "program/source_files.h"
 
@@ -106,12 +108,16 @@ int QualifyFileName(char* name, size_t size) {
 
 void SetWorkDirectory(const char* directory) {
   char saved[kWorkDirectorySize];
-  char absolute[kWorkDirectorySize];
-  if (engine::SysGetCurrentDirectory(saved) == 0 && engine::SysSetCurrentDirectory(directory) == 0 &&
-      engine::SysGetCurrentDirectory(absolute) == 0) {
-    CopyBounded(SourceFiles.WorkDirectory, sizeof SourceFiles.WorkDirectory, absolute);
-    engine::SysSetCurrentDirectory(saved);
-    return;
+  if (engine::SysGetCurrentDirectory(saved) == 0 && engine::SysSetCurrentDirectory(directory) == 0) {
+    // The folder's full name, then straight back, whether or not the name could be taken:
+    // nothing in between prints (where a stop could end the command) or returns early, so the
+    // files the user names later are not looked for or written in this folder.
+    const std::string absolute = host::GetCurrentDirectory();
+    host::SetCurrentDirectory(saved);
+    if (!absolute.empty() && absolute.size() < kWorkDirectorySize) {
+      CopyBounded(SourceFiles.WorkDirectory, sizeof SourceFiles.WorkDirectory, absolute.c_str());
+      return;
+    }
   }
   CopyBounded(SourceFiles.WorkDirectory, sizeof SourceFiles.WorkDirectory, directory);
 }

@@ -157,6 +157,13 @@ TEST_F(SourceFilesTest, WorkDirectoryIsMadeAbsoluteAndTheCurrentOneKept) {
   SetWorkDirectory("prog");
   EXPECT_EQ(fs::path(SourceFiles.WorkDirectory), fs::canonical(fs::path(root) / "prog"));
   EXPECT_EQ(fs::current_path(), fs::canonical(root));
+  // A folder whose full name is too long to keep: the name is kept as given, and the current
+  // folder is still the one it was.
+  const std::string deep = "prog/" + std::string(120, 'd') + "/" + std::string(120, 'e');
+  fs::create_directories(fs::path(root) / deep);
+  SetWorkDirectory(deep.c_str());
+  EXPECT_STREQ(SourceFiles.WorkDirectory, deep.c_str());
+  EXPECT_EQ(fs::current_path(), fs::canonical(root));
   fs::current_path(before);
 }
 
