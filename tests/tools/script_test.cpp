@@ -66,6 +66,17 @@ class Script : public ::testing::Test {
     r.err = ReadFile(dir_ / "err.txt");
     return r;
   }
+  // As Run, with the script's lines written by a shell command (which may pause between them).
+  Result RunFed(const std::string& arguments, const std::string& feeder, const std::string& prefix = "") {
+    const std::string command = "(" + feeder + ") | " + prefix + Bin() + "/engine-script " + arguments + " > " +
+                                (dir_ / "out.txt").string() + " 2> " + (dir_ / "err.txt").string();
+    Result r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadFile(dir_ / "out.txt");
+    r.err = ReadFile(dir_ / "err.txt");
+    return r;
+  }
   // Starts vxoboard on a pseudo-terminal of its own (with --hang when asked); returns the
   // terminal's path.
   std::string StartBoard(bool hang = false) {
@@ -209,6 +220,12 @@ TEST_F(Script, TheTimeOutFiresOnAnEngineBlockedInACall) {
   ASSERT_GE(r.out.size(), end.size()) << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end) << r.out;
   EXPECT_NE(r.err.find("gave up after 2 s (--timeout)"), std::string::npos) << r.err;
+
+  // The same after the session waited for its next line longer than the time-out.
+  const Result late = RunFed("--timeout 2", "printf 'N 10\\n'; sleep 3; printf 'VER\\nN 20\\n'",
+                             "ENGINE_SCRIPT_STALL_AFTER='>VER' timeout -s KILL 30 ");
+  EXPECT_EQ(late.status, 2) << late.err;
+  EXPECT_NE(late.err.find("gave up after 2 s (--timeout)"), std::string::npos) << late.err;
 }
 
 TEST_F(Script, TwoSessionsMeetOneBoardAndJapaneseNamesLoad) {
