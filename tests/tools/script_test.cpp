@@ -57,21 +57,16 @@ class Script : public ::testing::Test {
   // goes before the program (an environment setting, a wrapper).
   Result Run(const std::string& arguments, const std::string& input, const std::string& prefix = "") {
     std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-    const std::string command = prefix + Bin() + "/engine-script " + arguments + " < " + (dir_ / "input.txt").string() + " > " +
-                                (dir_ / "out.txt").string() + " 2> " + (dir_ / "err.txt").string();
-    Result r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadFile(dir_ / "out.txt");
-    r.err = ReadFile(dir_ / "err.txt");
-    return r;
+    return Execute(prefix + Bin() + "/engine-script " + arguments + " < " + (dir_ / "input.txt").string());
   }
   // As Run, with the script's lines written by a shell command (which may pause between them).
   Result RunFed(const std::string& arguments, const std::string& feeder, const std::string& prefix = "") {
-    const std::string command = "(" + feeder + ") | " + prefix + Bin() + "/engine-script " + arguments + " > " +
-                                (dir_ / "out.txt").string() + " 2> " + (dir_ / "err.txt").string();
+    return Execute("(" + feeder + ") | " + prefix + Bin() + "/engine-script " + arguments);
+  }
+  // Runs the command with its output and errors kept.
+  Result Execute(const std::string& command) {
     Result r;
-    const int raw = std::system(command.c_str());
+    const int raw = std::system((command + " > " + (dir_ / "out.txt").string() + " 2> " + (dir_ / "err.txt").string()).c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = ReadFile(dir_ / "out.txt");
     r.err = ReadFile(dir_ / "err.txt");
