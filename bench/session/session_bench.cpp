@@ -167,12 +167,20 @@ void Output(const Bench& b) {
   Bench once = b;
   once.runs = 1;
   for (int round = 0; round < b.runs; ++round) {
-    const double console = once.Median("UX to the console", b.Script("--board"), list, listed);
+    auto toConsole = [&] { return once.Median("UX to the console", b.Script("--board"), list, listed); };
+    auto intoFile = [&] {
+      return once.Median("UX into a file", b.Script("--board"), "> LIST.TXT\n" + list + ">\n", [&](const std::string&) {
+        std::ifstream in(file, std::ios::binary);
+        return listed("\n" + std::string(std::istreambuf_iterator<char>(in), {}));
+      });
+    };
+    // Every other round lists into the file first, so that neither case always follows the
+    // other (the file's write-back, a warm cache).
+    const bool fileFirst = round % 2 == 1;
+    const double early = fileFirst ? intoFile() : toConsole();
     const double base = once.Median("an empty session", b.Script("--board"), "UX 0,0\n", one);
-    const double toFile = once.Median("UX into a file", b.Script("--board"), "> LIST.TXT\n" + list + ">\n", [&](const std::string&) {
-      std::ifstream in(file, std::ios::binary);
-      return listed("\n" + std::string(std::istreambuf_iterator<char>(in), {}));
-    });
+    const double late = fileFirst ? toConsole() : intoFile();
+    const double console = fileFirst ? late : early, toFile = fileFirst ? early : late;
     files.push_back(toFile - base);
     consoles.push_back(console - base);
     ratios.push_back(files.back() / consoles.back());
