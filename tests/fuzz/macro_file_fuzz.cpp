@@ -1,7 +1,8 @@
 // Macro command files (the < command): the engine, with no board behind it, reads the file
 // as typed command lines: macro definitions, blocks, loops and the commands themselves.
 // A file that keeps the engine busy is stopped with Esc, as a user would. Each input has an
-// engine of its own, started from the words a fresh process holds. Time is a fake clock that
+// engine of its own, started from the words a fresh process holds and ended as a quit ends
+// it, without the state file's write. Time is a fake clock that
 // every reading moves on by a millisecond: a file that waits or loops is given up on after
 // as many readings, not after real seconds, and costs every run the same.
 #include <dirent.h>
@@ -17,7 +18,12 @@
 #include <string_view>
 
 #include "commands/install_hooks.h"
+#include "engine/coroutine.h"
 #include "engine/install_hooks.h"
+#include "engine/key_files.h"
+#include "engine/output_file.h"
+#include "engine/program_calls.h"
+#include "engine/state_file.h"
 #include "host/tick.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
@@ -90,8 +96,8 @@ bool EchoedFirstLine(std::string_view typed, std::string_view data) {
 
 // Names the engine looks for at every start and quit, held by folders: the state file and
 // the start-up macro are missing as for a fresh user, found under the name as spelt (no
-// search of the folder for another spelling), and the state the quit saves lands nowhere,
-// so no input's history reaches the next.
+// search of the folder for another spelling), and the state a quit saves (an input's EXIT)
+// lands nowhere, so no input's history reaches the next.
 constexpr const char* kAbsentNames[] = {"VXODEBUG.DAT", "init.mcr"};
 // Kept from input to input: the macro file (rewritten for each) and the engine's memo file
 // (emptied), so that no start searches the folder for them or makes them anew.
@@ -164,6 +170,26 @@ void WriteMacroFile(const uint8_t* data, size_t size) {
   close(fd);
 }
 
+// Ends the engine as its quit does, less the one step whose work is the same for every
+// input: writing the state file (to a name a folder holds, so the write only fails at its
+// rename, a string of file system calls per input). The state is still built from what the
+// input left, the files it opened are closed and its output file is written; then the
+// engine's stack unwinds from where it waits. A step stopped by an engine error leaves its
+// files to the reset that follows.
+void EndSession() {
+  if (!engine::Co.Finished) {
+    engine::GuardedCall([] {
+      engine::ProgramCalls.CloseSourceFiles();
+      engine::StateImage image;
+      engine::BuildStateImage(image);
+      engine::CloseKeyFiles();
+      engine::FlushOutputFileQuietly();
+    });
+    engine::UnwindEngine();
+  }
+  engine::FreeEngine();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -201,7 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int i = 0; i < 3 && !driver.RunUntilWaiting(false); ++i) driver.SendKey(27, 0, 0);
     }
     if (EchoedFirstLine(kTyped, {reinterpret_cast<const char*>(data), size})) fuzz::NoteReached();
-    if (!driver.QuitSeen() && !driver.Quit()) __builtin_trap();
+    // An engine that neither waits nor polls by now ignores Esc: a hang.
+    if (!driver.QuitSeen() && !driver.RunUntilWaiting(true)) __builtin_trap();
+    EndSession();
   }
   fuzz::ResetEngineWords();
   TidyWorkFolder();
