@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -190,7 +191,34 @@ void EndSession() {
   engine::FreeEngine();
 }
 
+// The edge counters of the program's instrumented code (not the communication library's), as
+// their registration hands them to the fuzzer at start-up; none outside the fuzz build.
+struct CounterWords {
+  uint8_t* first = nullptr;
+  uint8_t* end = nullptr;
+};
+CounterWords Counters;
+
+// Forgets the edges counted so far in this input's run: the engine's start is the same for
+// every input, and the fuzzer would otherwise look at each of its edges again after every
+// input. What the input reaches from here on is counted as before.
+void ForgetStartCoverage() {
+  if (Counters.end > Counters.first)
+    std::memset(Counters.first, 0, static_cast<size_t>(Counters.end - Counters.first));
+}
+
 }  // namespace
+
+#if defined(VXO_FUZZ_COUNTERS)
+// The fuzz build links this program with the registration wrapped (--wrap): the range is kept
+// on its way to the fuzzer. (The linker's own names for the section's bounds would serve, but
+// a reference to them from here makes the GNU linker hand the registration a null range.)
+extern "C" void __real___sanitizer_cov_8bit_counters_init(uint8_t* first, uint8_t* end);
+extern "C" void __wrap___sanitizer_cov_8bit_counters_init(uint8_t* first, uint8_t* end) {
+  Counters = {first, end};
+  __real___sanitizer_cov_8bit_counters_init(first, end);
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
@@ -222,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineDriver driver(options);
     fuzz::QuietHost();
     if (!driver.Start()) __builtin_trap();
+    ForgetStartCoverage();
     constexpr char kTyped[] = "< IN.MAC";
     if (!driver.TypeLine(kTyped)) {
       for (int i = 0; i < 3 && !driver.RunUntilWaiting(false); ++i) driver.SendKey(27, 0, 0);
