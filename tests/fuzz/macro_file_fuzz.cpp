@@ -1,7 +1,8 @@
 // Macro command files (the < command): the engine, with no board behind it, reads the file
 // as typed command lines: macro definitions, blocks, loops and the commands themselves.
 // A file that keeps the engine busy is stopped with Esc, as a user would. Each input has an
-// engine of its own, started from the words a fresh process holds. Time is a fake clock that
+// engine of its own, started from the words a fresh process holds and ended as a quit ends
+// it, without the state file's write. Time is a fake clock that
 // every reading moves on by a millisecond: a file that waits or loops is given up on after
 // as many readings, not after real seconds, and costs every run the same.
 #include <dirent.h>
@@ -12,12 +13,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "commands/install_hooks.h"
+#include "engine/coroutine.h"
 #include "engine/install_hooks.h"
+#include "engine/key_files.h"
+#include "engine/output_file.h"
+#include "engine/program_calls.h"
+#include "engine/state_file.h"
 #include "host/tick.h"
 #include "program/install_hooks.h"
 #include "target/install_hooks.h"
@@ -90,8 +97,8 @@ bool EchoedFirstLine(std::string_view typed, std::string_view data) {
 
 // Names the engine looks for at every start and quit, held by folders: the state file and
 // the start-up macro are missing as for a fresh user, found under the name as spelt (no
-// search of the folder for another spelling), and the state the quit saves lands nowhere,
-// so no input's history reaches the next.
+// search of the folder for another spelling), and the state a quit saves (an input's EXIT)
+// lands nowhere, so no input's history reaches the next.
 constexpr const char* kAbsentNames[] = {"VXODEBUG.DAT", "init.mcr"};
 // Kept from input to input: the macro file (rewritten for each) and the engine's memo file
 // (emptied), so that no start searches the folder for them or makes them anew.
@@ -164,7 +171,54 @@ void WriteMacroFile(const uint8_t* data, size_t size) {
   close(fd);
 }
 
+// Ends the engine as its quit does, less the one step whose work is the same for every
+// input: writing the state file (to a name a folder holds, so the write only fails at its
+// rename, a string of file system calls per input). The state is still built from what the
+// input left, the files it opened are closed and its output file is written; then the
+// engine's stack unwinds from where it waits. A step stopped by an engine error leaves its
+// files to the reset that follows.
+void EndSession() {
+  if (!engine::Co.Finished) {
+    engine::GuardedCall([] {
+      engine::ProgramCalls.CloseSourceFiles();
+      engine::StateImage image;
+      engine::BuildStateImage(image);
+      engine::CloseKeyFiles();
+      engine::FlushOutputFileQuietly();
+    });
+    engine::UnwindEngine();
+  }
+  engine::FreeEngine();
+}
+
+// The edge counters of the program's instrumented code (not the communication library's), as
+// their registration hands them to the fuzzer at start-up; none outside the fuzz build.
+struct CounterWords {
+  uint8_t* first = nullptr;
+  uint8_t* end = nullptr;
+};
+CounterWords Counters;
+
+// Forgets the edges counted so far in this input's run: the engine's start is the same for
+// every input, and the fuzzer would otherwise look at each of its edges again after every
+// input. What the input reaches from here on is counted as before.
+void ForgetStartCoverage() {
+  if (Counters.end > Counters.first)
+    std::memset(Counters.first, 0, static_cast<size_t>(Counters.end - Counters.first));
+}
+
 }  // namespace
+
+#if defined(VXO_FUZZ_COUNTERS)
+// The fuzz build links this program with the registration wrapped (--wrap): the range is kept
+// on its way to the fuzzer. (The linker's own names for the section's bounds would serve, but
+// a reference to them from here makes the GNU linker hand the registration a null range.)
+extern "C" void __real___sanitizer_cov_8bit_counters_init(uint8_t* first, uint8_t* end);
+extern "C" void __wrap___sanitizer_cov_8bit_counters_init(uint8_t* first, uint8_t* end) {
+  Counters = {first, end};
+  __real___sanitizer_cov_8bit_counters_init(first, end);
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
@@ -196,12 +250,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineDriver driver(options);
     fuzz::QuietHost();
     if (!driver.Start()) __builtin_trap();
+    ForgetStartCoverage();
     constexpr char kTyped[] = "< IN.MAC";
     if (!driver.TypeLine(kTyped)) {
       for (int i = 0; i < 3 && !driver.RunUntilWaiting(false); ++i) driver.SendKey(27, 0, 0);
     }
     if (EchoedFirstLine(kTyped, {reinterpret_cast<const char*>(data), size})) fuzz::NoteReached();
-    if (!driver.QuitSeen() && !driver.Quit()) __builtin_trap();
+    // An engine that neither waits nor polls by now ignores Esc: a hang.
+    if (!driver.QuitSeen() && !driver.RunUntilWaiting(true)) __builtin_trap();
+    EndSession();
   }
   fuzz::ResetEngineWords();
   TidyWorkFolder();
