@@ -184,14 +184,42 @@ bool Grow(uint32_t symbols) {
 
 }  // namespace
 
-void PrefetchLinkSymbol(const char* name, size_t length) {
+namespace {
+
+// Where a lookup of the name (its first length bytes) starts: its key and first slot; false
+// when the index does not serve lookups now.
+bool FirstProbe(const char* name, size_t length, uint32_t& key, uint32_t& slot) {
   if (LinkSymbols.slots.empty() || LinkSymbols.covered != Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord)
-    return;
+    return false;
   const bool fold = FoldsCase();
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < length && name[i]; ++i) h = (h ^ Fold(name[i], fold)) * 16777619u;
+  key = h;
+  slot = h & (static_cast<uint32_t>(LinkSymbols.slots.size()) - 1);
+  return true;
+}
+
+}  // namespace
+
+void PrefetchLinkSymbol(const char* name, size_t length) {
+  uint32_t key = 0, slot = 0;
+  if (FirstProbe(name, length, key, slot)) __builtin_prefetch(&LinkSymbols.slots[slot]);
+}
+
+void PrefetchLinkedSymbol(const char* name, size_t length) {
+  uint32_t key = 0, i = 0;
+  if (!FirstProbe(name, length, key, i)) return;
+  // The first slot of the name's key is taken for its match (names seldom share a key); a
+  // wrong guess costs only the fetch.
   const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
-  __builtin_prefetch(&LinkSymbols.slots[h & mask]);
+  for (uint32_t probes = 0; probes < 8; ++probes, i = (i + 1) & mask) {
+    const Slot& slot = LinkSymbols.slots[i];
+    if (slot.symbol == 0) return;
+    if (slot.key != key) continue;
+    __builtin_prefetch(slot.name);
+    if (SymbolEntry* e = SymbolRecord(slot.symbol - 1)) __builtin_prefetch(e, 1);
+    return;
+  }
 }
 
 void ForgetLinkSymbols() {
