@@ -123,6 +123,18 @@ int SymbolRangeTest(uint32_t address) {
   return 0;
 }
 
+void PrefetchSymbolChainEnd(const char* name, bool withName) {
+  const uint32_t tail = ChainTails.last[SymbolNameHash(name) & kBucketMask];
+  if (tail == 0 || tail > Store.SymbolCount) return;
+  const SymbolEntry* e = SymbolRecord(tail - 1);
+  if (!withName) {
+    __builtin_prefetch(e, 1);
+    return;
+  }
+  uint32_t length = 0;
+  if (const uint8_t* text = StoredTextBytes(e->name, length)) __builtin_prefetch(text);
+}
+
 int AddSymbol(const char* name, uint32_t value, uint32_t chain) {
   if (Store.SymbolPageUsed > kSymbolPageFull) {
     if (Store.SymbolPageCount >= Store.SymbolPageLimit) return 1;
