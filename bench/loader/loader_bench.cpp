@@ -54,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFunctionsPerUnit = 1000;
 constexpr int kRuns = 5;
 // Rounds of the in-process loads, every program once a round.
-constexpr int kInProcessRounds = 15;
+constexpr int kInProcessRounds = 11;
 
 int Shell(const std::string& command) {
   int status = std::system(command.c_str());
@@ -210,8 +210,8 @@ struct Program {
   double megabytes = 0;
 };
 
-// LS of each program in this process, in rounds that load every program once, in turn, so
-// that a stretch of noise on the machine falls on all sizes alike. Each program is compared
+// LS of each program in this process, in rounds that load every program in turn, so that a
+// stretch of noise on the machine falls on all sizes alike. Each program is compared
 // with the first by its time per megabyte, as the median over the rounds of the round's
 // ratio. Prints every round; false when a load failed.
 bool MeasureInProcess(const std::vector<Program>& programs) {
@@ -224,16 +224,29 @@ bool MeasureInProcess(const std::vector<Program>& programs) {
     std::printf("%s: %.1f MB\n", programs[i].what.c_str(), programs[i].megabytes);
     if (TimeLoad(programs[i].file, true) < 0) return false;
   }
+  // A smaller program is loaded as many times in a round as fit the largest one's size, so
+  // that every size is timed over about the same stretch of the machine's time.
+  std::vector<int> loads(programs.size());
+  for (size_t i = 0; i < programs.size(); ++i) loads[i] = std::max(1, static_cast<int>(most / programs[i].megabytes + 0.5));
   for (int r = 0; r < kInProcessRounds; ++r) {
-    std::printf("round %d:", r + 1);
+    // The sizes in turn, every other round backwards, so that the machine's drift in a round
+    // falls on neither end.
     std::vector<double> here(programs.size());
+    for (size_t k = 0; k < programs.size(); ++k) {
+      const size_t i = r % 2 ? programs.size() - 1 - k : k;
+      double seconds = 0;
+      for (int l = 0; l < loads[i]; ++l) {
+        const double one = TimeLoad(programs[i].file, false);
+        if (one < 0) return false;
+        seconds += one;
+      }
+      here[i] = seconds * 1000 / (programs[i].megabytes * loads[i]);
+    }
+    std::printf("round %d:", r + 1);
     for (size_t i = 0; i < programs.size(); ++i) {
-      const double seconds = TimeLoad(programs[i].file, false);
-      if (seconds < 0) return false;
-      here[i] = seconds * 1000 / programs[i].megabytes;
       perMegabyte[i].push_back(here[i]);
       ratios[i].push_back(here[i] / here[0]);
-      std::printf(" %s %.3f s %.2f ms/MB (%.2fx)", programs[i].what.c_str(), seconds, here[i], here[i] / here[0]);
+      std::printf(" %s %d x %.2f ms/MB (%.2fx)", programs[i].what.c_str(), loads[i], here[i], here[i] / here[0]);
     }
     std::printf("\n");
   }
