@@ -162,18 +162,23 @@ TEST_F(StoreTest, AppendedSymbolsAreFoundAfterDeletionsAndAReset) {
 }
 
 TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
-  std::mt19937 random(7);
-  char name[16];
-  for (uint32_t i = 0; i < 3000; ++i) {
-    std::snprintf(name, sizeof name, "f%u", i);
-    AddSymbol(name, random() % 100000 + 16, i);
+  // Values in a small range, some of them equal; values that all differ, over every byte.
+  for (const bool spread : {false, true}) {
+    SCOPED_TRACE(spread ? "distinct values over 32 bits" : "values below 100016");
+    ResetSymbolTables();
+    std::mt19937 random(7);
+    char name[16];
+    for (uint32_t i = 0; i < 3000; ++i) {
+      std::snprintf(name, sizeof name, "f%u", i);
+      AddSymbol(name, spread ? (i + 1) * 2654435761u : random() % 100000 + 16, i);
+    }
+    EXPECT_EQ(Store.SortState, kAppended);
+    SortSymbolsIfDirty();
+    EXPECT_EQ(Store.SortState, kSorted);
+    ExpectIndexSorted();
+    EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
+    EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
   }
-  EXPECT_EQ(Store.SortState, kAppended);
-  SortSymbolsIfDirty();
-  EXPECT_EQ(Store.SortState, kSorted);
-  ExpectIndexSorted();
-  EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
-  EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
 }
 
 // Two symbols of one value: the address shows the one the sort leaves last. The sort is not
