@@ -396,6 +396,125 @@ struct FreshEntryWords {
 };
 FreshEntryWords Fresh;
 
+// The functions a few entries further on, found by reading along the sibling links of the
+// entries after the one being written (names only, nothing kept): the index slot of each is
+// asked for when it is found, and its symbol when it is half way, so that linking a function
+// to its symbol does not wait for memory in a program whose symbols exceed the caches.
+struct LookaheadWords {
+  static constexpr uint32_t kDepth = 8;
+  struct Ahead {
+    uint32_t offset;
+    const char* name;
+    size_t length;
+    bool asked;  // for its symbol
+  };
+  Ahead ring[kDepth];
+  uint32_t head = 0, count = 0;  // ring[head...] in order of offset
+  uint32_t next = 0;             // the unit offset of the next entry to read ahead; 0 none
+};
+LookaheadWords Lookahead;
+
+// Reads the entry at offset of the unit far enough to know its tag, its name and where the
+// entry after it (a sibling) starts; false when that cannot be told (then the reading ahead
+// stops: the entries are still read as before).
+bool PeekEntry(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t offset, LookaheadWords::Ahead& found, bool& function,
+               uint32_t& following) {
+  ByteCursor c(unitStart + offset, unitEnd);
+  const uint32_t code = c.Uleb();
+  if (c.bad || code == 0 || code == kEscapeCode) return false;
+  const Abbreviation* a = FindAbbreviation(code);
+  if (!a) return false;
+  found = {offset, nullptr, 0, false};
+  uint32_t sibling = 0;
+  const Step* step = Abbrevs.steps.data() + a->first;
+  for (const Step* stop = step + a->count; step != stop && !c.bad; ++step) {
+    switch (step->op) {
+      case kStepValue: {
+        uint32_t value = 0;
+        switch (step->read) {
+          case kRead1: value = c.U8(); break;
+          case kRead2: value = c.U16(); break;
+          case kRead4: value = c.U32(); break;
+          case kReadUleb: value = c.Uleb(); break;
+          default: c.Sleb(); break;
+        }
+        // A sibling given as a reference within the unit.
+        if (step->attribute == 0x01 && step->form != kFormRefAddr) sibling = value;
+        break;
+      }
+      case kStepAddress: c.Skip(4); break;
+      case kStepBlock: {
+        const uint32_t length = step->read == kRead1 ? c.U8() : step->read == kRead2 ? c.U16() : step->read == kRead4 ? c.U32() : c.Uleb();
+        c.Skip(length);
+        break;
+      }
+      case kStepString: {
+        size_t length = 0;
+        const char* text = c.String(&length);
+        if (text && step->action == kActName) {
+          found.name = text;
+          found.length = length;
+        }
+        if (!text) return false;
+        break;
+      }
+      case kStepSkip: c.Skip(step->read == kRead8 ? 8 : 4); break;
+      default: return false;
+    }
+  }
+  if (c.bad) return false;
+  function = a->tag == kTagSubprogram && found.name;
+  following = a->children ? sibling : static_cast<uint32_t>(c.p - unitStart);
+  // Only forward, and within the unit.
+  if (following <= offset || unitStart + following >= unitEnd) following = 0;
+  return true;
+}
+
+// The name as the symbol link looks it up.
+void LinkName(const LookaheadWords::Ahead& a, const char*& name, size_t& length) {
+  const bool drop = !Store.NoUnderscoreNames && a.length > 0 && a.name[0] == '_';
+  name = a.name + drop;
+  length = a.length - drop;
+}
+
+// The function entry at offset is being written: the look-ahead moves past it and reads on.
+void LookAheadFrom(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t offset) {
+  LookaheadWords& la = Lookahead;
+  while (la.count > 0 && la.ring[la.head].offset <= offset) {
+    la.head = (la.head + 1) % LookaheadWords::kDepth;
+    --la.count;
+  }
+  if (la.count == 0 && la.next <= offset) la.next = offset;
+  // Bounded work for each function: entries that are not functions are read past as well.
+  for (int peeks = 0; peeks < 32 && la.next != 0 && la.count < LookaheadWords::kDepth; ++peeks) {
+    LookaheadWords::Ahead found{};
+    bool function = false;
+    uint32_t following = 0;
+    if (!PeekEntry(unitStart, unitEnd, la.next, found, function, following)) {
+      la.next = 0;
+      break;
+    }
+    la.next = following;
+    if (!function || found.offset <= offset) continue;
+    const char* name = nullptr;
+    size_t length = 0;
+    LinkName(found, name, length);
+    PrefetchLinkSymbol(name, length);
+    la.ring[(la.head + la.count) % LookaheadWords::kDepth] = found;
+    ++la.count;
+  }
+  if (la.count > LookaheadWords::kDepth / 2) {
+    LookaheadWords::Ahead& half = la.ring[(la.head + LookaheadWords::kDepth / 2) % LookaheadWords::kDepth];
+    if (!half.asked) {
+      const char* name = nullptr;
+      size_t length = 0;
+      LinkName(half, name, length);
+      PrefetchLinkedSymbol(name, length);
+      half.asked = true;
+    }
+  }
+}
+
 // One unit from its header on; 0, 2 or 3.
 int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLength) {
   ByteCursor c(unitStart + 4, unitEnd);
@@ -406,6 +525,7 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
   if (int r = DwarfAbbrevIndex(abbrevOffset); r != 0) return r;
   if (!PrepareLoaderMap(unitLength + 4)) return kLoadAreaFull;
   BeginDwarfUnit();
+  Lookahead = LookaheadWords{};
   while (c.Left()) {
     const uint32_t offset = static_cast<uint32_t>(c.p - unitStart);
     const uint32_t code = c.Uleb();
@@ -435,6 +555,7 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
     if (e.name && e.tag == kTagSubprogram) {
       const bool drop = !Store.NoUnderscoreNames && e.nameLength > 0 && e.name[0] == '_';
       PrefetchLinkSymbol(e.name + drop, e.nameLength - drop);
+      LookAheadFrom(unitStart, unitEnd, offset);
     }
     if (int r = WriteDwarfEntry(e); r != 0) return r;
   }

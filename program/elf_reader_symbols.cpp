@@ -42,14 +42,29 @@ int ReadElfSymbols() {
     const uint32_t n = std::min(m.symtabCount - done, kSymbolsPerRead);
     if (LoaderRead(kHandleHeaders, block, n * kSymbolBytes) != static_cast<long>(n * kSymbolBytes))
       return LoaderFile.Cancelled ? kLoadOk : kLoadFormatError;
-    for (uint32_t i = 0; i < n; ++i) {
+    // The name of the symbol of the block, or null for one that is not global or weak.
+    auto nameAt = [&](uint32_t i) -> const char* {
       const uint8_t* sym = block + i * kSymbolBytes;
       const uint8_t binding = sym[12] >> 4;
-      if (binding != kBindGlobal && binding != kBindWeak) continue;
-      const uint32_t nameOffset = GetU32(sym), value = GetU32(sym + 4);
-      const char* name = "";
+      if (binding != kBindGlobal && binding != kBindWeak) return nullptr;
+      const uint32_t nameOffset = GetU32(sym);
       if (nameOffset < strings.size() && std::memchr(strings.data() + nameOffset, 0, strings.size() - nameOffset))
-        name = reinterpret_cast<const char*>(strings.data() + nameOffset);
+        return reinterpret_cast<const char*>(strings.data() + nameOffset);
+      return "";
+    };
+    // Each symbol is appended to a hash chain whose last record lies anywhere in the store:
+    // that record, then its name, are asked for some symbols ahead.
+    constexpr uint32_t kAhead = 8;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        if (const char* ahead = nameAt(i + kAhead)) PrefetchSymbolChainEnd(ahead, false);
+      }
+      if (i + kAhead / 2 < n) {
+        if (const char* ahead = nameAt(i + kAhead / 2)) PrefetchSymbolChainEnd(ahead, true);
+      }
+      const char* name = nameAt(i);
+      if (!name) continue;
+      const uint32_t value = GetU32(block + i * kSymbolBytes + 4);
       if (xc) {
         if (name[0] == '.' && name[1] == '.') continue;
         if (dwarf2) {

@@ -2,6 +2,10 @@
 // with letters folded as the lookups fold them.
 #include "program/symbol_name_index.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "program/symbol_queries.h"
@@ -19,10 +23,63 @@ struct Slot {
   const char* name = nullptr;
 };
 
+// The slots' memory: taken from the system in large pages when it can be, so that a probe
+// into a table larger than the caches does not also miss the address translation, and kept
+// from one load to the next, so that a load does not fault its table in page by page again.
+class SlotTable {
+ public:
+  SlotTable() = default;
+  SlotTable(const SlotTable&) = delete;
+  SlotTable& operator=(const SlotTable&) = delete;
+  ~SlotTable() { Release(); }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Slot& operator[](size_t i) { return slots_[i]; }
+  const Slot* data() const { return slots_; }
+  // Every slot empty, size of them (a power of two); false (the table empty) when the
+  // memory could not be had.
+  bool Clear(size_t size) {
+    if (size * sizeof(Slot) > bytes_) {
+      Release();
+      const size_t bytes = std::max<size_t>(RoundUp(size * sizeof(Slot)), kLargePageBytes);
+      void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (at == MAP_FAILED) {
+        size_ = 0;
+        return false;
+      }
+      if (bytes >= kLargePageBytes) madvise(at, bytes, MADV_HUGEPAGE);
+      slots_ = static_cast<Slot*>(at);
+      bytes_ = bytes;
+    } else if (size_ > 0) {
+      std::memset(static_cast<void*>(slots_), 0, size_ * sizeof(Slot));
+    }
+    size_ = size;
+    return true;
+  }
+  // Forgets the slots; the memory stays for the next load.
+  void Forget() {
+    if (size_ > 0) std::memset(static_cast<void*>(slots_), 0, size_ * sizeof(Slot));
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kLargePageBytes = size_t{2} << 20;
+  static size_t RoundUp(size_t bytes) { return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1); }
+  void Release() {
+    if (slots_) munmap(slots_, bytes_);
+    slots_ = nullptr;
+    bytes_ = size_ = 0;
+  }
+  Slot* slots_ = nullptr;
+  size_t bytes_ = 0;  // mapped; every byte past size_ slots is zero
+  size_t size_ = 0;
+};
+
 struct LinkSymbolWords {
-  std::vector<Slot> slots;  // a power of two in size
-  uint32_t covered = 0;      // symbols [0, covered) are in
-  uint16_t caseWord = 0;     // the case word the index was built under
+  SlotTable slots;        // a power of two in size
+  uint32_t covered = 0;   // symbols [0, covered) are in
+  uint16_t caseWord = 0;  // the case word the index was built under
 };
 LinkSymbolWords LinkSymbols;
 
@@ -106,37 +163,81 @@ void InsertRange(uint32_t from, uint32_t to) {
   }
 }
 
-void Grow(uint32_t symbols) {
+// Room for symbols at half the table or less; false when the memory could not be had.
+bool Grow(uint32_t symbols) {
   size_t size = LinkSymbols.slots.size();
-  if (size >= 2ull * symbols + 16) return;
+  if (size >= 2ull * symbols + 16) return true;
   while (size < 2ull * symbols + 16) size = size ? size * 2 : 1024;
-  std::vector<Slot> old;
-  old.swap(LinkSymbols.slots);
-  LinkSymbols.slots.assign(size, Slot{});
-  for (const Slot& slot : old)
-    if (slot.symbol) Insert(slot.symbol - 1, slot.name, slot.key);
+  std::vector<Slot> old(LinkSymbols.slots.data(), LinkSymbols.slots.data() + LinkSymbols.slots.size());
+  if (!LinkSymbols.slots.Clear(size)) return false;
+  // The names in the table differ from each other: each goes to the first empty slot of its
+  // probe.
+  const uint32_t mask = static_cast<uint32_t>(size) - 1;
+  for (const Slot& slot : old) {
+    if (!slot.symbol) continue;
+    uint32_t i = slot.key & mask;
+    while (LinkSymbols.slots[i].symbol) i = (i + 1) & mask;
+    LinkSymbols.slots[i] = slot;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Where a lookup of the name (its first length bytes) starts: its key and first slot; false
+// when the index does not serve lookups now.
+bool FirstProbe(const char* name, size_t length, uint32_t& key, uint32_t& slot) {
+  if (LinkSymbols.slots.empty() || LinkSymbols.covered != Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord)
+    return false;
+  const bool fold = FoldsCase();
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length && name[i]; ++i) h = (h ^ Fold(name[i], fold)) * 16777619u;
+  key = h;
+  slot = h & (static_cast<uint32_t>(LinkSymbols.slots.size()) - 1);
+  return true;
 }
 
 }  // namespace
 
 void PrefetchLinkSymbol(const char* name, size_t length) {
-  if (LinkSymbols.slots.empty() || LinkSymbols.covered != Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord)
-    return;
-  const bool fold = FoldsCase();
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length && name[i]; ++i) h = (h ^ Fold(name[i], fold)) * 16777619u;
-  const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
-  __builtin_prefetch(&LinkSymbols.slots[h & mask]);
+  uint32_t key = 0, slot = 0;
+  if (FirstProbe(name, length, key, slot)) __builtin_prefetch(&LinkSymbols.slots[slot]);
 }
 
-void ForgetLinkSymbols() { LinkSymbols = LinkSymbolWords{}; }
+void PrefetchLinkedSymbol(const char* name, size_t length) {
+  uint32_t key = 0, i = 0;
+  if (!FirstProbe(name, length, key, i)) return;
+  // The first slot of the name's key is taken for its match (names seldom share a key); a
+  // wrong guess costs only the fetch.
+  const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
+  for (uint32_t probes = 0; probes < 8; ++probes, i = (i + 1) & mask) {
+    const Slot& slot = LinkSymbols.slots[i];
+    if (slot.symbol == 0) return;
+    if (slot.key != key) continue;
+    __builtin_prefetch(slot.name);
+    if (SymbolEntry* e = SymbolRecord(slot.symbol - 1)) __builtin_prefetch(e, 1);
+    return;
+  }
+}
+
+void ForgetLinkSymbols() {
+  LinkSymbols.slots.Forget();
+  LinkSymbols.covered = 0;
+  LinkSymbols.caseWord = 0;
+}
 
 uint32_t FindLinkSymbol(const char* name) {
   if (!name || !*name || Store.SymbolCount == 0 || !Store.BucketPage) return 0;
   if (LinkSymbols.covered > Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord) ForgetLinkSymbols();
   if (LinkSymbols.covered < Store.SymbolCount) {
     LinkSymbols.caseWord = SymbolQuery.CaseWord;
-    Grow(Store.SymbolCount);
+    // Without memory for the index, the names' hash chains answer.
+    if (!Grow(Store.SymbolCount)) {
+      ForgetLinkSymbols();
+      return LookupSymbol(name, kLookupExact);
+    }
     InsertRange(LinkSymbols.covered, Store.SymbolCount);
     LinkSymbols.covered = Store.SymbolCount;
   }

@@ -16,5 +16,8 @@ void ForgetLinkSymbols();
 // Asks for the index slot of a name that FindLinkSymbol is about to be given (the first
 // length bytes), so that the lookup need not wait for memory. Changes nothing.
 void PrefetchLinkSymbol(const char* name, size_t length);
+// The second step, once the slot has had time to arrive: asks for the stored name and the
+// record of the symbol the slot holds for that name. Changes nothing.
+void PrefetchLinkedSymbol(const char* name, size_t length);
 
 }  // namespace program

@@ -36,8 +36,16 @@ void CombSortIndex() {
   Slot* const a = slots.data();
   // Sorted order is unique when no two values are equal: any sort gives the comb sort's
   // result. Only equal values need its exact swaps to keep their order.
-  std::vector<Slot> sorted(slots);
-  std::sort(sorted.begin(), sorted.end(), [](const Slot& x, const Slot& y) { return x.value < y.value; });
+  // By value, a byte at a time from the lowest: the time grows with the count alone.
+  std::vector<Slot> sorted(slots), spare(n);
+  for (int shift = 0; shift < 32; shift += 8) {
+    uint32_t starts[257] = {};
+    for (const Slot& s : sorted) ++starts[((s.value >> shift) & 0xFF) + 1];
+    if (starts[((sorted[0].value >> shift) & 0xFF) + 1] == n) continue;  // one byte value: in order already
+    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (const Slot& s : sorted) spare[starts[(s.value >> shift) & 0xFF]++] = s;
+    sorted.swap(spare);
+  }
   bool distinct = true;
   for (uint32_t p = 1; p < n && distinct; ++p) distinct = sorted[p - 1].value != sorted[p].value;
   if (distinct) {
@@ -121,6 +129,18 @@ int SymbolRangeTest(uint32_t address) {
   if (address < Store.RangeLow) return 1;
   if (address > Store.RangeHigh) return 2;
   return 0;
+}
+
+void PrefetchSymbolChainEnd(const char* name, bool withName) {
+  const uint32_t tail = ChainTails.last[SymbolNameHash(name) & kBucketMask];
+  if (tail == 0 || tail > Store.SymbolCount) return;
+  const SymbolEntry* e = SymbolRecord(tail - 1);
+  if (!withName) {
+    __builtin_prefetch(e, 1);
+    return;
+  }
+  uint32_t length = 0;
+  if (const uint8_t* text = StoredTextBytes(e->name, length)) __builtin_prefetch(text);
 }
 
 int AddSymbol(const char* name, uint32_t value, uint32_t chain) {

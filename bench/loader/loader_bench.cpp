@@ -6,8 +6,11 @@
 //
 //   loader_bench [functions...]  (default 30000) one program of each size, in one run; with
 //                                more than one, the time per megabyte of the in-process LS of
-//                                each larger program is compared with the first one's
+//                                each larger program is compared with the first one's, the
+//                                sizes loaded in turn over several rounds
 //   loader_bench --file ELF      an existing program instead
+//   loader_bench --in-process V830-ELF...  only the in-process rounds, over programs kept
+//                                from an earlier run (LOADER_BENCH_KEEP=1 keeps them)
 //
 // Any LS that fails ends the benchmark with the failure and no figures.
 //
@@ -50,6 +53,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFunctionsPerUnit = 1000;
 constexpr int kRuns = 5;
+// Rounds of the in-process loads, every program once a round.
+constexpr int kInProcessRounds = 11;
 
 int Shell(const std::string& command) {
   int status = std::system(command.c_str());
@@ -165,47 +170,103 @@ std::string DebugInfoSize(const std::string& file) {
 }
 
 struct Timing {
-  double inProcess = 0, whole = 0, gdb = 0, gdbReadnow = 0;
+  double whole = 0, gdb = 0, gdbReadnow = 0;
+};
+
+// One LS in this process, as the command does it without a download: the store emptied,
+// symbols and debug information read and sorted, main's line found. Returns its seconds, or
+// a negative figure (the failure printed) when it did not do its work.
+double TimeLoad(const std::string& file, bool report) {
+  const auto t0 = Clock::now();
+  program::ResetSymbolTables();
+  program::Load.LoadFlags = program::kLoadSymbolsOnly;
+  engine::Eng.ObjectKind = program::kObjectDefault;
+  const int code = program::ReadElfFile(file.c_str(), program::kReadSymbols);
+  program::SortSymbolsIfDirty();
+  uint32_t main = 0;
+  int32_t line = -1;
+  program::GetSymbolValue("main", main);
+  program::AddressToNearestSourceLine(main, line);
+  const double seconds = Seconds(t0, Clock::now());
+  if (code != 0 || line < 0) {
+    std::fprintf(stderr, "loader_bench: LS of %s failed (result %d, main at %08x line %d)\n", file.c_str(), code, main, line);
+    return -1;
+  }
+  if (report) {
+    std::printf("LS: result %d, %u symbols, %u modules, %u types, %u scope entries, %u MB of store, main at %08x line %d\n", code,
+                program::Store.SymbolCount, program::Modules.Count, program::Store.TypeCount, program::Scopes.Count,
+                program::Store.BlockCount, main, line);
+    std::printf("store digest %016llx\n", static_cast<unsigned long long>(StoreDigest()));
+  }
+  return seconds;
+}
+
+// The debug area grows with the program: its scope entries alone take about 22 pages per MB
+// of file, and a unit of the area allows two scope pages.
+uint32_t AreaFor(double megabytes) { return std::max<uint32_t>(150, static_cast<uint32_t>(megabytes) * 16); }
+
+struct Program {
+  std::string file, what;
   double megabytes = 0;
 };
 
-// Every figure of one program; false (the failure printed) when a run did not do its work.
-bool Measure(const fs::path& dir, const std::string& file, double megabytes, Timing& t) {
-  t.megabytes = megabytes;
-  std::printf("program: %.1f MB, .debug_info 0x%s bytes\n", megabytes, DebugInfoSize(file).c_str());
-
-  // LS in this process: the store emptied, symbols and debug information read, sorted.
-  // The debug area grows with the program: its scope entries alone take about 22 pages per
-  // MB of file, and a unit of the area allows two scope pages.
-  const uint32_t area = std::max<uint32_t>(150, static_cast<uint32_t>(megabytes) * 16);
-  engine::Eng.DebugAreaSize = area;
+// LS of each program in this process, in rounds that load every program in turn, so that a
+// stretch of noise on the machine falls on all sizes alike. Each program is compared
+// with the first by its time per megabyte, as the median over the rounds of the round's
+// ratio. Prints every round; false when a load failed.
+bool MeasureInProcess(const std::vector<Program>& programs) {
+  double most = 0;
+  for (const Program& p : programs) most = std::max(most, p.megabytes);
+  engine::Eng.DebugAreaSize = AreaFor(most);
   program::AllocSymbolTables();
-  std::vector<double> ls;
-  for (int r = 0; r < kRuns; ++r) {
-    const auto t0 = Clock::now();
-    program::ResetSymbolTables();
-    program::Load.LoadFlags = program::kLoadSymbolsOnly;
-    engine::Eng.ObjectKind = program::kObjectDefault;
-    const int code = program::ReadElfFile(file.c_str(), program::kReadSymbols);
-    program::SortSymbolsIfDirty();
-    uint32_t main = 0;
-    int32_t line = -1;
-    program::GetSymbolValue("main", main);
-    program::AddressToNearestSourceLine(main, line);
-    ls.push_back(Seconds(t0, Clock::now()));
-    if (code != 0 || line < 0) {
-      std::fprintf(stderr, "loader_bench: LS failed (result %d, main at %08x line %d)\n", code, main, line);
-      return false;
+  std::vector<std::vector<double>> perMegabyte(programs.size()), ratios(programs.size());
+  for (size_t i = 0; i < programs.size(); ++i) {
+    std::printf("%s: %.1f MB\n", programs[i].what.c_str(), programs[i].megabytes);
+    if (TimeLoad(programs[i].file, true) < 0) return false;
+  }
+  // A smaller program is loaded as many times in a round as fit the largest one's size, so
+  // that every size is timed over about the same stretch of the machine's time.
+  std::vector<int> loads(programs.size());
+  for (size_t i = 0; i < programs.size(); ++i) loads[i] = std::max(1, static_cast<int>(most / programs[i].megabytes + 0.5));
+  for (int r = 0; r < kInProcessRounds; ++r) {
+    // The sizes in turn, every other round backwards, so that the machine's drift in a round
+    // falls on neither end.
+    std::vector<double> here(programs.size());
+    for (size_t k = 0; k < programs.size(); ++k) {
+      const size_t i = r % 2 ? programs.size() - 1 - k : k;
+      double seconds = 0;
+      for (int l = 0; l < loads[i]; ++l) {
+        const double one = TimeLoad(programs[i].file, false);
+        if (one < 0) return false;
+        seconds += one;
+      }
+      here[i] = seconds * 1000 / (programs[i].megabytes * loads[i]);
     }
-    if (r == 0)
-      std::printf("LS: result %d, %u symbols, %u modules, %u types, %u scope entries, %u MB of store, main at %08x line %d\n", code,
-                  program::Store.SymbolCount, program::Modules.Count, program::Store.TypeCount, program::Scopes.Count,
-                  program::Store.BlockCount, main, line);
-    if (r == 0) std::printf("store digest %016llx\n", static_cast<unsigned long long>(StoreDigest()));
+    std::printf("round %d:", r + 1);
+    for (size_t i = 0; i < programs.size(); ++i) {
+      perMegabyte[i].push_back(here[i]);
+      ratios[i].push_back(here[i] / here[0]);
+      std::printf(" %s %d x %.2f ms/MB (%.2fx)", programs[i].what.c_str(), loads[i], here[i], here[i] / here[0]);
+    }
+    std::printf("\n");
   }
   program::ResetSymbolTables();
+  for (size_t i = 0; i < programs.size(); ++i)
+    std::printf("LS of %s in this process: median %.2f ms per MB over %d rounds\n", programs[i].what.c_str(), Median(perMegabyte[i]),
+                kInProcessRounds);
+  for (size_t i = 1; i < programs.size(); ++i) {
+    const double ratio = Median(ratios[i]);
+    bench::PrintRow("LS of " + programs[i].what + ", ms per MB in the process", bench::Figure("%.2f", Median(perMegabyte[i])),
+                    bench::Figure("%.2f", Median(perMegabyte[0])) + " (" + programs[0].what + ")", ratio, "<= 1.00x", ratio <= 1.0);
+  }
+  return true;
+}
 
-  // Whole processes, alternating: engine-script typing LS, gdb answering "info line main".
+// engine-script typing LS as a whole process, against gdb answering "info line main", the
+// runs alternating; false (the failure printed) when a run did not do its work.
+bool MeasureWhole(const fs::path& dir, const Program& p, Timing& t) {
+  const std::string& file = p.file;
+  std::printf("%s: %.1f MB, .debug_info 0x%s bytes\n", p.what.c_str(), p.megabytes, DebugInfoSize(file).c_str());
   const std::string script = SiblingProgram("engine-script");
   const fs::path input = dir / "ls.txt", output = dir / "out.txt";
   std::ofstream(input) << "LS " << file << "\n";
@@ -213,7 +274,7 @@ bool Measure(const fs::path& dir, const std::string& file, double megabytes, Tim
   for (int r = 0; r < kRuns; ++r) {
     std::string text;
     auto t0 = Clock::now();
-    int status = Capture(script + " --workdir " + dir.string() + " -- -B" + std::to_string(area * 1000) + " < " +
+    int status = Capture(script + " --workdir " + dir.string() + " -- -B" + std::to_string(AreaFor(p.megabytes) * 1000) + " < " +
                              input.string(), output, text);
     whole.push_back(Seconds(t0, Clock::now()));
     // LS names the file it loads and prints nothing more when it succeeds.
@@ -235,12 +296,9 @@ bool Measure(const fs::path& dir, const std::string& file, double megabytes, Tim
       if (r == 0 && !full) std::printf("gdb: %s", text.c_str());
     }
   }
-  t.inProcess = Median(ls);
   t.whole = Median(whole);
   t.gdb = Median(gdb);
   t.gdbReadnow = Median(readnow);
-  std::printf("LS (symbols and debug information) in this process: median %.3f s over %d runs, %.1f ms per MB\n", t.inProcess,
-              kRuns, t.inProcess * 1000 / megabytes);
   std::printf("engine-script LS, whole process:                  median %.3f s over %d runs\n", t.whole, kRuns);
   std::printf("gdb -batch -ex 'info line main':                  median %.3f s over %d runs (%.2fx)\n", t.gdb, kRuns,
               t.whole / t.gdb);
@@ -256,19 +314,33 @@ int main(int argc, char** argv) {
   InstallTargetHooks();
   program::InstallProgramHooks();
   engine::InstallCommandHooks();
-  if (Shell("command -v gdb > /dev/null") != 0) {
-    std::fprintf(stderr, "loader_bench: gdb not installed: no comparison\n");
-    return 1;
-  }
-  const bool given = argc > 2 && std::string(argv[1]) == "--file";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool given = mode == "--file" && argc == 3, inProcessOnly = mode == "--in-process" && argc > 2;
   std::vector<int> sizes;
-  for (int i = 1; !given && i < argc; ++i) {
+  for (int i = 1; !given && !inProcessOnly && i < argc; ++i) {
     const int n = std::atoi(argv[i]);
     if (n <= 0) {
-      std::fprintf(stderr, "usage: loader_bench [functions...] | --file ELF\n");
+      std::fprintf(stderr, "usage: loader_bench [functions...] | --file ELF | --in-process V830-ELF...\n");
       return 2;
     }
     sizes.push_back(n);
+  }
+  if (!inProcessOnly && Shell("command -v gdb > /dev/null") != 0) {
+    std::fprintf(stderr, "loader_bench: gdb not installed: no comparison\n");
+    return 1;
+  }
+  std::vector<Program> programs;
+  if (inProcessOnly) {
+    for (int i = 2; i < argc; ++i) {
+      std::error_code error;
+      const auto bytes = fs::file_size(argv[i], error);
+      if (error) {
+        std::fprintf(stderr, "loader_bench: %s: %s\n", argv[i], error.message().c_str());
+        return 1;
+      }
+      programs.push_back({argv[i], fs::path(argv[i]).filename().string(), static_cast<double>(bytes) / 1048576.0});
+    }
+    return MeasureInProcess(programs) ? 0 : 1;
   }
   if (!given && sizes.empty()) sizes.push_back(30000);
   const fs::path dir = fs::temp_directory_path() / ("loader-bench-" + std::to_string(getpid()));
@@ -277,8 +349,7 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
     return 1;
   };
-  const std::string file = (dir / "bench.elf").string();
-  std::vector<Timing> timings;
+  // Every program first, each in a file of its own, so that the loads can take turns.
   for (size_t i = 0; i < (given ? 1 : sizes.size()); ++i) {
     std::vector<uint8_t> bytes;
     if (given) {
@@ -288,27 +359,23 @@ int main(int argc, char** argv) {
     } else if (!BuildProgram(dir, sizes[i], bytes)) {
       return fail();
     }
+    const std::string file = (dir / ("bench-" + std::to_string(given ? 0 : sizes[i]) + ".elf")).string();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    Timing t;
-    if (!Measure(dir, file, bytes.size() / 1048576.0, t)) return fail();
-    timings.push_back(t);
     const std::string what = given ? fs::path(argv[2]).filename().string() : bench::Figure("%.0f", sizes[i]) + " functions";
+    programs.push_back({file, what, bytes.size() / 1048576.0});
+  }
+  for (const Program& p : programs) {
+    Timing t;
+    if (!MeasureWhole(dir, p, t)) return fail();
     const double ratio = t.whole / t.gdb;
-    bench::PrintRow("LS of " + what + ", whole process, s", bench::Figure("%.3f", t.whole), bench::Figure("%.3f (gdb)", t.gdb), ratio,
+    bench::PrintRow("LS of " + p.what + ", whole process, s", bench::Figure("%.3f", t.whole), bench::Figure("%.3f (gdb)", t.gdb), ratio,
                     "<= 0.50x", ratio <= 0.5);
-    if (std::getenv("LOADER_BENCH_KEEP")) {
-      const std::string kept = (dir / ("bench-" + std::to_string(given ? 0 : sizes[i]) + ".elf")).string();
-      fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
-      std::printf("kept %s\n", kept.c_str());
-    }
   }
-  // The in-process time per megabyte against the first program's.
-  for (size_t i = 1; i < timings.size(); ++i) {
-    const double first = timings[0].inProcess / timings[0].megabytes, here = timings[i].inProcess / timings[i].megabytes;
-    bench::PrintRow("LS of " + std::to_string(sizes[i]) + " functions, ms per MB in the process", bench::Figure("%.1f", here * 1000),
-                    bench::Figure("%.1f", first * 1000) + " (" + std::to_string(sizes[0]) + ")", here / first, "<= 1.00x",
-                    here <= first);
+  if (!MeasureInProcess(programs)) return fail();
+  if (std::getenv("LOADER_BENCH_KEEP")) {
+    for (const Program& p : programs) std::printf("kept %s\n", p.file.c_str());
+  } else {
+    fs::remove_all(dir);
   }
-  if (!std::getenv("LOADER_BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }

@@ -100,6 +100,40 @@ TEST_F(StoreTest, LinkNameIndexAgreesWithExactLookup) {
   SymbolQuery.CaseWord = 0;
 }
 
+// The index's table outlives a store: after a reset it answers for the new store only, also
+// where the new store holds the old names at the old places under other numbers, and when
+// the table then grows past its first size again.
+TEST_F(StoreTest, LinkNameIndexAnswersForTheStoreAfterAReset) {
+  char name[16];
+  auto add = [&](char prefix, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      std::snprintf(name, sizeof name, "%c%u", prefix, i);
+      ASSERT_EQ(AddSymbol(name, i * 4 + 16, 0), 0);
+    }
+  };
+  auto expect = [&](char prefix, uint32_t count, uint32_t firstNumber) {
+    for (uint32_t i = 0; i < count; ++i) {
+      std::snprintf(name, sizeof name, "%c%u", prefix, i);
+      ASSERT_EQ(FindLinkSymbol(name), firstNumber + i) << name;
+    }
+  };
+  ASSERT_EQ(AddSymbol("pad", 0, 0), 0);
+  add('f', 5000);
+  expect('f', 5000, 2);
+  ResetSymbolTables();
+  // The same texts at the same places, the first one no symbol now: fewer symbols, each
+  // numbered one lower than before.
+  ASSERT_NE(StoreText(4, "pad"), 0u);
+  add('f', 2000);
+  expect('f', 2000, 1);
+  EXPECT_EQ(FindLinkSymbol("pad"), 0u);
+  EXPECT_EQ(FindLinkSymbol("f2000"), 0u);
+  add('h', 7000);
+  expect('f', 2000, 1);
+  expect('h', 7000, 2001);
+  EXPECT_EQ(FindLinkSymbol("f2000"), 0u);
+}
+
 // Every hash chain stays whole when symbols are appended after deletions and after a reset
 // of the store (appending starts from each chain's remembered end).
 TEST_F(StoreTest, AppendedSymbolsAreFoundAfterDeletionsAndAReset) {
@@ -128,18 +162,23 @@ TEST_F(StoreTest, AppendedSymbolsAreFoundAfterDeletionsAndAReset) {
 }
 
 TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
-  std::mt19937 random(7);
-  char name[16];
-  for (uint32_t i = 0; i < 3000; ++i) {
-    std::snprintf(name, sizeof name, "f%u", i);
-    AddSymbol(name, random() % 100000 + 16, i);
+  // Values in a small range, some of them equal; values that all differ, over every byte.
+  for (const bool spread : {false, true}) {
+    SCOPED_TRACE(spread ? "distinct values over 32 bits" : "values below 100016");
+    ResetSymbolTables();
+    std::mt19937 random(7);
+    char name[16];
+    for (uint32_t i = 0; i < 3000; ++i) {
+      std::snprintf(name, sizeof name, "f%u", i);
+      AddSymbol(name, spread ? (i + 1) * 2654435761u : random() % 100000 + 16, i);
+    }
+    EXPECT_EQ(Store.SortState, kAppended);
+    SortSymbolsIfDirty();
+    EXPECT_EQ(Store.SortState, kSorted);
+    ExpectIndexSorted();
+    EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
+    EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
   }
-  EXPECT_EQ(Store.SortState, kAppended);
-  SortSymbolsIfDirty();
-  EXPECT_EQ(Store.SortState, kSorted);
-  ExpectIndexSorted();
-  EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
-  EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
 }
 
 // Two symbols of one value: the address shows the one the sort leaves last. The sort is not
