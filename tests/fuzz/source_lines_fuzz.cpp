@@ -52,6 +52,9 @@ void EmptyLineIndex() {
 
 }  // namespace
 
+// An input allocates a few kilobytes (the reader's names and the delivered lines).
+extern "C" const bool FuzzSmallQuarantine = true;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
