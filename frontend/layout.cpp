@@ -1,6 +1,7 @@
 #include "frontend/layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -165,16 +166,39 @@ void ApplyLayoutLine(int key, const char* text) {
   }
 }
 
-std::string FormatLayoutLine(int n) {
+void AppendLayoutLine(std::string& out, int n) {
   const WindowLayoutRecord& r = Layout.Records[n];
   const char* key = host::StringResource(kLayoutKeyString + n);
-  char face[sizeof r.faceName + 1] = {};
-  std::memcpy(face, r.faceName, sizeof r.faceName);
-  char line[400];
-  std::snprintf(line, sizeof line, "%s=[%d,%d,%d,%d],%d,%d,[%ld,%ld,%ld],%d,[%d,%d,%d,%d,%d,%d,%d,%d,%d],%s\r\n",
-                key ? key : "", r.left, r.top, r.right, r.bottom, r.state, r.zorder, ColourWord(r.colours[0]),
-                ColourWord(r.colours[1]), ColourWord(r.colours[2]), r.flag, r.fontHeight, r.fontWidth,
-                r.fontWeight, r.italic, r.outPrecision, r.clipPrecision, r.quality, r.pitchAndFamily, r.charSet, face);
+  // Built number by number, each followed by its punctuation, rather than through one format of
+  // two dozen conversions: every save writes the line of every record.
+  auto number = [&out](long v, const char* after) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    out += after;
+  };
+  if (key) out += key;
+  out += "=[";
+  number(r.left, ",");
+  number(r.top, ",");
+  number(r.right, ",");
+  number(r.bottom, "],");
+  number(r.state, ",");
+  number(r.zorder, ",[");
+  number(ColourWord(r.colours[0]), ",");
+  number(ColourWord(r.colours[1]), ",");
+  number(ColourWord(r.colours[2]), "],");
+  number(r.flag, ",[");
+  for (long v : {long{r.fontHeight}, long{r.fontWidth}, long{r.fontWeight}, long{r.italic}, long{r.outPrecision},
+                 long{r.clipPrecision}, long{r.quality}, long{r.pitchAndFamily}})
+    number(v, ",");
+  number(r.charSet, "],");
+  out.append(r.faceName, strnlen(r.faceName, sizeof r.faceName));
+  out += "\r\n";
+}
+
+std::string FormatLayoutLine(int n) {
+  std::string line;
+  AppendLayoutLine(line, n);
   return line;
 }
 

@@ -65,6 +65,7 @@ struct LayoutKey {
 
 std::vector<LayoutKey> LayoutKeys(bool startup) {
   std::vector<LayoutKey> keys;
+  keys.reserve(kLayoutRecordCount + (kOptWinStatusKey - kToolBarKey + 1));
   for (int id = kLayoutKeyString; id < kLayoutKeyString + kLayoutRecordCount; ++id) {
     const char* key = host::StringResource(id);
     if (!key) break;
@@ -287,7 +288,7 @@ void PutSection(std::string& text, int n) {
     case kSectionUsr2:
     case kSectionUsr3:
       section.reserve(kLayoutRecordCount * 160);
-      for (int r = 0; r < kLayoutRecordCount; ++r) section += FormatLayoutLine(r);
+      for (int r = 0; r < kLayoutRecordCount; ++r) AppendLayoutLine(section, r);
       if (n == kSectionSys) StoreBarSettings();
       if (n == kSectionSys)
         section += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
