@@ -169,15 +169,18 @@ void ApplyLayoutLine(int key, const char* text) {
 void AppendLayoutLine(std::string& out, int n) {
   const WindowLayoutRecord& r = Layout.Records[n];
   const char* key = host::StringResource(kLayoutKeyString + n);
-  // Built number by number, each followed by its punctuation, rather than through one format of
-  // two dozen conversions: every save writes the line of every record.
-  auto number = [&out](long v, const char* after) {
+  // The numbers go into one buffer, each with the punctuation after it, and the buffer into the
+  // line at once: every save writes the line of every record, and one format of two dozen
+  // conversions, or a string append for each, cost more than the rest of the save.
+  char numbers[24 * 24];
+  char* at = numbers;
+  auto number = [&at](long v, const char* after) {
     char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
-    out += after;
+    const size_t length = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    std::memcpy(at, digits, length);
+    at += length;
+    while (*after) *at++ = *after++;
   };
-  if (key) out += key;
-  out += "=[";
   number(r.left, ",");
   number(r.top, ",");
   number(r.right, ",");
@@ -192,6 +195,9 @@ void AppendLayoutLine(std::string& out, int n) {
                  long{r.clipPrecision}, long{r.quality}, long{r.pitchAndFamily}})
     number(v, ",");
   number(r.charSet, "],");
+  if (key) out += key;
+  out += "=[";
+  out.append(numbers, at);
   out.append(r.faceName, strnlen(r.faceName, sizeof r.faceName));
   out += "\r\n";
 }
