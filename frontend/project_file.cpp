@@ -324,6 +324,9 @@ bool SaveProjectSections(std::initializer_list<int> sections, bool quiet) {
   if (host::IsReadOnlyFile(kProjectFileName)) return fail();
   // A new project starts from nothing; the save makes the file.
   if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
+  // Room for the sections as they are rebuilt (a layout section takes about 2 KB), so that the
+  // text is not moved to a larger block at each.
+  text.reserve(2 * text.size() + sections.size() * 2048);
   for (int n : sections) PutSection(text, n);
   if (!host::WriteFileReplacing(kProjectFileName, text)) return fail();
   Front.NewProjectFile = false;
