@@ -1,6 +1,7 @@
 #include "frontend/layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -165,16 +166,45 @@ void ApplyLayoutLine(int key, const char* text) {
   }
 }
 
-std::string FormatLayoutLine(int n) {
+void AppendLayoutLine(std::string& out, int n) {
   const WindowLayoutRecord& r = Layout.Records[n];
   const char* key = host::StringResource(kLayoutKeyString + n);
-  char face[sizeof r.faceName + 1] = {};
-  std::memcpy(face, r.faceName, sizeof r.faceName);
-  char line[400];
-  std::snprintf(line, sizeof line, "%s=[%d,%d,%d,%d],%d,%d,[%ld,%ld,%ld],%d,[%d,%d,%d,%d,%d,%d,%d,%d,%d],%s\r\n",
-                key ? key : "", r.left, r.top, r.right, r.bottom, r.state, r.zorder, ColourWord(r.colours[0]),
-                ColourWord(r.colours[1]), ColourWord(r.colours[2]), r.flag, r.fontHeight, r.fontWidth,
-                r.fontWeight, r.italic, r.outPrecision, r.clipPrecision, r.quality, r.pitchAndFamily, r.charSet, face);
+  // The numbers go into one buffer, each with the punctuation after it, and the buffer into the
+  // line at once: every save writes the line of every record, and one format of two dozen
+  // conversions, or a string append for each, cost more than the rest of the save.
+  char numbers[24 * 24];
+  char* at = numbers;
+  auto number = [&at](long v, const char* after) {
+    char digits[24];
+    const size_t length = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    std::memcpy(at, digits, length);
+    at += length;
+    while (*after) *at++ = *after++;
+  };
+  number(r.left, ",");
+  number(r.top, ",");
+  number(r.right, ",");
+  number(r.bottom, "],");
+  number(r.state, ",");
+  number(r.zorder, ",[");
+  number(ColourWord(r.colours[0]), ",");
+  number(ColourWord(r.colours[1]), ",");
+  number(ColourWord(r.colours[2]), "],");
+  number(r.flag, ",[");
+  for (long v : {long{r.fontHeight}, long{r.fontWidth}, long{r.fontWeight}, long{r.italic}, long{r.outPrecision},
+                 long{r.clipPrecision}, long{r.quality}, long{r.pitchAndFamily}})
+    number(v, ",");
+  number(r.charSet, "],");
+  if (key) out += key;
+  out += "=[";
+  out.append(numbers, at);
+  out.append(r.faceName, strnlen(r.faceName, sizeof r.faceName));
+  out += "\r\n";
+}
+
+std::string FormatLayoutLine(int n) {
+  std::string line;
+  AppendLayoutLine(line, n);
   return line;
 }
 

@@ -55,6 +55,8 @@ void ApplyLayoutLine(int key, const char* text);
 
 // The layout line of record n (key included, CR LF at the end).
 std::string FormatLayoutLine(int n);
+// The same line appended to out.
+void AppendLayoutLine(std::string& out, int n);
 // The four setting lines of %SYS; statusShown and radixDecimal are the current values.
 std::string FormatSettingLines(bool toolbarShown, bool windowBarShown, bool statusShown, bool radixDecimal);
 

@@ -65,6 +65,7 @@ struct LayoutKey {
 
 std::vector<LayoutKey> LayoutKeys(bool startup) {
   std::vector<LayoutKey> keys;
+  keys.reserve(kLayoutRecordCount + (kOptWinStatusKey - kToolBarKey + 1));
   for (int id = kLayoutKeyString; id < kLayoutKeyString + kLayoutRecordCount; ++id) {
     const char* key = host::StringResource(id);
     if (!key) break;
@@ -254,8 +255,9 @@ namespace {
 // Writes section n into the project text from the program's present state, as a save of that
 // section leaves the file: text is the file's contents and ends with one end-of-file byte after.
 // The text is changed in place, the section built in one buffer: a save of every section makes
-// no copy of the file per section.
-void PutSection(std::string& text, int n) {
+// no copy of the file per section. layoutLines holds the lines of the layout records once the
+// first layout section of the save made them: the records are the same for every such section.
+void PutSection(std::string& text, int n, std::string& layoutLines) {
   while (!text.empty() && text.back() == 26) text.pop_back();
   SectionBounds b;
   size_t before, after;
@@ -286,8 +288,12 @@ void PutSection(std::string& text, int n) {
     case kSectionUsr1:
     case kSectionUsr2:
     case kSectionUsr3:
-      section.reserve(kLayoutRecordCount * 160);
-      for (int r = 0; r < kLayoutRecordCount; ++r) section += FormatLayoutLine(r);
+      if (layoutLines.empty()) {
+        layoutLines.reserve(kLayoutRecordCount * 160);
+        for (int r = 0; r < kLayoutRecordCount; ++r) AppendLayoutLine(layoutLines, r);
+      }
+      section.reserve(layoutLines.size() + 400);
+      section += layoutLines;
       if (n == kSectionSys) StoreBarSettings();
       if (n == kSectionSys)
         section += FormatSettingLines(Layout.BarSettings & 1, Layout.BarSettings & 4, Layout.StatusBarShown != 0,
@@ -323,7 +329,11 @@ bool SaveProjectSections(std::initializer_list<int> sections, bool quiet) {
   if (host::IsReadOnlyFile(kProjectFileName)) return fail();
   // A new project starts from nothing; the save makes the file.
   if (!host::ReadWholeFile(kProjectFileName, text) && !(Front.NewProjectFile && ProjectFileMissing())) return fail();
-  for (int n : sections) PutSection(text, n);
+  // Room for the sections as they are rebuilt (a layout section takes about 2 KB), so that the
+  // text is not moved to a larger block at each.
+  text.reserve(2 * text.size() + sections.size() * 2048);
+  std::string layoutLines;
+  for (int n : sections) PutSection(text, n, layoutLines);
   if (!host::WriteFileReplacing(kProjectFileName, text)) return fail();
   Front.NewProjectFile = false;
   return true;

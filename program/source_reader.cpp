@@ -151,13 +151,24 @@ bool SeekToLine(uint32_t n) {
   bool forward = s.ReaderFile > 0 && !s.ReaderEnd && s.NextLine <= n && s.NextLine >= start;
   if (!forward) {
     long offset = k ? static_cast<long>(IndexWord(k)) : 0;
-    if (engine::SysSeekFile(s.ReaderFile, offset, 0) != offset) {
-      offset = 0;
-      start = 0;
-      engine::SysSeekFile(s.ReaderFile, 0, 0);
+    if (s.ReaderFile > 0 && !s.ReaderEnd && offset >= s.ReaderBase &&
+        offset <= s.ReaderBase + static_cast<long>(s.ReaderFill)) {
+      // The buffer already holds the bytes from there: they move to its front, as a read from
+      // there would have put them, and the file stays where they end (no seek, no read again).
+      const uint32_t skip = static_cast<uint32_t>(offset - s.ReaderBase);
+      std::memmove(s.ReaderBuffer, s.ReaderBuffer + skip, s.ReaderFill - skip);
+      s.ReaderFill -= skip;
+      s.ReaderPos = 0;
+      s.ReaderBase = offset;
+    } else {
+      if (engine::SysSeekFile(s.ReaderFile, offset, 0) != offset) {
+        offset = 0;
+        start = 0;
+        engine::SysSeekFile(s.ReaderFile, 0, 0);
+      }
+      ResetSourceReader();
+      s.ReaderBase = offset;
     }
-    ResetSourceReader();
-    s.ReaderBase = offset;
     s.NextLine = start;
   }
   while (s.NextLine < n) {

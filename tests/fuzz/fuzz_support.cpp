@@ -136,4 +136,12 @@ void QuietHost() {
 // still many inputs' worth, so a use after free within an input is caught as before, while the
 // allocations of each input land in memory the process touched recently instead of walking a
 // quarter of a gigabyte, which cost a third of each input's time.
-extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0:quarantine_size_mb=64"; }
+// A target whose inputs each allocate a few hundred kilobytes at most sets FuzzSmallQuarantine
+// (fuzz_support.h): 8 MB still holds every block an input frees until long after the input
+// ends, while the first minute of a run no longer faults in tens of megabytes of new pages, a
+// fifth of those targets' time. Called before the sanitizer's shadow memory exists: the read of
+// the flag must not be checked.
+extern "C" __attribute__((no_sanitize("address", "undefined"))) const char* __asan_default_options() {
+  return &FuzzSmallQuarantine && FuzzSmallQuarantine ? "verify_asan_link_order=0:quarantine_size_mb=8"
+                                                     : "verify_asan_link_order=0:quarantine_size_mb=64";
+}

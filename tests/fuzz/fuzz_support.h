@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <string>
 
+// Defined true by a target whose inputs each allocate little: freed memory then rests in a
+// smaller quarantine (fuzz_support.cpp). Read before the process starts, so a constant.
+extern "C" __attribute__((weak)) const bool FuzzSmallQuarantine;
+
 namespace fuzz {
 
 // Enters the working folder, made under $TMPDIR (else /dev/shm, else /tmp) on the first call

@@ -11,6 +11,9 @@
 #include "ui/messages.h"
 #include "ui/services.h"
 
+// An input allocates tens of kilobytes (the project text and its sections).
+extern "C" const bool FuzzSmallQuarantine = true;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {

@@ -3,6 +3,7 @@
 // view's rows and their line ring, plain text), forwards, backwards and past its end. A
 // loaded program's module of that name, with lines up to 220, gives the reader its offset index
 // of every 20th line, emptied before each input.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -52,6 +53,9 @@ void EmptyLineIndex() {
 
 }  // namespace
 
+// An input allocates a few kilobytes (the reader's names and the delivered lines).
+extern "C" const bool FuzzSmallQuarantine = true;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
@@ -71,9 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (SourceOutput output : {SourceOutput::Text, SourceOutput::SourceView, SourceOutput::Listing, SourceOutput::Silent}) {
     program::SourceFiles.Output = output;
     program::SourceFiles.Highlight = output == SourceOutput::Listing;
+    // Once two lines of a pass came back past the end (the first read on to the end, the second
+    // opened the file again and went through the index), a later line at or past the first of
+    // them would only repeat the second's opening and reading to the end: it is left out. A
+    // short file meets most of the lines past its end.
+    uint32_t pastEnd = UINT32_MAX, pastEndSeen = 0;
     for (uint32_t line : kLines) {
+      if (line >= pastEnd && pastEndSeen >= 2) continue;
       const int shown = program::ShowSourceLines(kFileName, line);
       if (output == SourceOutput::Text && line == 0 && shown && FirstLineMatches(data, size)) fuzz::NoteReached();
+      if (!shown) {
+        pastEnd = std::min(pastEnd, line);
+        ++pastEndSeen;
+      }
     }
   }
   program::ClearSourceFiles();
