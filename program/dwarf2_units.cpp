@@ -470,11 +470,12 @@ bool PeekEntry(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t offset
   return true;
 }
 
-// The name as the symbol link looks it up.
-void LinkName(const LookaheadWords::Ahead& a, const char*& name, size_t& length) {
-  const bool drop = !Store.NoUnderscoreNames && a.length > 0 && a.name[0] == '_';
-  name = a.name + drop;
-  length = a.length - drop;
+// A function's name (its first length bytes) as the symbol link looks it up: without the
+// leading underscore unless the store keeps it.
+void LinkName(const char* text, size_t textLength, const char*& name, size_t& length) {
+  const bool drop = !Store.NoUnderscoreNames && textLength > 0 && text[0] == '_';
+  name = text + drop;
+  length = textLength - drop;
 }
 
 // The function entry at offset is being written: the look-ahead moves past it and reads on.
@@ -498,7 +499,7 @@ void LookAheadFrom(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t of
     if (!function || found.offset <= offset) continue;
     const char* name = nullptr;
     size_t length = 0;
-    LinkName(found, name, length);
+    LinkName(found.name, found.length, name, length);
     PrefetchLinkSymbol(name, length);
     la.ring[(la.head + la.count) % LookaheadWords::kDepth] = found;
     ++la.count;
@@ -508,7 +509,7 @@ void LookAheadFrom(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t of
     if (!half.asked) {
       const char* name = nullptr;
       size_t length = 0;
-      LinkName(half, name, length);
+      LinkName(half.name, half.length, name, length);
       PrefetchLinkedSymbol(name, length);
       half.asked = true;
     }
@@ -553,8 +554,10 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
     // A function's name is about to be linked to its symbol: its index slot is asked for
     // while the entry is written.
     if (e.name && e.tag == kTagSubprogram) {
-      const bool drop = !Store.NoUnderscoreNames && e.nameLength > 0 && e.name[0] == '_';
-      PrefetchLinkSymbol(e.name + drop, e.nameLength - drop);
+      const char* name = nullptr;
+      size_t length = 0;
+      LinkName(e.name, e.nameLength, name, length);
+      PrefetchLinkSymbol(name, length);
       LookAheadFrom(unitStart, unitEnd, offset);
     }
     if (int r = WriteDwarfEntry(e); r != 0) return r;
