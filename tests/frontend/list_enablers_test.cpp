@@ -9,6 +9,7 @@
 #include "frontend/variable_windows.h"
 #include "program/watch_list.h"
 #include "target/run_control_engine.h"
+#include "tests/fixtures/held_terminal.h"
 #include "tests/frontend/list_window_fixture.h"
 
 using namespace target;
@@ -122,6 +123,8 @@ TEST_F(ListEnablers, EveryCommandFollowsTheRunStateAndItsObject) {
   UseGccDebugInfo();
   std::filesystem::copy_file(std::string(VXO_FIXTURE_DIR) + "/sample.elf", dir / "sample.elf");
   StartBoard();
+  const HeldTerminal held(getenv("VXO_COM1"));
+  ASSERT_TRUE(held.Held());
   ASSERT_NO_FATAL_FAILURE(Start());
   for (int n = kWatchWindow; n <= kBreakWindow; ++n) ASSERT_TRUE(dynamic_cast<TSubWindow*>(WindowTable.Windows[n])) << n;
   ASSERT_NO_FATAL_FAILURE(CheckTable(kNoProgram));

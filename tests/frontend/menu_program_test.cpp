@@ -7,6 +7,7 @@
 
 #include "frontend/command_ids.h"
 #include "frontend/window_helpers.h"
+#include "tests/fixtures/held_terminal.h"
 #include "tests/frontend/program_fixture.h"
 
 namespace frontend {
@@ -33,6 +34,8 @@ class MenuProgram : public AppFixture {
 TEST_F(MenuProgram, WithTheBoardGoneNoEnabledCommandHangs) {
   CopyProject();
   StartBoard();
+  const HeldTerminal held(getenv("VXO_COM1"));
+  ASSERT_TRUE(held.Held());
   StartApp();
   kill(board, SIGKILL);
   waitpid(board, nullptr, 0);

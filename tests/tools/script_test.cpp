@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/fixtures/held_terminal.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -283,6 +285,8 @@ TEST_F(Script, EndingASessionWhileTheTargetRunsPutsTheReplacedInstructionBack) {
 TEST_F(Script, ABoardGoneWhileTheTargetRunsIsNamedWithTheAddressLeftPatched) {
   const std::string port = StartBoard();
   ASSERT_FALSE(port.empty());
+  const HeldTerminal held(port);
+  ASSERT_TRUE(held.Held());
   Background script = Start("--port " + port);
   script.Send(RunningProgram());
   ASSERT_TRUE(script.WaitFor("\n>G =FE000014\n", 30000)) << script.printed;
