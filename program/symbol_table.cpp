@@ -22,27 +22,43 @@ uint32_t ValueAt(uint32_t p) {
   return e ? e->value : kDeletedValue;
 }
 
+struct SortPair {
+  uint32_t value, number;
+};
+// The sort's two arrays, kept from one sort to the next: a large program's sort would
+// otherwise fault its memory in page by page at each load.
+struct SortWords {
+  std::vector<SortPair> sorted, spare;
+};
+SortWords Sort;
+
 // The comb sort runs on a flat copy of (value, number) pairs: the same gaps, comparisons and
 // swaps as on the index pages, so equal values end in the same order, without a page lookup
 // per comparison.
 void CombSortIndex() {
   const uint32_t n = Store.SymbolCount;
   if (n < 2) return;
-  struct Slot {
-    uint32_t value, number;
-  };
-  std::vector<Slot> slots(n);
-  for (uint32_t p = 0; p < n; ++p) slots[p] = {ValueAt(p), IndexWord(p)};
-  Slot* const a = slots.data();
+  using Slot = SortPair;
   // Sorted order is unique when no two values are equal: any sort gives the comb sort's
   // result. Only equal values need its exact swaps to keep their order.
-  // By value, a byte at a time from the lowest: the time grows with the count alone.
-  std::vector<Slot> sorted(slots), spare(n);
-  for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t starts[257] = {};
-    for (const Slot& s : sorted) ++starts[((s.value >> shift) & 0xFF) + 1];
-    if (starts[((sorted[0].value >> shift) & 0xFF) + 1] == n) continue;  // one byte value: in order already
-    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+  // By value, a byte at a time from the lowest: the time grows with the count alone. The
+  // counts of all four bytes are taken as the pairs are gathered.
+  std::vector<Slot>& sorted = Sort.sorted;
+  std::vector<Slot>& spare = Sort.spare;
+  sorted.resize(n);
+  spare.resize(n);
+  uint32_t counts[4][256] = {};
+  for (uint32_t p = 0; p < n; ++p) {
+    const Slot s{ValueAt(p), IndexWord(p)};
+    sorted[p] = s;
+    for (int d = 0; d < 4; ++d) ++counts[d][(s.value >> (8 * d)) & 0xFF];
+  }
+  for (int d = 0; d < 4; ++d) {
+    const int shift = 8 * d;
+    uint32_t* const starts = counts[d];
+    if (starts[(sorted[0].value >> shift) & 0xFF] == n) continue;  // one byte value: in order already
+    uint32_t start = 0;
+    for (int b = 0; b < 256; ++b) start += std::exchange(starts[b], start);
     for (const Slot& s : sorted) spare[starts[(s.value >> shift) & 0xFF]++] = s;
     sorted.swap(spare);
   }
@@ -52,6 +68,10 @@ void CombSortIndex() {
     for (uint32_t p = 0; p < n; ++p) IndexWord(p) = sorted[p].number;
     return;
   }
+  // The comb sort, on the pairs in the index's order.
+  std::vector<Slot>& slots = spare;
+  for (uint32_t p = 0; p < n; ++p) slots[p] = {ValueAt(p), IndexWord(p)};
+  Slot* const a = slots.data();
   uint32_t gap = n;
   bool swapped;
   do {

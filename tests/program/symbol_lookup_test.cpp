@@ -162,22 +162,25 @@ TEST_F(StoreTest, AppendedSymbolsAreFoundAfterDeletionsAndAReset) {
 }
 
 TEST_F(StoreTest, SortAfterALoadOrdersTheIndexAndSetsTheRange) {
-  // Values in a small range, some of them equal; values that all differ, over every byte.
-  for (const bool spread : {false, true}) {
-    SCOPED_TRACE(spread ? "distinct values over 32 bits" : "values below 100016");
-    ResetSymbolTables();
-    std::mt19937 random(7);
-    char name[16];
-    for (uint32_t i = 0; i < 3000; ++i) {
-      std::snprintf(name, sizeof name, "f%u", i);
-      AddSymbol(name, spread ? (i + 1) * 2654435761u : random() % 100000 + 16, i);
+  // Values in a small range, some of them equal; values that all differ, over every byte;
+  // each after a larger sort of both kinds, whose memory the sort keeps.
+  for (const uint32_t count : {3000u, 1000u}) {
+    for (const bool spread : {false, true}) {
+      SCOPED_TRACE(testing::Message() << count << (spread ? " distinct values over 32 bits" : " values below 100016"));
+      ResetSymbolTables();
+      std::mt19937 random(7);
+      char name[16];
+      for (uint32_t i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "f%u", i);
+        AddSymbol(name, spread ? (i + 1) * 2654435761u : random() % 100000 + 16, i);
+      }
+      EXPECT_EQ(Store.SortState, kAppended);
+      SortSymbolsIfDirty();
+      EXPECT_EQ(Store.SortState, kSorted);
+      ExpectIndexSorted();
+      EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
+      EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(count - 1)->value);
     }
-    EXPECT_EQ(Store.SortState, kAppended);
-    SortSymbolsIfDirty();
-    EXPECT_EQ(Store.SortState, kSorted);
-    ExpectIndexSorted();
-    EXPECT_EQ(Store.RangeLow, SortedSymbolRecord(0)->value);
-    EXPECT_EQ(Store.RangeHigh, SortedSymbolRecord(2999)->value);
   }
 }
 
