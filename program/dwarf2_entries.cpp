@@ -182,7 +182,7 @@ int WriteFunction(const DwarfEntry& e, uint32_t number, Frame& f) {
   }
   if (Kind() == kObjectXC) {
     if (AddSymbol(name.c_str(), e.lowPc, number) != 0) return kLoadAreaFull;
-  } else if (!LinkSymbolToDebug(number, e.lowPc, name.c_str()) && !name.empty()) {
+  } else if (!LinkSymbolToDebug(number, e.lowPc, name.c_str(), true) && !name.empty()) {
     TextHandle handle = NameHandle(name);
     if (!handle) return kLoadAreaFull;
     if (int r = AddScope(kScopeStatic, static_cast<int32_t>(e.lowPc), number, 0, handle); r != 0) return r;

@@ -552,8 +552,9 @@ int ReadUnit(const uint8_t* unitStart, const uint8_t* unitEnd, uint32_t unitLeng
       if (int r = ReadStep(c, *step, e); r != 0) return r;
     }
     // A function's name is about to be linked to its symbol: its index slot is asked for
-    // while the entry is written.
-    if (e.name && e.tag == kTagSubprogram) {
+    // while the entry is written, unless the functions are being found in the order of
+    // their addresses, without the index.
+    if (e.name && e.tag == kTagSubprogram && !LinkFunctionsInOrder()) {
       const char* name = nullptr;
       size_t length = 0;
       LinkName(e.name, e.nameLength, name, length);

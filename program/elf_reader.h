@@ -131,8 +131,9 @@ int ReadElfFile(const char* name, uint32_t flags);
 // The load address of a virtual address through the segment map.
 uint32_t VirtualToLoadAddress(uint32_t address);
 // Sets the chain of the symbol of that name, else of a symbol at exactly that address;
-// non-zero when one was linked.
-int LinkSymbolToDebug(uint32_t chain, uint32_t value, const char* name);
+// non-zero when one was linked. A reader that links functions in the order of their
+// addresses says so (function), which lets the name be found faster.
+int LinkSymbolToDebug(uint32_t chain, uint32_t value, const char* name, bool function = false);
 
 // ---- Loader file access ------------------------------------------------------------------
 

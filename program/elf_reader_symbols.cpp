@@ -80,9 +80,9 @@ int ReadElfSymbols() {
   return kLoadOk;
 }
 
-int LinkSymbolToDebug(uint32_t chain, uint32_t value, const char* name) {
+int LinkSymbolToDebug(uint32_t chain, uint32_t value, const char* name, bool function) {
   if (name && *name) {
-    if (uint32_t n = FindLinkSymbol(name)) {
+    if (uint32_t n = function ? FindLinkFunction(name, value) : FindLinkSymbol(name)) {
       SymbolRecord(n - 1)->chain = chain;
       return 1;
     }

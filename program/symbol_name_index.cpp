@@ -80,8 +80,28 @@ struct LinkSymbolWords {
   SlotTable slots;        // a power of two in size
   uint32_t covered = 0;   // symbols [0, covered) are in
   uint16_t caseWord = 0;  // the case word the index was built under
+  // Bit n: symbol n is the one its name's slot holds (no lower number has its name).
+  std::vector<uint64_t> firstOfName;
 };
 LinkSymbolWords LinkSymbols;
+
+// Functions are mostly linked in the order of their addresses (some compilers give them
+// backwards), which is the order of the sorted symbols: FindLinkFunction looks first at the
+// places next to the symbol it found last, where reading a symbol's record and name costs
+// less than a probe of a large index.
+constexpr uint32_t kGuesses = 3;             // places looked at each way from the last one found
+constexpr uint32_t kInOrderStreak = 8;       // found in order that many times in a row: in order
+constexpr uint32_t kFailuresBeforeRest = 4;  // missed that many times in a row: placed seldom
+constexpr uint32_t kRestLookups = 32;        // then once in so many lookups
+constexpr uint32_t kLongestRun = 16;         // symbols of one address searched for the cursor
+constexpr uint32_t kRecordsAhead = 3;        // records asked for so many places ahead
+struct AddressOrderWords {
+  uint32_t last = 0;  // the sorted position of the symbol found last
+  int32_t step = 1;   // the way the positions went then: 1 up, -1 down
+  bool placed = false;
+  uint32_t streak = 0, failures = 0, rested = 0;
+};
+AddressOrderWords AddressOrder;
 
 bool FoldsCase() { return SymbolQuery.CaseWord != 1; }
 
@@ -132,6 +152,11 @@ void Insert(uint32_t number, const char* name, uint32_t key) {
   if (slot.symbol != 0) return;  // a lower number has the name already
   slot.symbol = number + 1;
   slot.name = name;
+  LinkSymbols.firstOfName[number / 64] |= uint64_t{1} << (number % 64);
+}
+
+bool FirstOfName(uint32_t number) {
+  return number < LinkSymbols.covered && (LinkSymbols.firstOfName[number / 64] >> (number % 64) & 1);
 }
 
 // Symbols [from, to) put in, in order of number. The slots land anywhere in a table larger
@@ -145,6 +170,7 @@ void InsertRange(uint32_t from, uint32_t to) {
   Pending ahead[kAhead];
   const bool fold = FoldsCase();
   const uint32_t mask = static_cast<uint32_t>(LinkSymbols.slots.size()) - 1;
+  LinkSymbols.firstOfName.resize((to + 63) / 64);
   auto prepare = [&](uint32_t number) {
     Pending& p = ahead[number % kAhead];
     p.name = NameOf(number);
@@ -226,22 +252,120 @@ void ForgetLinkSymbols() {
   LinkSymbols.slots.Forget();
   LinkSymbols.covered = 0;
   LinkSymbols.caseWord = 0;
+  LinkSymbols.firstOfName.clear();
+  AddressOrder = AddressOrderWords{};
 }
 
-uint32_t FindLinkSymbol(const char* name) {
-  if (!name || !*name || Store.SymbolCount == 0 || !Store.BucketPage) return 0;
+namespace {
+
+// The index made to hold every symbol under the current case word; false when there was no
+// memory for it (the index forgotten).
+bool IndexCurrent() {
   if (LinkSymbols.covered > Store.SymbolCount || LinkSymbols.caseWord != SymbolQuery.CaseWord) ForgetLinkSymbols();
   if (LinkSymbols.covered < Store.SymbolCount) {
     LinkSymbols.caseWord = SymbolQuery.CaseWord;
-    // Without memory for the index, the names' hash chains answer.
     if (!Grow(Store.SymbolCount)) {
       ForgetLinkSymbols();
-      return LookupSymbol(name, kLookupExact);
+      return false;
     }
     InsertRange(LinkSymbols.covered, Store.SymbolCount);
     LinkSymbols.covered = Store.SymbolCount;
   }
+  return true;
+}
+
+// The symbol at sorted position p when it is the one FindLinkSymbol gives for the name and it
+// has the address: number + 1, else 0.
+uint32_t MatchAt(uint32_t p, const char* name, uint32_t address) {
+  const uint32_t number = SortedIndexEntry(p);
+  const SymbolEntry* e = SymbolRecord(number);
+  if (!e || e->value != address || !FirstOfName(number)) return 0;
+  const char* stored = NameOf(number);
+  return stored && SameName(stored, name) ? number + 1 : 0;
+}
+
+// Asks for what the coming guesses read, some functions ahead: a record, and the name of
+// the record asked for at the guess before.
+void PrefetchGuesses() {
+  const AddressOrderWords& o = AddressOrder;
+  const uint32_t name = o.last + static_cast<uint32_t>(o.step) * (kRecordsAhead - 1);
+  const uint32_t record = name + static_cast<uint32_t>(o.step);
+  if (record < Store.SymbolCount) __builtin_prefetch(SymbolRecord(SortedIndexEntry(record)));
+  if (const SymbolEntry* e = name < Store.SymbolCount ? SymbolRecord(SortedIndexEntry(name)) : nullptr)
+    PrefetchStoredText(e->name);
+}
+
+// The places next to the last one found, the way the order went first; number + 1 of the
+// symbol found there, else 0.
+uint32_t Guess(const char* name, uint32_t address) {
+  AddressOrderWords& o = AddressOrder;
+  for (const int32_t step : {o.step, -o.step}) {
+    uint32_t p = o.last;
+    for (uint32_t n = 0; n < kGuesses; ++n) {
+      p += static_cast<uint32_t>(step);
+      if (p >= Store.SymbolCount) break;
+      if (const uint32_t found = MatchAt(p, name, address)) {
+        o.last = p;
+        o.step = step;
+        return found;
+      }
+    }
+  }
+  return 0;
+}
+
+// The cursor put at the sorted position of symbol number + 1 found for the address, when it
+// has that address; otherwise left without a place.
+void PlaceCursor(uint32_t found, uint32_t address) {
+  AddressOrder.placed = false;
+  const SymbolEntry* e = found ? SymbolRecord(found - 1) : nullptr;
+  if (!e || e->value != address) return;
+  // Among the run of equal values that ends at the search result; a long run is not searched.
+  const uint32_t end = SearchSortedIndex(address, Store.SymbolCount);
+  for (uint32_t p = end; p > 0 && end - p < kLongestRun; --p) {
+    if (SortedIndexEntry(p - 1) == found - 1) {
+      AddressOrder.last = p - 1;
+      AddressOrder.placed = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t FindLinkSymbol(const char* name) {
+  if (!name || !*name || Store.SymbolCount == 0 || !Store.BucketPage) return 0;
+  // Without memory for the index, the names' hash chains answer.
+  if (!IndexCurrent()) return LookupSymbol(name, kLookupExact);
   return SlotFor(name).symbol;
 }
+
+uint32_t FindLinkFunction(const char* name, uint32_t address) {
+  if (!name || !*name || Store.SymbolCount == 0 || !Store.BucketPage) return 0;
+  if (!IndexCurrent()) return LookupSymbol(name, kLookupExact);
+  AddressOrderWords& o = AddressOrder;
+  const bool sorted = Store.SortState == kSorted;
+  if (sorted && o.placed) {
+    if (const uint32_t found = Guess(name, address)) {
+      o.failures = 0;
+      if (o.streak < kInOrderStreak) ++o.streak;
+      PrefetchGuesses();
+      return found;
+    }
+  }
+  o.streak = 0;
+  const uint32_t found = SlotFor(name).symbol;
+  // A program whose functions keep leaving the order is looked at again now and then only, as
+  // placing the cursor costs a search.
+  if (o.failures < kFailuresBeforeRest) ++o.failures;
+  if (sorted && (o.failures < kFailuresBeforeRest || ++o.rested % kRestLookups == 0)) {
+    PlaceCursor(found, address);
+  } else {
+    o.placed = false;
+  }
+  return found;
+}
+
+bool LinkFunctionsInOrder() { return AddressOrder.streak >= kInOrderStreak; }
 
 }  // namespace program

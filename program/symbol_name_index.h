@@ -12,6 +12,12 @@ namespace program {
 // Symbol number + 1 of the symbol of exactly that name (LookupSymbol (name, kLookupExact)),
 // or 0.
 uint32_t FindLinkSymbol(const char* name);
+// The same answer, for a function at that address: a loader that links its functions in the
+// order of their addresses mostly finds them next to each other in the sorted symbols.
+uint32_t FindLinkFunction(const char* name, uint32_t address);
+// Whether FindLinkFunction has lately found every function next to the one before: the
+// index's slots then need not be asked for ahead.
+bool LinkFunctionsInOrder();
 void ForgetLinkSymbols();
 // Asks for the index slot of a name that FindLinkSymbol is about to be given (the first
 // length bytes), so that the lookup need not wait for memory. Changes nothing.

@@ -142,6 +142,8 @@ const uint8_t* HandleToPointer(TextHandle handle);
 const uint8_t* ReadLengthPrefix(const uint8_t* p, uint32_t& length);
 // Length and first byte of a stored text (nullptr, 0 for a handle that names none).
 const uint8_t* StoredTextBytes(TextHandle handle, uint32_t& length);
+// Asks for a stored text's first bytes without reading them. Changes nothing.
+void PrefetchStoredText(TextHandle handle);
 // Copies a text into buffer (at most size bytes): a packed name decoded with its NUL, or
 // the stored bytes. Returns the bytes written. A cut text keeps a NUL in its last byte.
 uint32_t FetchText(TextHandle handle, char* buffer, uint32_t size);

@@ -144,6 +144,12 @@ const uint8_t* ReadLengthPrefix(const uint8_t* p, uint32_t& length) {
   return p + 1;
 }
 
+void PrefetchStoredText(TextHandle handle) {
+  const uint32_t page = handle >> 16;
+  if (handle != 0 && handle < kPackedHandle && page < Store.TextPageCount && Store.TextPages)
+    __builtin_prefetch(Store.TextPages[page] + (handle & 0xFFFF));
+}
+
 const uint8_t* StoredTextBytes(TextHandle handle, uint32_t& length) {
   const uint8_t* p = CheckedPrefix(handle, length);
   return p ? ReadLengthPrefix(p, length) : nullptr;

@@ -100,6 +100,60 @@ TEST_F(StoreTest, LinkNameIndexAgreesWithExactLookup) {
   SymbolQuery.CaseWord = 0;
 }
 
+// Functions looked up with their addresses (as the loader links them) find what the exact
+// lookup finds, whichever way the lookups go through the addresses: also for a name given
+// twice (the lower number wins), names equal but for case, two names at one address and a
+// wrong address. In the order of the addresses, up or down, the lookups are found in order.
+TEST_F(StoreTest, LinkFunctionLookupsAgreeWithExactLookupInAnyOrder) {
+  struct Function {
+    std::string name;
+    uint32_t address;
+  };
+  std::vector<Function> functions;
+  for (uint32_t i = 0; i < 300; ++i) functions.push_back({"f" + std::to_string(i), 0x1000 + 16 * i});
+  functions[40].name = functions[200].name = "twice";
+  functions[60].name = "Mixed";
+  functions[61].name = "mixed";
+  functions[90].address = functions[91].address;  // two names at one address
+  // Symbol numbers in no order of address, as a linker's hash table gives them, and a data
+  // symbol between.
+  std::vector<size_t> order(functions.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::mt19937 random(11);
+  std::shuffle(order.begin(), order.end(), random);
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 150) {
+      ASSERT_EQ(AddSymbol("data", 0x1000 + 16 * 120 + 8, 0), 0);
+    }
+    ASSERT_EQ(AddSymbol(functions[order[k]].name.c_str(), functions[order[k]].address, 0), 0);
+  }
+  SortSymbolsIfDirty();
+  auto agree = [&](const std::vector<size_t>& sequence, const char* when) {
+    for (size_t i : sequence) {
+      const Function& f = functions[i];
+      EXPECT_EQ(FindLinkFunction(f.name.c_str(), f.address), LookupSymbol(f.name.c_str(), kLookupExact)) << when << ": " << f.name;
+    }
+    EXPECT_EQ(FindLinkFunction("f5", 0x9999), LookupSymbol("f5", kLookupExact)) << when;
+  };
+  std::vector<size_t> up(functions.size()), down, shuffled;
+  for (size_t i = 0; i < up.size(); ++i) up[i] = i;
+  down.assign(up.rbegin(), up.rend());
+  shuffled = up;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  for (uint16_t caseWord : {0, 1}) {
+    SymbolQuery.CaseWord = caseWord;
+    agree(up, caseWord ? "up, case kept" : "up");
+    agree(down, caseWord ? "down, case kept" : "down");
+    for (size_t i = 0; i < 20; ++i) FindLinkFunction(functions[up[i]].name.c_str(), functions[up[i]].address);
+    EXPECT_TRUE(LinkFunctionsInOrder());
+    for (size_t i = 280; i > 260; --i) FindLinkFunction(functions[i].name.c_str(), functions[i].address);
+    EXPECT_TRUE(LinkFunctionsInOrder());
+    agree(shuffled, caseWord ? "shuffled, case kept" : "shuffled");
+    EXPECT_FALSE(LinkFunctionsInOrder());
+  }
+  SymbolQuery.CaseWord = 0;
+}
+
 // The index's table outlives a store: after a reset it answers for the new store only, also
 // where the new store holds the old names at the old places under other numbers, and when
 // the table then grows past its first size again.
