@@ -54,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFunctionsPerUnit = 1000;
 constexpr int kRuns = 5;
 // Rounds of the in-process loads, every program once a round.
-constexpr int kInProcessRounds = 11;
+constexpr int kInProcessRounds = 21;
 
 int Shell(const std::string& command) {
   int status = std::system(command.c_str());

@@ -184,6 +184,8 @@ void Output(const Bench& b) {
     files.push_back(toFile - base);
     consoles.push_back(console - base);
     ratios.push_back(files.back() / consoles.back());
+    std::printf("round %d: into the file %.3f s, on the console %.3f s, an empty session %.3f s (%.3fx)\n", round + 1, toFile, console,
+                base, ratios.back());
   }
   const double ratio = ::Median(ratios);
   bench::PrintRow("UX of 100,000 instructions into a > file, s (median ratio of " + std::to_string(b.runs) + " rounds)",
