@@ -145,9 +145,9 @@ const uint8_t* ReadLengthPrefix(const uint8_t* p, uint32_t& length) {
 }
 
 void PrefetchStoredText(TextHandle handle) {
-  const uint32_t page = handle >> 16;
-  if (handle != 0 && handle < kPackedHandle && page < Store.TextPageCount && Store.TextPages)
-    __builtin_prefetch(Store.TextPages[page] + (handle & 0xFFFF));
+  const uint32_t page = handle >> 16, offset = handle & 0xFFFF;
+  if (handle != 0 && handle < kPackedHandle && page < Store.TextPageCount && Store.TextPages && offset < PageExtent(page))
+    __builtin_prefetch(Store.TextPages[page] + offset);
 }
 
 const uint8_t* StoredTextBytes(TextHandle handle, uint32_t& length) {
