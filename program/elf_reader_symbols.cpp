@@ -53,14 +53,11 @@ int ReadElfSymbols() {
       return "";
     };
     // Each symbol is appended to a hash chain whose last record lies anywhere in the store:
-    // that record, then its name, are asked for some symbols ahead.
+    // that record is asked for some symbols ahead.
     constexpr uint32_t kAhead = 8;
     for (uint32_t i = 0; i < n; ++i) {
       if (i + kAhead < n) {
-        if (const char* ahead = nameAt(i + kAhead)) PrefetchSymbolChainEnd(ahead, false);
-      }
-      if (i + kAhead / 2 < n) {
-        if (const char* ahead = nameAt(i + kAhead / 2)) PrefetchSymbolChainEnd(ahead, true);
+        if (const char* ahead = nameAt(i + kAhead)) PrefetchSymbolChainEnd(ahead);
       }
       const char* name = nameAt(i);
       if (!name) continue;

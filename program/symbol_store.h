@@ -155,9 +155,9 @@ uint32_t FetchStoredText(TextHandle handle, char* buffer, uint32_t size);
 uint16_t SymbolNameHash(const char* name);
 // Appends a symbol and links it into its bucket; 0, or 1 when a limit is reached.
 int AddSymbol(const char* name, uint32_t value, uint32_t chain);
-// Asks for the record of the last symbol on the hash chain AddSymbol (name) appends to, or,
-// once that has had time to arrive, for the record's name as well. Changes nothing.
-void PrefetchSymbolChainEnd(const char* name, bool withName);
+// Asks for the record of the last symbol on the hash chain AddSymbol (name) appends to.
+// Changes nothing.
+void PrefetchSymbolChainEnd(const char* name);
 // AddSymbol and insertion at its place in the sorted index; 0 or 1.
 int DefineSymbol(const char* name, uint32_t value, uint32_t chain = 0);
 // Gives the symbol of exactly that name (byte for byte) a new value and chain in its own

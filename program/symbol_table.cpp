@@ -95,19 +95,13 @@ struct ChainTailWords {
 };
 ChainTailWords ChainTails;
 
-// Number + 1 of the last symbol of the chain that starts at head. The remembered tail is
-// taken only while it still ends a chain and its name (not emptied by a deletion) still
-// hashes to that bucket; otherwise the chain is walked.
+// Number + 1 of the last symbol of the chain that starts at head. Only AddSymbol links
+// records, and it remembers a bucket's new end whenever it appends, also the first symbol of
+// the bucket after a reset (the buckets start empty): the remembered end is taken while it lies
+// in the chain's range and ends a chain; otherwise the chain is walked.
 uint32_t ChainTail(uint16_t h, uint32_t head) {
   const uint32_t tail = ChainTails.last[h & kBucketMask];
-  if (tail >= head && tail < Store.SymbolCount) {
-    const SymbolEntry* e = SymbolRecord(tail - 1);
-    uint32_t length = 0;
-    const uint8_t* name = StoredTextBytes(e->name, length);
-    if (e->hashLink == 0 && name && length > 1 && name[0] != 0 && name[length - 1] == 0 &&
-        (SymbolNameHash(reinterpret_cast<const char*>(name)) & kBucketMask) == (h & kBucketMask))
-      return tail;
-  }
+  if (tail >= head && tail < Store.SymbolCount && SymbolRecord(tail - 1)->hashLink == 0) return tail;
   uint32_t last = head;
   while (SymbolRecord(last - 1)->hashLink != 0) last = SymbolRecord(last - 1)->hashLink;
   return last;
@@ -151,16 +145,9 @@ int SymbolRangeTest(uint32_t address) {
   return 0;
 }
 
-void PrefetchSymbolChainEnd(const char* name, bool withName) {
+void PrefetchSymbolChainEnd(const char* name) {
   const uint32_t tail = ChainTails.last[SymbolNameHash(name) & kBucketMask];
-  if (tail == 0 || tail > Store.SymbolCount) return;
-  const SymbolEntry* e = SymbolRecord(tail - 1);
-  if (!withName) {
-    __builtin_prefetch(e, 1);
-    return;
-  }
-  uint32_t length = 0;
-  if (const uint8_t* text = StoredTextBytes(e->name, length)) __builtin_prefetch(text);
+  if (tail != 0 && tail <= Store.SymbolCount) __builtin_prefetch(SymbolRecord(tail - 1), 1);
 }
 
 int AddSymbol(const char* name, uint32_t value, uint32_t chain) {
