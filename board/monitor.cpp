@@ -277,6 +277,7 @@ bool Monitor::Pump(uint64_t max_instructions) {
 
 void Monitor::Hangup() {
   Abandon("hang-up");
+  Log("hang-up");
   out_.clear();
   running_ = false;
   frozen_ = false;

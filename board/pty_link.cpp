@@ -149,12 +149,14 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
         uint8_t rest[4096];
         for (ssize_t n; (n = read(master_, rest, sizeof rest)) > 0;) board.Receive(rest, static_cast<size_t>(n));
         connected = false;
+        // The line is emptied before the board logs the hang-up: a debugger that opens it once
+        // the log says so loses none of its bytes.
+        tcflush(master_, TCIOFLUSH);
         board.Hangup();
         input.clear();
         input_at = 0;
         out_len = out_due = out_at = 0;
         out_idle = true;
-        tcflush(master_, TCIOFLUSH);
       }
       usleep(kIdlePollMs * 1000);
       continue;

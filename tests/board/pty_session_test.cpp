@@ -206,9 +206,15 @@ TEST(VxoboardPty, ServesOneDebuggerAfterAnother) {
   ASSERT_TRUE(board.client().WriteRegisters(0x60, regs));
   ASSERT_TRUE(board.client().Go());
   board.Close();
+  // A debugger that opens the line again before the board has seen it closed is the same
+  // session to the board: the next one comes once the board has logged the hang-up.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (board.Log().find("hang-up") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_NE(board.Log().find("hang-up"), std::string::npos);
 
   ASSERT_TRUE(board.Open());
-  ASSERT_TRUE(board.client().Sync());
+  ASSERT_TRUE(board.client().Sync()) << board.Log();
   EXPECT_EQ(board.client().ReadMem(2, kCode), 0x8A00u);
 }
 

@@ -78,6 +78,8 @@ std::string Commands(const std::vector<std::string>& log) {
   std::string out, last;
   for (const std::string& line : log) {
     if (line.rfind("sync AA", 0) == 0 && line == last) continue;
+    // The serial line's end is logged; a card has no line to hang up.
+    if (line == "hang-up") continue;
     last = line;
     out += std::regex_replace(line, std::regex("pc=[0-9A-F]{8}"), "pc=?") + "\n";
   }
