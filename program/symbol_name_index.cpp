@@ -93,7 +93,6 @@ constexpr uint32_t kGuesses = 3;             // places looked at each way from t
 constexpr uint32_t kInOrderStreak = 8;       // found in order that many times in a row: in order
 constexpr uint32_t kFailuresBeforeRest = 4;  // missed that many times in a row: placed seldom
 constexpr uint32_t kRestLookups = 32;        // then once in so many lookups
-constexpr uint32_t kLongestRun = 16;         // symbols of one address searched for the cursor
 constexpr uint32_t kRecordsAhead = 3;        // records asked for so many places ahead
 struct AddressOrderWords {
   uint32_t last = 0;  // the sorted position of the symbol found last
@@ -317,18 +316,10 @@ uint32_t Guess(const char* name, uint32_t address) {
 // The cursor put at the sorted position of symbol number + 1 found for the address, when it
 // has that address; otherwise left without a place.
 void PlaceCursor(uint32_t found, uint32_t address) {
-  AddressOrder.placed = false;
   const SymbolEntry* e = found ? SymbolRecord(found - 1) : nullptr;
-  if (!e || e->value != address) return;
-  // Among the run of equal values that ends at the search result; a long run is not searched.
-  const uint32_t end = SearchSortedIndex(address, Store.SymbolCount);
-  for (uint32_t p = end; p > 0 && end - p < kLongestRun; --p) {
-    if (SortedIndexEntry(p - 1) == found - 1) {
-      AddressOrder.last = p - 1;
-      AddressOrder.placed = true;
-      return;
-    }
-  }
+  const uint32_t p = e && e->value == address ? SortedPositionOf(found - 1) : 0;
+  AddressOrder.placed = e && e->value == address && SortedIndexEntry(p) == found - 1;
+  if (AddressOrder.placed) AddressOrder.last = p;
 }
 
 }  // namespace
