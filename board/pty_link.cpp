@@ -13,14 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#include "host/tick.h"
+
 namespace board {
 namespace {
-
-uint64_t NowUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
 
 // ppoll's time-out of us microseconds, in the type ppoll takes.
 template <typename Timeout>
@@ -122,7 +118,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
   while (!*stop) {
     double wait_us = kIdlePollMs * 1000.0;
     if (busy) wait_us = 0.0;
-    double now = static_cast<double>(NowUs());
+    double now = static_cast<double>(host::MonotonicUs());
     if (input_at < input.size()) {
       // Waiting input goes to the board in slices; the wake-up for its last byte comes on time,
       // since the reply to it waits for that byte.
@@ -163,7 +159,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
     }
     if (ready >= 0) connected = true;
 
-    now = static_cast<double>(NowUs());
+    now = static_cast<double>(host::MonotonicUs());
     if (ready > 0 && (p.revents & POLLIN) && input.size() - input_at < kMaxInput) {
       uint8_t buf[4096];
       const ssize_t n = read(master_, buf, sizeof buf);
@@ -194,7 +190,7 @@ void PtyLink::Serve(Board& board, uint32_t baud, const volatile std::sig_atomic_
       out_len = board.Transmit(output, sizeof output);
       out_due = out_at = 0;
       // The time the board took to make a reply to the bytes just fed is its own lateness too.
-      if (reply) answer_credit = in_pace.late() + (feed > 0 ? static_cast<double>(NowUs()) - now : 0.0);
+      if (reply) answer_credit = in_pace.late() + (feed > 0 ? static_cast<double>(host::MonotonicUs()) - now : 0.0);
       if (out_len == 0 && !board.HasOutput()) out_idle = true;
     }
     out_due += out_pace.Allowed(out_len - out_due, now);

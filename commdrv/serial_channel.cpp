@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +59,54 @@ bool RaiseModemLines(int fd) {
   return errno == ENOTTY || errno == EINVAL || errno == ENOTSUP;
 }
 
+// What the port holds, into pending; false when it holds nothing. Bytes that come are the
+// reply, or its start: nothing more is watched for.
+bool ReadPending() {
+  const ssize_t got = read(Serial.fd, Serial.pending, sizeof Serial.pending);
+  if (got <= 0) return false;
+  Serial.filled = static_cast<int>(got);
+  Serial.lineFreeUs = 0;
+  return true;
+}
+
+// The watch for a reply: it is kept for a reply due at least kWatchMinUs ahead (more than
+// kWatchLeadUs); its sleep ends kWatchLeadUs before the reply can come, and it ends kWatchUs,
+// plus two bytes' time, after that.
+constexpr uint64_t kWatchMinUs = 2000;
+constexpr uint64_t kWatchLeadUs = 500;
+constexpr uint64_t kWatchUs = 1500;
+
+// The reply to the bytes sent last cannot come before the line has carried them. A process
+// that has slept for milliseconds when it comes runs only once the machine wakes it, which on
+// a busy machine takes up to a millisecond more, and every acknowledged chunk of a download
+// waits for that. So a receive that starts well before the reply is due sleeps until shortly
+// before, then reads without sleeping until a byte comes or the reply is overdue. A reply
+// due sooner is waited for as before: a process that has only just gone to sleep is woken at
+// once. One due later than an ordinary wait is left to the ordinary waits. True when bytes
+// came; watched tells whether the watch took the place of an ordinary wait.
+bool WatchForReply(bool& watched) {
+  const uint64_t due = Serial.lineFreeUs;
+  if (due == 0 || host::FakeClockActive()) return false;
+  uint64_t now = host::MonotonicUs();
+  if (due > now + kWatchLeadUs + uint64_t{kSerialPollMs} * 1000u) return false;
+  Serial.lineFreeUs = 0;
+  if (due < now + kWatchMinUs) return false;
+  watched = true;
+  pollfd p{Serial.fd, POLLIN, 0};
+  const uint64_t sleepUs = due - kWatchLeadUs - now;
+  const timespec timeout{static_cast<time_t>(sleepUs / 1000000u), static_cast<long>(sleepUs % 1000000u * 1000u)};
+  // A hang-up or a signal ends the watch; the next ordinary wait takes its time.
+  const int ready = ppoll(&p, 1, &timeout, nullptr);
+  if (ready > 0) return (p.revents & POLLIN) && ReadPending();
+  if (ready < 0) return false;
+  const uint64_t end = due + kWatchUs + static_cast<uint64_t>(2 * Serial.usPerByte);
+  for (now = host::MonotonicUs(); now < end; now = host::MonotonicUs()) {
+    if (ReadPending()) return true;
+    sched_yield();
+  }
+  return false;
+}
+
 void CloseDescriptor(int fd) {
   ioctl(fd, TIOCNXCL);  // the exclusive mark outlives the descriptor on some terminals
   flock(fd, LOCK_UN);
@@ -85,6 +136,8 @@ int SerialOpen(int port, int speedHundreds) {
   }
   Serial.fd = fd;
   Serial.taken = Serial.filled = 0;
+  Serial.usPerByte = 10000000.0 / static_cast<double>(baud);
+  Serial.lineFreeUs = 0;
   return kDrvOk;
 }
 
@@ -92,6 +145,8 @@ void SerialClose() {
   if (Serial.fd >= 0) CloseDescriptor(Serial.fd);
   Serial.fd = -1;
   Serial.taken = Serial.filled = 0;
+  Serial.usPerByte = 0;
+  Serial.lineFreeUs = 0;
 }
 
 int SerialSend(const uint8_t* data, int count) {
@@ -114,6 +169,8 @@ int SerialSend(const uint8_t* data, int count) {
     }
     if (!writable) return kDrvTransmitFailed;
   }
+  if (count > 0 && Serial.usPerByte > 0)
+    Serial.lineFreeUs = std::max(host::MonotonicUs(), Serial.lineFreeUs) + static_cast<uint64_t>(count * Serial.usPerByte);
   return kDrvOk;
 }
 
@@ -121,13 +178,10 @@ bool SerialPoll() {
   if (Serial.taken < Serial.filled) return true;
   if (Serial.fd < 0) return false;
   Serial.taken = Serial.filled = 0;
-  ssize_t got = read(Serial.fd, Serial.pending, sizeof Serial.pending);
-  if (got <= 0 && WaitForDescriptor(Serial.fd, POLLIN, kSerialPollMs)) {
-    got = read(Serial.fd, Serial.pending, sizeof Serial.pending);
-  }
-  if (got <= 0) return false;
-  Serial.filled = static_cast<int>(got);
-  return true;
+  if (ReadPending()) return true;
+  bool watched = false;
+  if (WatchForReply(watched)) return true;
+  return !watched && WaitForDescriptor(Serial.fd, POLLIN, kSerialPollMs) && ReadPending();
 }
 
 int SerialReceiveByte(uint8_t* byte, int timeoutMs) {

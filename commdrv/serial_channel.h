@@ -15,6 +15,11 @@ struct SerialChannelState {
   int taken = 0;
   int filled = 0;
   uint8_t pending[kSerialReceiveBufferSize] = {};
+  // Microseconds the line takes for a byte at the port's speed (10 bits a byte).
+  double usPerByte = 0;
+  // When the line will have carried the bytes sent last, in microseconds of the monotonic
+  // clock; 0 once a receive has watched for their reply.
+  uint64_t lineFreeUs = 0;
 };
 
 extern SerialChannelState Serial;

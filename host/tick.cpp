@@ -24,6 +24,12 @@ uint32_t Tick() {
                                static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
+uint64_t MonotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 void UseFakeClock(uint32_t start) {
   tickState.fake = true;
   tickState.fakeNow = start;

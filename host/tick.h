@@ -15,6 +15,10 @@ void SetFakeClockStep(uint32_t ms);
 void UseRealClock();
 bool FakeClockActive();
 
+// The monotonic clock in microseconds, for waits shorter than a tick; the fake clock does not
+// move it.
+uint64_t MonotonicUs();
+
 // Sleeps for ms milliseconds (advances the fake clock instead while it is active).
 void SleepMs(uint32_t ms);
 

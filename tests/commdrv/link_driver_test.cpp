@@ -97,6 +97,34 @@ TEST(LinkDriver, ByteSeenByTheCheckIsDeliveredByTheNextReceive) {
   EXPECT_EQ(VxeGetCheckCommonDriver(), 0);
 }
 
+// A chunk of a download keeps the line busy for 23 ms at 115,200 baud, and its
+// acknowledgement is watched for around then: a reply that comes while the receive sleeps or
+// reads is taken, and a reply that never comes still ends the receive with its time-out.
+TEST(LinkDriver, TheReplyToAChunkIsTakenWhenItComesAndMissedWhenItDoesNot) {
+  PeerLine line;
+  ASSERT_EQ(VxeOpenCommonDriver(3, 1152), 0);
+  const std::vector<uint8_t> chunk(265, 0x51);
+  for (const int replyAfterMs : {2, 22, 24, -1}) {
+    SCOPED_TRACE(replyAfterMs);
+    ASSERT_EQ(VxePutBlockCommonDriver(chunk.data(), static_cast<int>(chunk.size())), 0);
+    ASSERT_EQ(line.Take(chunk.size()).size(), chunk.size());
+    std::thread peer([&] {
+      if (replyAfterMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(replyAfterMs));
+      line.Send({0x5A});
+    });
+    uint8_t ack = 0;
+    const int result = VxeGetCharCommonDriver(&ack, 200);
+    peer.join();
+    if (replyAfterMs < 0) {
+      EXPECT_EQ(result, kDrvReceiveTimeout);
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(ack, 0x5A);
+    }
+  }
+}
+
 TEST(LinkDriver, SpeedsAreSetExactly) {
   PeerLine line;
   for (int hundreds : {96, 576, 768, 1152}) {
