@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace program {
@@ -23,6 +24,7 @@ struct PrefillWords {
   unsigned helperCount = 0;
   uint8_t* start = nullptr;
   uint32_t first = 0, last = 0;     // the helpers clear the pairs from first up to last
+  uint32_t resident = 0;            // as ClearAreaPair takes it
   std::atomic<uint32_t> wanted{0};  // the helpers may clear the pairs below it
   std::atomic<uint32_t> next{0};    // the next pair a helper takes; those below are taken
   std::array<std::atomic<bool>, kMostPairs> cleared{};
@@ -42,7 +44,7 @@ void Help() {
     if (!Prefill.next.compare_exchange_weak(pair, pair + 1, std::memory_order_acq_rel)) continue;
     // A pair the kernel refuses is left to the reader, which then sees the refusal itself;
     // the helpers stop taking more.
-    if (!PopulateAreaPair(Prefill.start, pair)) {
+    if (!ClearAreaPair(Prefill.start, pair, Prefill.resident)) {
       Prefill.stop.store(true, std::memory_order_release);
       return;
     }
@@ -54,16 +56,22 @@ bool Running() { return Prefill.helperCount > 0; }
 
 }  // namespace
 
-bool PopulateAreaPair(uint8_t* start, uint32_t pair) {
-  return madvise(start + size_t{pair} * kAreaPairBytes, kAreaPairBytes, MADV_POPULATE_WRITE) == 0;
+bool ClearAreaPair(uint8_t* start, uint32_t pair, uint32_t resident) {
+  uint8_t* at = start + size_t{pair} * kAreaPairBytes;
+  if (pair < resident) {
+    std::memset(at, 0, kAreaPairBytes);
+    return true;
+  }
+  return madvise(at, kAreaPairBytes, MADV_POPULATE_WRITE) == 0;
 }
 
-void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last) {
+void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last, uint32_t resident) {
   last = std::min(last, kMostPairs);
   if (first >= last || Running()) return;
   Prefill.start = start;
   Prefill.first = first;
   Prefill.last = last;
+  Prefill.resident = resident;
   for (auto& pair : Prefill.cleared) pair.store(false, std::memory_order_relaxed);
   Prefill.wanted.store(std::min(last, first + kPrefillAheadPairs));
   Prefill.next.store(first);

@@ -13,13 +13,15 @@ constexpr size_t kAreaPairBytes = 2 * size_t{0x100000};
 // that stops early leaves cleared and unused, at most.
 constexpr uint32_t kPrefillAheadPairs = 4;
 
-// Asks the kernel to map and clear the pair at start + pair * kAreaPairBytes; false when it
+// Clears the pair at start + pair * kAreaPairBytes. The pairs below resident hold memory of an
+// earlier store and are cleared in place; the kernel maps and clears any other. False when it
 // could not (no memory, or a kernel that cannot populate in advance).
-bool PopulateAreaPair(uint8_t* start, uint32_t pair);
+bool ClearAreaPair(uint8_t* start, uint32_t pair, uint32_t resident);
 
-// Starts the helpers on the pairs from first up to (not including) last; they clear the first
-// kPrefillAheadPairs at once. Nothing starts when first >= last or helpers already run.
-void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last);
+// Starts the helpers on the pairs from first up to (not including) last, resident as for
+// ClearAreaPair; they clear the first kPrefillAheadPairs at once. Nothing starts when
+// first >= last or helpers already run.
+void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last, uint32_t resident);
 // The reader opened the pair: the helpers may go kPrefillAheadPairs beyond it. True when a
 // helper has cleared that pair already.
 bool OpenPrefilledPair(uint32_t pair);

@@ -43,15 +43,18 @@ T* NewTable(T* old, uint32_t entries) {
 
 // The area's address range, taken once: block i lies i MB from its start. Its memory is
 // asked for in large pages, two blocks at a time, each pair mapped and cleared by the kernel in
-// the call that takes it (or ahead of it by the prefill helper while a file is read), so the
-// reader's first writes into a block do not each stop for a page fault; a reset gives the
-// memory back and keeps the range.
+// the call that takes it (or ahead of it by the prefill helpers while a file is read), so the
+// reader's first writes into a block do not each stop for a page fault. A reset keeps the
+// memory: the next store clears the pairs it reuses in place, which costs less than giving
+// them back and having the system find and clear pages again (the area holds at most what its
+// size allows, as when it was taken whole).
 constexpr size_t kPairBytes = kAreaPairBytes;
 static_assert(kPairBytes == 2 * size_t{kBlockBytes});
 struct AreaRangeWords {
   uint8_t* start = nullptr;
   bool failed = false;
-  uint32_t prefilledPairs = 0;  // pairs the helper may have cleared since the last reset
+  uint32_t prefilledPairs = 0;  // pairs the helpers may have cleared since the last reset
+  uint32_t residentPairs = 0;   // the pairs from the first that hold memory of an earlier store
 };
 AreaRangeWords AreaRange;
 
@@ -80,7 +83,7 @@ uint8_t* NewBlock() {
   // no memory for them makes the area full.
   if (Store.BlockCount % 2 == 0) {
     const uint32_t pair = Store.BlockCount / 2u;
-    if (!OpenPrefilledPair(pair) && !PopulateAreaPair(start, pair) && errno == ENOMEM) return nullptr;
+    if (!OpenPrefilledPair(pair) && !ClearAreaPair(start, pair, AreaRange.residentPairs) && errno == ENOMEM) return nullptr;
   }
   return block;
 }
@@ -91,9 +94,8 @@ void FreeBlocks() {
     for (uint16_t i = 0; i < Store.BlockCount; ++i)
       AreaBlockSource.give(Store.Blocks[i], i + 1 == Store.BlockCount ? Store.BlockUsed : kBlockBytes);
   } else {
-    // The pairs handed out, and those the helper cleared beyond them.
-    const uint32_t pairs = std::max<uint32_t>((Store.BlockCount + 1) / 2u, AreaRange.prefilledPairs);
-    if (pairs > 0) madvise(AreaRange.start, pairs * kPairBytes, MADV_DONTNEED);
+    // The pairs handed out, and those the helpers cleared beyond them, stay for the next store.
+    AreaRange.residentPairs = std::max({AreaRange.residentPairs, (Store.BlockCount + 1) / 2u, AreaRange.prefilledPairs});
     AreaRange.prefilledPairs = 0;
   }
   for (uint16_t i = 0; i < Store.BlockCount; ++i) Store.Blocks[i] = nullptr;
@@ -108,7 +110,7 @@ void BeginAreaPrefill(uint64_t expectedBytes) {
   const uint32_t first = (Store.BlockCount + 1) / 2u;
   const uint64_t blocks = std::min<uint64_t>({Store.BlockCount + (expectedBytes + kBlockBytes - 1) / kBlockBytes,
                                               Store.StoreUnitCount + 1ull, kMaxBlocks});
-  StartAreaPrefill(AreaRange.start, first, static_cast<uint32_t>((blocks + 1) / 2));
+  StartAreaPrefill(AreaRange.start, first, static_cast<uint32_t>((blocks + 1) / 2), AreaRange.residentPairs);
 }
 
 void EndAreaPrefill() {

@@ -46,9 +46,10 @@ size_t ResidentPages(const uint8_t* at, size_t bytes) {
   return n;
 }
 
-// While a reader runs, the helper maps the pairs of blocks ahead of it; the blocks handed out
-// meanwhile are zero, and a reset gives back every pair the helper mapped, used or not.
-TEST_F(StoreTest, PrefillMapsBlocksAheadAndResetGivesThemBack) {
+// While a reader runs, the helpers map the pairs of blocks ahead of it and the blocks handed
+// out meanwhile are zero. A reset keeps the memory, and the next store gets its blocks zeroed
+// again, whether the helpers or the store itself cleared them.
+TEST_F(StoreTest, PrefillMapsBlocksAheadAndBlocksReusedAfterAResetComeBackZeroed) {
   {
     std::vector<uint8_t> probe(2 * static_cast<size_t>(sysconf(_SC_PAGESIZE)));
     void* page = mmap(nullptr, probe.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -62,30 +63,42 @@ TEST_F(StoreTest, PrefillMapsBlocksAheadAndResetGivesThemBack) {
   ASSERT_EQ(Store.BlockCount, 1);  // the reset's own texts
   const uint8_t* area = Store.Blocks[0];
   const size_t ahead = kPrefillAheadPairs * kAreaPairBytes;  // the pairs from 1 on
+  const size_t pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const std::ptrdiff_t given = kBlockBytes - 64;
+  // Hands out count blocks, checks that each is zero and fills it.
+  auto takeBlocks = [&](int count, const char* when) {
+    for (int i = 0; i < count; ++i) {
+      auto* block = static_cast<uint8_t*>(AllocDebugArea(kBlockBytes - 64));
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(std::count(block, block + kBlockBytes - 64, 0), given) << when << ", block " << i;
+      std::memset(block, 0xA5, kBlockBytes - 64);
+    }
+  };
+  auto waitForHelpers = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ResidentPages(area + kAreaPairBytes, ahead) < ahead / pageBytes && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
 
   BeginAreaPrefill(40ull * kBlockBytes);
-  const size_t pages = ahead / static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ResidentPages(area + kAreaPairBytes, ahead) < pages && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(ResidentPages(area + kAreaPairBytes, ahead), pages);
-  // Nothing beyond what the helper may go ahead by.
+  waitForHelpers();
+  EXPECT_EQ(ResidentPages(area + kAreaPairBytes, ahead), ahead / pageBytes);
+  // Nothing beyond what the helpers may go ahead by.
   EXPECT_EQ(ResidentPages(area + kAreaPairBytes + ahead, kAreaPairBytes), 0u);
-  for (int i = 0; i < 6; ++i) {
-    auto* block = static_cast<uint8_t*>(AllocDebugArea(kBlockBytes - 64));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::count(block, block + kBlockBytes - 64, 0), given) << "block " << i;
-    std::memset(block, 0xA5, kBlockBytes - 64);
-  }
+  takeBlocks(6, "first store");
   EndAreaPrefill();
 
+  // Blocks 0 to 6 were written. Without the helpers, the store clears what it reuses itself.
   ResetSymbolTables();
-  // The reset opened block 0 again for its texts; every other page went back to the system.
-  EXPECT_EQ(ResidentPages(area + kAreaPairBytes, 16 * kAreaPairBytes), 0u);
-  auto* again = static_cast<uint8_t*>(AllocDebugArea(kBlockBytes - 64));
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(std::count(again, again + kBlockBytes - 64, 0), given);
+  EXPECT_EQ(ResidentPages(area + kAreaPairBytes, ahead), ahead / pageBytes);
+  takeBlocks(6, "second store, cleared by the store");
+
+  // With the helpers, which clear ahead before the reader asks.
+  ResetSymbolTables();
+  BeginAreaPrefill(40ull * kBlockBytes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  takeBlocks(10, "third store, cleared by the helpers");
+  EndAreaPrefill();
 }
 
 TEST_F(StoreTest, ShortPrintableNamesArePackedIntoTheHandle) {
