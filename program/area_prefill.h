@@ -1,7 +1,8 @@
 #pragma once
-// Clearing the store area's memory on helper threads while a program file is read: the kernel
-// maps and clears each pair of area blocks there, a little ahead of the reader, so that the
-// reader opens blocks whose memory is ready instead of waiting for it.
+// Clearing the store area's memory on helper threads while a program file is read: each pair
+// of area blocks is cleared there (mapped by the kernel first, unless an earlier store left its
+// memory), a little ahead of the reader, so that the reader opens blocks whose memory is ready
+// instead of waiting for it.
 #include <cstddef>
 #include <cstdint>
 

@@ -220,9 +220,11 @@ bool MeasureInProcess(const std::vector<Program>& programs) {
   engine::Eng.DebugAreaSize = AreaFor(most);
   program::AllocSymbolTables();
   std::vector<std::vector<double>> perMegabyte(programs.size()), ratios(programs.size());
+  std::vector<uint64_t> digests(programs.size());
   for (size_t i = 0; i < programs.size(); ++i) {
     std::printf("%s: %.1f MB\n", programs[i].what.c_str(), programs[i].megabytes);
     if (TimeLoad(programs[i].file, true) < 0) return false;
+    digests[i] = StoreDigest();
   }
   // A smaller program is loaded as many times in a round as fit the largest one's size, so
   // that every size is timed over about the same stretch of the machine's time.
@@ -249,6 +251,15 @@ bool MeasureInProcess(const std::vector<Program>& programs) {
       std::printf(" %s %d x %.2f ms/MB (%.2fx)", programs[i].what.c_str(), loads[i], here[i], here[i] / here[0]);
     }
     std::printf("\n");
+  }
+  // Each program once more, in memory that a larger one used last: the store must come out as
+  // it did the first time.
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (TimeLoad(programs[i].file, false) < 0) return false;
+    if (StoreDigest() != digests[i]) {
+      std::fprintf(stderr, "loader_bench: LS of %s stored other bytes when loaded again\n", programs[i].what.c_str());
+      return false;
+    }
   }
   program::ResetSymbolTables();
   for (size_t i = 0; i < programs.size(); ++i)
