@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -58,11 +59,12 @@ bool Running() { return Prefill.helperCount > 0; }
 
 bool ClearAreaPair(uint8_t* start, uint32_t pair, uint32_t resident) {
   uint8_t* at = start + size_t{pair} * kAreaPairBytes;
-  if (pair < resident) {
-    std::memset(at, 0, kAreaPairBytes);
-    return true;
-  }
-  return madvise(at, kAreaPairBytes, MADV_POPULATE_WRITE) == 0;
+  // A reused pair may hold only part of its memory (a helper stopped, or refused, in it): it is
+  // mapped whole first as well, so that a system out of memory answers here, not at a write.
+  const bool mapped = madvise(at, kAreaPairBytes, MADV_POPULATE_WRITE) == 0;
+  if (!mapped && errno == ENOMEM) return false;
+  if (pair < resident) std::memset(at, 0, kAreaPairBytes);
+  return mapped;
 }
 
 void StartAreaPrefill(uint8_t* start, uint32_t first, uint32_t last, uint32_t resident) {

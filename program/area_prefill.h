@@ -14,9 +14,10 @@ constexpr size_t kAreaPairBytes = 2 * size_t{0x100000};
 // that stops early leaves cleared and unused, at most.
 constexpr uint32_t kPrefillAheadPairs = 4;
 
-// Clears the pair at start + pair * kAreaPairBytes. The pairs below resident hold memory of an
-// earlier store and are cleared in place; the kernel maps and clears any other. False when it
-// could not (no memory, or a kernel that cannot populate in advance).
+// Clears the pair at start + pair * kAreaPairBytes: the kernel maps and clears what it does not
+// hold yet, and the pairs below resident, which hold memory of an earlier store, are cleared in
+// place. False when the kernel could not map it (no memory, or a kernel that cannot populate
+// in advance); a reused pair is cleared all the same unless memory ran out.
 bool ClearAreaPair(uint8_t* start, uint32_t pair, uint32_t resident);
 
 // Starts the helpers on the pairs from first up to (not including) last, resident as for
