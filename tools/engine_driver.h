@@ -26,7 +26,9 @@ class EngineDriver {
     // How long a wait for the engine may take before the driver gives up.
     uint32_t timeoutMs = 60000;
     // When set, the console's bytes (CP932 with its attribute escapes) go here as they are
-    // printed, and the driver keeps no transcript of its own.
+    // printed, and the driver keeps no transcript of its own, nor its lists of requests,
+    // status reports and boxes: a host that takes the console as it comes can run a script
+    // of any length in the same memory.
     std::function<void(int ch)> transcriptSink;
     // When set and non-zero (a signal's number), every wait but the quit's gives up.
     const volatile sig_atomic_t* interrupt = nullptr;
