@@ -7,6 +7,7 @@
 //
 // NAME: connect, command, assign, output, window.
 #include <limits.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,10 +125,43 @@ void Command(const Bench& b) {
   bench::PrintRow("one command through engine-script, us", bench::Figure("%.1f", us), "10.0 (goal)", us / 10.0, "<= 1.00x", us <= 10.0);
 }
 
+// Keeps a round's processes on one processor, the next processor each round, and gives the
+// process back its own set at the end. On a virtual machine whose processors run at different
+// speeds, sessions that land on different ones make a ratio of the processors, not of the work.
+class RoundProcessor {
+ public:
+  RoundProcessor() {
+    CPU_ZERO(&own_);
+    if (sched_getaffinity(0, sizeof own_, &own_) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &own_)) allowed_.push_back(cpu);
+  }
+  ~RoundProcessor() {
+    if (!allowed_.empty()) sched_setaffinity(0, sizeof own_, &own_);
+  }
+  RoundProcessor(const RoundProcessor&) = delete;
+  RoundProcessor& operator=(const RoundProcessor&) = delete;
+
+  // This process and the sessions it starts from now on run on the round's processor.
+  void Enter(int round) {
+    if (allowed_.empty()) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(allowed_[static_cast<size_t>(round) % allowed_.size()], &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+
+ private:
+  cpu_set_t own_;
+  std::vector<int> allowed_;
+};
+
 // Reassigning one name 100,000 times: the second 50,000 against the first 50,000 (linear
-// growth gives 1.0). Each round runs the three sessions once; the figure is the median of the
-// rounds' ratios, which the machine's speed from moment to moment moves less than the times.
+// growth gives 1.0). Each round runs the three sessions once, on one processor; the figure is
+// the median of the rounds' ratios, which the machine's speed from moment to moment moves
+// less than the times.
 void Assign(const Bench& b) {
+  RoundProcessor processor;
   Bench once = b;
   once.runs = 1;
   auto session = [&](int n) {
@@ -136,6 +170,7 @@ void Assign(const Bench& b) {
   };
   std::vector<double> ratios, seconds, firsts;
   for (int round = 0; round < std::max(b.runs, 9); ++round) {
+    processor.Enter(round);
     const double base = session(0), half = session(50000), full = session(100000);
     seconds.push_back(full - half);
     firsts.push_back(half - base);
