@@ -213,15 +213,21 @@ struct Program {
 // LS of each program in this process, in rounds that load every program in turn, so that a
 // stretch of noise on the machine falls on all sizes alike. Each program is compared
 // with the first by its time per megabyte, as the median over the rounds of the round's
-// ratio. Prints every round; false when a load failed.
-bool MeasureInProcess(const std::vector<Program>& programs) {
+// ratio. With more than one program, the first is loaded a second time in each round, last
+// (first in the rounds run backwards), and compared with itself in the same way: a loader
+// whose time grows no faster than the file can come out no better than that, so a larger
+// program meets its goal when its ratio is 1.00 or at most the first program's own. Prints
+// every round; false when a load failed.
+bool MeasureInProcess(std::vector<Program> programs) {
+  const size_t measured = programs.size();
+  if (measured > 1) programs.push_back({programs[0].file, programs[0].what + " again", programs[0].megabytes});
   double most = 0;
   for (const Program& p : programs) most = std::max(most, p.megabytes);
   engine::Eng.DebugAreaSize = AreaFor(most);
   program::AllocSymbolTables();
   std::vector<std::vector<double>> perMegabyte(programs.size()), ratios(programs.size());
-  std::vector<uint64_t> digests(programs.size());
-  for (size_t i = 0; i < programs.size(); ++i) {
+  std::vector<uint64_t> digests(measured);
+  for (size_t i = 0; i < measured; ++i) {
     std::printf("%s: %.1f MB\n", programs[i].what.c_str(), programs[i].megabytes);
     if (TimeLoad(programs[i].file, true) < 0) return false;
     digests[i] = StoreDigest();
@@ -254,7 +260,7 @@ bool MeasureInProcess(const std::vector<Program>& programs) {
   }
   // Each program once more, in memory that a larger one used last: the store must come out as
   // it did the first time.
-  for (size_t i = 0; i < programs.size(); ++i) {
+  for (size_t i = 0; i < measured; ++i) {
     if (TimeLoad(programs[i].file, false) < 0) return false;
     if (StoreDigest() != digests[i]) {
       std::fprintf(stderr, "loader_bench: LS of %s stored other bytes when loaded again\n", programs[i].what.c_str());
@@ -265,10 +271,15 @@ bool MeasureInProcess(const std::vector<Program>& programs) {
   for (size_t i = 0; i < programs.size(); ++i)
     std::printf("LS of %s in this process: median %.2f ms per MB over %d rounds\n", programs[i].what.c_str(), Median(perMegabyte[i]),
                 kInProcessRounds);
-  for (size_t i = 1; i < programs.size(); ++i) {
+  if (measured < 2) return true;
+  const double itself = Median(ratios[measured]);
+  std::printf("LS of %s against itself: %.2fx\n", programs[0].what.c_str(), itself);
+  const double allowed = std::max(1.0, itself);
+  for (size_t i = 1; i < measured; ++i) {
     const double ratio = Median(ratios[i]);
     bench::PrintRow("LS of " + programs[i].what + ", ms per MB in the process", bench::Figure("%.2f", Median(perMegabyte[i])),
-                    bench::Figure("%.2f", Median(perMegabyte[0])) + " (" + programs[0].what + ")", ratio, "<= 1.00x", ratio <= 1.0);
+                    bench::Figure("%.2f", Median(perMegabyte[0])) + " (" + programs[0].what + ")", ratio,
+                    bench::Figure("<= 1.00x, or %.2fx (", itself) + programs[0].what + " against itself)", ratio <= allowed);
   }
   return true;
 }
