@@ -214,10 +214,12 @@ struct Program {
 // stretch of noise on the machine falls on all sizes alike. Each program is compared
 // with the first by its time per megabyte, as the median over the rounds of the round's
 // ratio. With more than one program, the first is loaded a second time in each round, last
-// (first in the rounds run backwards), and compared with itself in the same way: a loader
-// whose time grows no faster than the file can come out no better than that, so a larger
-// program meets its goal when its ratio is 1.00 or at most the first program's own. Prints
-// every round; false when a load failed.
+// (first in the rounds run backwards), and compared with itself in the same way: that ratio
+// shows how far the measure strays with no growth at all (0.98x to 1.02x here). A larger
+// program meets its goal when its time per megabyte is at most 3 % above the first one's,
+// which a loader whose time grows faster than the file misses (a scan of every symbol for
+// each 2,000 functions reads 1.21x at 250,000; a growth of a few per cent is within the
+// measure's noise). Prints every round; false when a load failed.
 bool MeasureInProcess(std::vector<Program> programs) {
   const size_t measured = programs.size();
   if (measured > 1) programs.push_back({programs[0].file, programs[0].what + " again", programs[0].megabytes});
@@ -274,12 +276,11 @@ bool MeasureInProcess(std::vector<Program> programs) {
   if (measured < 2) return true;
   const double itself = Median(ratios[measured]);
   std::printf("LS of %s against itself: %.2fx\n", programs[0].what.c_str(), itself);
-  const double allowed = std::max(1.0, itself);
   for (size_t i = 1; i < measured; ++i) {
     const double ratio = Median(ratios[i]);
     bench::PrintRow("LS of " + programs[i].what + ", ms per MB in the process", bench::Figure("%.2f", Median(perMegabyte[i])),
                     bench::Figure("%.2f", Median(perMegabyte[0])) + " (" + programs[0].what + ")", ratio,
-                    bench::Figure("<= 1.00x, or %.2fx (", itself) + programs[0].what + " against itself)", ratio <= allowed);
+                    "<= 1.03x (" + programs[0].what + bench::Figure(" against itself: %.2fx)", itself), ratio <= 1.03);
   }
   return true;
 }
