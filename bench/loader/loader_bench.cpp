@@ -16,6 +16,7 @@
 //
 // The program is generated here: C units of 1000 functions each, compiled for 32 bits with
 // DWARF 2, linked into the board's address space and turned into a V830 file.
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,14 @@ std::string DebugInfoSize(const std::string& file) {
   std::string size(line);
   while (!size.empty() && (size.back() == '\n' || size.back() == ' ')) size.pop_back();
   return size;
+}
+
+bool SyncFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) close(fd);
+  if (!synced) std::fprintf(stderr, "loader_bench: %s could not be written to the disk\n", file.c_str());
+  return synced;
 }
 
 struct Timing {
@@ -384,6 +393,9 @@ int main(int argc, char** argv) {
     }
     const std::string file = (dir / ("bench-" + std::to_string(given ? 0 : sizes[i]) + ".elf")).string();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // On the disk before it is timed, as a user's program is: the system's write-back of a
+    // file just written would otherwise fall on some of the runs and not others.
+    if (!SyncFile(file)) return fail();
     const std::string what = given ? fs::path(argv[2]).filename().string() : bench::Figure("%.0f", sizes[i]) + " functions";
     programs.push_back({file, what, bytes.size() / 1048576.0});
   }
