@@ -59,7 +59,7 @@ EngineDriver::EngineDriver(const Options& options) : options_(options) {
   engine::ConsoleTranscriptHook = OnTranscript;
   host::SetMessageBoxHandler([this](const host::BoxRequest& box) {
     std::string line = "box [" + host::Cp932ToUtf8(box.caption) + "] " + host::Cp932ToUtf8(box.text) + "\n";
-    if (!streamSink) boxes_ += line;
+    if (KeepsRecords()) boxes_ += line;
     std::fputs(line.c_str(), stderr);
     return box.buttons == host::BoxButtons::YesNo || box.buttons == host::BoxButtons::YesNoCancel
                ? host::BoxAnswer::Yes
@@ -126,7 +126,7 @@ void EngineDriver::ServeRequest() {
   if (r.Code == 0) return;
   uint16_t code = r.Code;
   r.Code = 0;
-  if (!streamSink) requests_.emplace_back(code, r.Param[0]);
+  if (KeepsRecords()) requests_.emplace_back(code, r.Param[0]);
   if (code == engine::kReqQuit) {
     // The engine's last request, once it has saved its state; before that, a command's wish
     // to end the session.
@@ -151,7 +151,7 @@ void EngineDriver::ServeRequest() {
     const char* text = engine::Hs.MessageBuffer;
     while (*text == '\n' || *text == ' ') ++text;
     std::string line = "box [ORVALE ERROR] " + host::Cp932ToUtf8(text) + "\n";
-    if (!streamSink) boxes_ += line;
+    if (KeepsRecords()) boxes_ += line;
     std::fputs(line.c_str(), stderr);
     return;
   }
@@ -216,7 +216,7 @@ void EngineDriver::Step() {
   Resume();
   ServeRequest();
   if (engine::Hs.StatusCode != 0) {
-    if (!streamSink) statusCodes_.push_back(engine::Hs.StatusCode);
+    if (KeepsRecords()) statusCodes_.push_back(engine::Hs.StatusCode);
     if (options_.events) std::fprintf(stderr, "status 0x%04X\n", engine::Hs.StatusCode);
     engine::Hs.StatusCode = 0;  // the status line has taken it
   }

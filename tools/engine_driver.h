@@ -80,6 +80,7 @@ class EngineDriver {
   std::string CodeViewUtf8() const;
   // The console's rows.
   std::string ConsoleScreenUtf8() const;
+  // The boxes shown so far, as "box [caption] text" lines (none kept with a transcriptSink).
   const std::string& Boxes() const { return boxes_; }
 
   // What the console printed after the last echo of a typed line: up to the next prompt, or
@@ -88,18 +89,21 @@ class EngineDriver {
   std::string TextAfter(const std::string& line) const;
   // The entries the engine offered in its last history / symbol list.
   const std::vector<std::string>& ListEntries() const { return listEntries_; }
-  // The requests served so far: code and first parameter.
+  // The requests served so far: code and first parameter (none kept with a transcriptSink).
   const std::vector<std::pair<uint16_t, intptr_t>>& Requests() const { return requests_; }
 
   // Resumes until the engine waits for a command with no key file playing back (or, when
   // polls is set, until it waits for any input or polls). False on time-out.
   bool RunUntilWaiting(bool polls);
-  // Status reports the engine made, in order.
+  // Status reports the engine made, in order (none kept with a transcriptSink).
   const std::vector<uint16_t>& StatusCodes() const { return statusCodes_; }
   // Beeps so far.
   int Beeps() const { return beeps_; }
 
  private:
+  // Whether the driver keeps what it served for the accessors above: not for a host that
+  // takes the console as it comes.
+  bool KeepsRecords() const { return !options_.transcriptSink; }
   enum class Until { Prompt, Input, InputOrPoll, PromptOrRun };
   bool RunUntil(Until until);
   void Step();
