@@ -56,7 +56,10 @@ EngineDriver::EngineDriver(const Options& options) : options_(options) {
   transcript.clear();
   transcriptSink = &transcript;
   streamSink = options_.transcriptSink ? &options_.transcriptSink : nullptr;
-  engine::ConsoleTranscriptHook = OnTranscript;
+  // A plain function for a sink is handed the console's bytes by the engine itself, with no
+  // call between (it is called for every byte printed).
+  auto* const plainSink = options_.transcriptSink.target<void (*)(int)>();
+  engine::ConsoleTranscriptHook = plainSink && *plainSink ? *plainSink : OnTranscript;
   host::SetMessageBoxHandler([this](const host::BoxRequest& box) {
     std::string line = "box [" + host::Cp932ToUtf8(box.caption) + "] " + host::Cp932ToUtf8(box.text) + "\n";
     if (KeepsRecords()) boxes_ += line;

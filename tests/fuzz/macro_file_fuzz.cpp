@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -61,14 +62,18 @@ void NameNoSerialPorts() {
 }
 
 // The console's bytes as they arrive, without the attribute escapes (0xFF and the byte after
-// it, 0xFE) and carriage returns, in a buffer kept from input to input.
+// it, 0xFE) and carriage returns. The typed command's echo and the file's first line come
+// right after the engine's short banner: what an input prints beyond the buffer is not kept
+// (nor searched afterwards).
 struct ConsoleWords {
-  std::string text;
+  char text[16 * 1024];
+  size_t size = 0;
   bool escape = false;
 };
 ConsoleWords Console;
 
 void TakeConsoleByte(int ch) {
+  if (Console.size == sizeof Console.text) return;  // full: nothing after it is kept
   if (Console.escape) {
     Console.escape = false;
     return;
@@ -79,10 +84,10 @@ void TakeConsoleByte(int ch) {
   }
   if (ch == 0xFE || ch == '\r') return;
   if (ch == 8) {
-    if (!Console.text.empty()) Console.text.pop_back();
+    if (Console.size > 0) --Console.size;
     return;
   }
-  Console.text += static_cast<char>(ch);
+  Console.text[Console.size++] = static_cast<char>(ch);
 }
 
 // The reader echoes each line it takes as a command: the file's first line after the typed
@@ -90,22 +95,10 @@ void TakeConsoleByte(int ch) {
 bool EchoedFirstLine(std::string_view typed, std::string_view data) {
   const std::string_view first = FirstCommandLine(data);
   if (first.empty()) return false;
-  const std::string_view text = Console.text;
+  const std::string_view text(Console.text, Console.size);
   const size_t at = text.rfind(typed);
   return at != std::string_view::npos && text.find(first, at + typed.size()) != std::string_view::npos;
 }
-
-// Names the engine looks for at every start and quit, held by folders: the state file and
-// the start-up macro are missing as for a fresh user, found under the name as spelt (no
-// search of the folder for another spelling), and the state a quit saves (an input's EXIT)
-// lands nowhere, so no input's history reaches the next.
-constexpr const char* kAbsentNames[] = {"VXODEBUG.DAT", "init.mcr"};
-// Kept from input to input: the macro file (rewritten for each) and the engine's memo file
-// (emptied), so that no start searches the folder for them or makes them anew.
-constexpr const char kMacroName[] = "IN.MAC";
-constexpr const char kMemoName[] = "Memo.OV";
-
-bool IsKeptName(std::string_view name) { return name == kMacroName || name == kMemoName; }
 
 struct WorkWords {
   int home = -1;  // the folder the process started in
@@ -113,13 +106,39 @@ struct WorkWords {
 };
 WorkWords Work;
 
+// Names the engine looks for at every start and quit, held by links to a path that cannot
+// exist (nothing is made below /dev/null): the state file and the start-up macro are missing
+// as for a fresh user, found under the name as spelt (no search of the folder for another
+// spelling), and the state a quit saves (an input's EXIT) replaces the link and goes with the
+// tidy that follows, so no input's history reaches the next. A link left as it was costs the
+// tidy nothing.
+constexpr const char* kAbsentNames[] = {"VXODEBUG.DAT", "init.mcr"};
+constexpr const char kNowhere[] = "/dev/null/absent";
+
+bool IsAbsentName(std::string_view name) {
+  for (const char* absent : kAbsentNames)
+    if (name == absent) return true;
+  return false;
+}
+
+void MakeAbsentNames() {
+  for (const char* name : kAbsentNames)
+    if (symlinkat(kNowhere, Work.folder, name) != 0 && errno != EEXIST) std::abort();
+}
+
+// Kept from input to input: the macro file (rewritten for each) and the engine's memo file
+// (emptied), so that no start searches the folder for them or makes them anew.
+constexpr const char kMacroName[] = "IN.MAC";
+constexpr const char kMemoName[] = "Memo.OV";
+
+bool IsKeptName(std::string_view name) { return name == kMacroName || name == kMemoName; }
+
 void PrepareWorkFolder() {
   Work.home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const std::string& path = fuzz::EnterWorkFolder();
   Work.folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Work.home < 0 || Work.folder < 0) std::abort();
-  for (const char* name : kAbsentNames)
-    if (mkdirat(Work.folder, name, 0700) != 0) std::abort();
+  MakeAbsentNames();
 }
 
 void EnterWorkFolder() {
@@ -135,9 +154,10 @@ void TidyWorkFolder() {
   // are the folder's own.
   EnterWorkFolder();
   if (lseek(Work.folder, 0, SEEK_SET) != 0) std::abort();
-  // The folders that hold the absent names go and are made again empty once the listing is
-  // over (never while it runs, so that none is listed twice): what an input put inside goes
-  // with them.
+  // An absent name that is no longer a link (a quit's state written over it) goes with the
+  // rest and is made again once the listing is over (never while it runs, so that none is
+  // listed twice).
+  size_t linksLeft = 0;
   long got;
   while ((got = syscall(SYS_getdents64, Work.folder, entries, sizeof entries)) > 0) {
     for (long at = 0; at < got;) {
@@ -145,6 +165,10 @@ void TidyWorkFolder() {
       at += entry->d_reclen;
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
+      if (IsAbsentName(name) && entry->d_type == DT_LNK) {
+        ++linksLeft;
+        continue;
+      }
       if (IsKeptName(name) && entry->d_type == DT_REG) {
         if (name == kMacroName || truncate(entry->d_name, 0) == 0) continue;
       }
@@ -155,8 +179,7 @@ void TidyWorkFolder() {
       }
     }
   }
-  for (const char* name : kAbsentNames)
-    if (mkdirat(Work.folder, name, 0700) != 0 && errno != EEXIST) std::abort();
+  if (linksLeft != std::size(kAbsentNames)) MakeAbsentNames();
   if (fchdir(Work.home) != 0) std::abort();
 }
 
@@ -238,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   EnterWorkFolder();
   WriteMacroFile(data, size);
-  Console.text.clear();
+  Console.size = 0;
   Console.escape = false;
   {
     EngineDriver::Options options;
