@@ -47,6 +47,7 @@ const std::string& EnterWorkFolder() {
   }
   WorkFolder.path = pattern;
   std::atexit(RemoveWorkFolder);
+  FenceWritesTo(WorkFolder.path);
   if (chdir(WorkFolder.path.c_str()) != 0) {
     std::perror(WorkFolder.path.c_str());
     std::abort();
