@@ -48,6 +48,8 @@ const std::string& EnterWorkFolder() {
   WorkFolder.path = pattern;
   std::atexit(RemoveWorkFolder);
   FenceWritesTo(WorkFolder.path);
+  // The temporary files the readers make (the I/O preprocessor's output) go inside too.
+  setenv("TMPDIR", WorkFolder.path.c_str(), 1);
   if (chdir(WorkFolder.path.c_str()) != 0) {
     std::perror(WorkFolder.path.c_str());
     std::abort();

@@ -14,7 +14,8 @@ extern "C" __attribute__((weak)) const bool FuzzSmallQuarantine;
 namespace fuzz {
 
 // Enters the working folder, made under $TMPDIR (else /dev/shm, else /tmp) on the first call
-// and removed with all it holds when the process exits. Returns its path.
+// and removed with all it holds when the process exits; from then on it is $TMPDIR. Returns
+// its path.
 const std::string& EnterWorkFolder();
 // While an input runs, files are created, written, renamed and removed only beneath the
 // working folder (write_fence.cpp); the folder is fenced when it is made. WriteFenceAllows

@@ -1,7 +1,6 @@
 // I/O definition files: each input is loaded as the board's definition file through the
 // preprocessor and the reader, then every item is opened and every help text read to its end.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "engine/engine_words.h"
@@ -32,8 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Eng.DebugAreaSize = 16;
     program::AllocSymbolTables();
     iodef::IoDef.ProgramDirectory = folder;
-    // The preprocessor's intermediate file goes there too.
-    setenv("TMP", folder.c_str(), 1);
     ready = true;
   }
   fuzz::WriteWorkFile("VXOV831.IO", data, size);

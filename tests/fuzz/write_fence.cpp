@@ -1,10 +1,10 @@
 // Keeps the writes of the code under test inside the working folder while an input runs. A
 // macro file is the user's own commands: `>\NAME` or `>..\NAME` writes wherever the user
 // running the fuzzer may, as it should for a user, and a fuzzer makes such names by the
-// thousand. Every target links with open, unlink and rename wrapped (--wrap) and with its
-// input call wrapped too, so the fence stands only while an input runs: the fuzzer's own
-// files (corpus, findings) and the harness's set-up pass straight through. A write refused
-// fails as a name the user may not write does (EACCES).
+// thousand. Every target links with open, mkostemp, unlink and rename wrapped (--wrap) and
+// with its input call wrapped too, so the fence stands only while an input runs: the fuzzer's
+// own files (corpus, findings) and the harness's set-up pass straight through. A write
+// refused fails as a name the user may not write does (EACCES).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __real_mkostemp(char* pattern, int flags);
 extern "C" int __real_unlink(const char* path);
 extern "C" int __real_rename(const char* from, const char* to);
 extern "C" int __real_LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -81,6 +82,10 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
   }
   if (fuzz::Writes(flags) && fuzz::Refused(path)) return -1;
   return __real_open(path, flags, mode);
+}
+
+extern "C" int __wrap_mkostemp(char* pattern, int flags) {
+  return fuzz::Refused(pattern) ? -1 : __real_mkostemp(pattern, flags);
 }
 
 extern "C" int __wrap_unlink(const char* path) { return fuzz::Refused(path) ? -1 : __real_unlink(path); }
