@@ -18,10 +18,8 @@ namespace fuzz {
 // its path.
 const std::string& EnterWorkFolder();
 // While an input runs, files are created, written, renamed and removed only beneath the
-// working folder (write_fence.cpp); the folder is fenced when it is made. WriteFenceAllows
-// answers for one name, taken from the current folder when relative.
+// working folder (write_fence.cpp); the folder is fenced when it is made.
 void FenceWritesTo(const std::string& folder);
-bool WriteFenceAllows(const char* path);
 // Writes data to name inside the working folder (entering it) and returns the path.
 std::string WriteWorkFile(const char* name, const uint8_t* data, size_t size);
 // After each input: removes every file of the working folder but those named in keep (files

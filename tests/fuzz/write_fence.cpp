@@ -38,21 +38,7 @@ bool Writes(int flags) {
          (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-bool Refused(const char* path) {
-  if (!Fence.standing || WriteFenceAllows(path)) return false;
-  errno = EACCES;
-  return true;
-}
-
-}  // namespace
-
-void FenceWritesTo(const std::string& folder) {
-  char* full = realpath(folder.c_str(), nullptr);
-  Fence.folder = full ? full : folder;
-  std::free(full);
-  while (Fence.folder.size() > 1 && Fence.folder.back() == '/') Fence.folder.pop_back();
-}
-
+// A name, taken from the current folder when relative, lies beneath the fenced folder.
 bool WriteFenceAllows(const char* path) {
   if (Fence.folder.empty() || !path || !*path) return false;
   std::string full;
@@ -68,6 +54,21 @@ bool WriteFenceAllows(const char* path) {
   const std::string normal = std::filesystem::path(full).lexically_normal().string();
   return normal.size() > Fence.folder.size() + 1 && normal.compare(0, Fence.folder.size(), Fence.folder) == 0 &&
          normal[Fence.folder.size()] == '/';
+}
+
+bool Refused(const char* path) {
+  if (!Fence.standing || WriteFenceAllows(path)) return false;
+  errno = EACCES;
+  return true;
+}
+
+}  // namespace
+
+void FenceWritesTo(const std::string& folder) {
+  char* full = realpath(folder.c_str(), nullptr);
+  Fence.folder = full ? full : folder;
+  std::free(full);
+  while (Fence.folder.size() > 1 && Fence.folder.back() == '/') Fence.folder.pop_back();
 }
 
 }  // namespace fuzz
