@@ -43,9 +43,14 @@ intptr_t OpenFile(std::string_view name, OpenMode mode) {
   if (!SystemSpelling(name, path) || path.empty()) return -1;
   int fd = open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
-    path = ResolvePath(name);
-    if (path.empty()) return -1;
-    fd = open(path.c_str(), flags | O_CLOEXEC);
+    // Opened again only under another spelling: the same name would fail as it just did.
+    const int failure = errno;
+    std::string other = ResolvePath(name);
+    if (other.empty() || other == path) {
+      errno = failure;
+      return -1;
+    }
+    fd = open(other.c_str(), flags | O_CLOEXEC);
   }
   if (fd < 0) return -1;
   // A folder opens for reading but is no file: it counts as missing.
