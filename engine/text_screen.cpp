@@ -46,16 +46,26 @@ void PutCellWord(int column, int row, uint16_t word) {
   cell[1] = static_cast<uint8_t>(word >> 8);
 }
 
+// A whole row of blank cells, copied over the cells a row blanks.
+struct BlankRowBytes {
+  uint8_t bytes[kRowBytes];
+  constexpr BlankRowBytes() : bytes() {
+    for (int at = 0; at < kRowBytes; at += 2) {
+      bytes[at] = static_cast<uint8_t>(kBlankCell & 0xFF);
+      bytes[at + 1] = static_cast<uint8_t>(kBlankCell >> 8);
+    }
+  }
+};
+constexpr BlankRowBytes kBlankRow;
+
 // Blanks the cells of a row from a column up to the column limit: PutCellWord's bounds taken
 // once for the whole run of cells.
 void BlankRowCells(int column, int row) {
   if (!Scr.Cells || row < 0 || row >= kScreenRowsMax) return;
   const int end = std::min<int>(Scr.ColumnLimit, kScreenColumns);
-  uint8_t* const cells = Scr.Cells + row * kRowBytes;
-  for (int c = std::max(column, 0); c < end; ++c) {
-    cells[c * 2] = static_cast<uint8_t>(kBlankCell & 0xFF);
-    cells[c * 2 + 1] = static_cast<uint8_t>(kBlankCell >> 8);
-  }
+  const int first = std::max(column, 0);
+  if (first >= end) return;
+  std::memcpy(Scr.Cells + row * kRowBytes + first * 2, kBlankRow.bytes, static_cast<size_t>(end - first) * 2);
 }
 
 void PutCell(int column, int row, uint8_t byte) {
