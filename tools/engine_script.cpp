@@ -20,6 +20,7 @@
 #include "commands/install_hooks.h"
 #include "engine/install_hooks.h"
 #include "engine/key_files.h"
+#include "host/child_process.h"
 #include "program/install_hooks.h"
 #include "frontend/version_block.h"
 #include "host/codepage.h"
@@ -378,9 +379,11 @@ bool StartScriptBoard(ScriptOptions& options) {
   std::istringstream words(options.boardArgs);
   for (std::string word; words >> word;) args.push_back(word);
 
+  const pid_t parent = getpid();
   scriptBoard.pid = fork();
   if (scriptBoard.pid < 0) return false;
   if (scriptBoard.pid == 0) {
+    host::EndWithParent(parent);
     // The board prints its terminal's path; standard output carries the transcript.
     if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
     std::vector<char*> argv;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_row.h"
+#include "host/child_process.h"
 #include "target/monitor_link_state.h"
 #include "target/vxe_interface.h"
 
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
   fs::current_path(folder);
   std::string linkFile = (folder / "board.link").string();
 
+  const pid_t parent = getpid();
   pid_t board = fork();
   if (board == 0) {
+    host::EndWithParent(parent);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
     execl(program.c_str(), program.c_str(), "--baud", std::to_string(baud).c_str(), "--link", linkFile.c_str(),
           static_cast<char*>(nullptr));

@@ -24,6 +24,7 @@
 #include "frontend/main_window.h"
 #include "frontend/mdi_app.h"
 #include "frontend/owl_main.h"
+#include "host/child_process.h"
 #include "host/codepage.h"
 #include "iodef/install_hooks.h"
 #include "program/install_hooks.h"
@@ -89,8 +90,10 @@ class ProgramFixture : public ::testing::Test {
   // Starts vxoboard and points COM1 at it.
   void StartBoard(const std::vector<std::string>& extra = {}) {
     std::string link = (dir / "board.link").string();
+    const pid_t parent = getpid();
     board = fork();
     if (board == 0) {
+      host::EndWithParent(parent);
       std::vector<std::string> args = {Bin() + "/vxoboard", "--link", link};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "host/child_process.h"
 #include "tests/fixtures/held_terminal.h"
 
 namespace {
@@ -79,8 +80,10 @@ class Script : public ::testing::Test {
   std::string StartBoard(bool hang = false) {
     const std::string link = (dir_ / (hang ? "hang.link" : "board.link")).string();
     pid_t& pid = hang ? hangBoard_ : board_;
+    const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
+      host::EndWithParent(parent);
       if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
       const std::string program = Bin() + "/vxoboard";
       execl(program.c_str(), program.c_str(), "--link", link.c_str(), hang ? "--hang" : static_cast<char*>(nullptr),
