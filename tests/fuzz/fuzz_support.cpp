@@ -139,7 +139,7 @@ void QuietHost() {
 // still many inputs' worth, so a use after free within an input is caught as before, while the
 // allocations of each input land in memory the process touched recently instead of walking a
 // quarter of a gigabyte, which cost a third of each input's time.
-// A target whose inputs each allocate a few hundred kilobytes at most sets FuzzSmallQuarantine
+// A target whose inputs each allocate a few megabytes at most sets FuzzSmallQuarantine
 // (fuzz_support.h): 8 MB still holds every block an input frees until long after the input
 // ends, while the first minute of a run no longer faults in tens of megabytes of new pages, a
 // fifth of those targets' time. Called before the sanitizer's shadow memory exists: the read of

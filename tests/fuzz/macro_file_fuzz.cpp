@@ -243,6 +243,10 @@ extern "C" void __wrap___sanitizer_cov_8bit_counters_init(uint8_t* first, uint8_
 }
 #endif
 
+// An input allocates a few hundred kilobytes, a few megabytes at most (the engine's large
+// blocks are kept from one input to the next).
+extern "C" const bool FuzzSmallQuarantine = true;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
