@@ -28,6 +28,22 @@ void ExpectSameAnswer(const char* where) {
   EXPECT_EQ(program.ss_flags, system.ss_flags) << where;
 }
 
+// A signal stack of this test's own, set while it lives; the one before comes back at the end.
+struct OwnStack {
+  std::vector<char> memory = std::vector<char>(256 * 1024);
+  stack_t before{};
+  OwnStack() {
+    stack_t ours{};
+    ours.ss_sp = memory.data();
+    ours.ss_size = memory.size();
+    EXPECT_EQ(sigaltstack(&ours, &before), 0);
+  }
+  ~OwnStack() {
+    EXPECT_EQ(sigaltstack(&before, nullptr), 0);
+    ExpectSameAnswer("restored");
+  }
+};
+
 struct HandlerWords {
   stack_t system{}, program{};
 };
@@ -42,14 +58,9 @@ TEST(SignalStackAnswer, FollowsEverySettingAndTheStackInUse) {
   ExpectSameAnswer("at start");
   ExpectSameAnswer("asked again");
 
-  std::vector<char> memory(256 * 1024);
-  stack_t ours{};
-  ours.ss_sp = memory.data();
-  ours.ss_size = memory.size();
-  stack_t before{};
-  ASSERT_EQ(sigaltstack(&ours, &before), 0);
+  OwnStack own;
   ExpectSameAnswer("after a new stack");
-  EXPECT_EQ(ProgramAnswer().ss_sp, memory.data());
+  EXPECT_EQ(ProgramAnswer().ss_sp, own.memory.data());
 
   // Inside a handler that runs on the stack, the answer says so; outside it does not.
   struct sigaction action{}, old{};
@@ -70,26 +81,17 @@ TEST(SignalStackAnswer, FollowsEverySettingAndTheStackInUse) {
 
   // A setting the system refuses leaves the answer as it was.
   stack_t tooSmall{};
-  tooSmall.ss_sp = memory.data();
+  tooSmall.ss_sp = own.memory.data();
   tooSmall.ss_size = 16;
   EXPECT_NE(sigaltstack(&tooSmall, nullptr), 0);
   ExpectSameAnswer("after a refused setting");
-
-  ASSERT_EQ(sigaltstack(&before, nullptr), 0);
-  ExpectSameAnswer("restored");
 }
 
 TEST(SignalStackAnswer, EachThreadHasItsOwn) {
-  std::vector<char> memory(256 * 1024);
-  stack_t ours{};
-  ours.ss_sp = memory.data();
-  ours.ss_size = memory.size();
-  stack_t before{};
-  ASSERT_EQ(sigaltstack(&ours, &before), 0);
+  OwnStack own;
   ProgramAnswer();
   std::thread([] { ExpectSameAnswer("in another thread"); }).join();
   ExpectSameAnswer("back in the first thread");
-  ASSERT_EQ(sigaltstack(&before, nullptr), 0);
 }
 
 }  // namespace
