@@ -4,9 +4,8 @@
 
 namespace host {
 
-// Called in the child right after fork, with the parent's pid taken before it: the child is
-// ended (SIGTERM) when the parent ends, however it ends, instead of running on with nobody
-// to talk to. A parent already gone ends the child at once.
-void EndWithParent(pid_t parent);
+// fork(), with the child ended (SIGTERM) when this process ends, however it ends, instead of
+// running on with nobody to talk to. Returns as fork() does.
+pid_t ForkTiedChild();
 
 }  // namespace host

@@ -379,11 +379,9 @@ bool StartScriptBoard(ScriptOptions& options) {
   std::istringstream words(options.boardArgs);
   for (std::string word; words >> word;) args.push_back(word);
 
-  const pid_t parent = getpid();
-  scriptBoard.pid = fork();
+  scriptBoard.pid = host::ForkTiedChild();
   if (scriptBoard.pid < 0) return false;
   if (scriptBoard.pid == 0) {
-    host::EndWithParent(parent);
     // The board prints its terminal's path; standard output carries the transcript.
     if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
     std::vector<char*> argv;

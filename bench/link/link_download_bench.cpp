@@ -77,10 +77,8 @@ int main(int argc, char** argv) {
   fs::current_path(folder);
   std::string linkFile = (folder / "board.link").string();
 
-  const pid_t parent = getpid();
-  pid_t board = fork();
+  pid_t board = host::ForkTiedChild();
   if (board == 0) {
-    host::EndWithParent(parent);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
     execl(program.c_str(), program.c_str(), "--baud", std::to_string(baud).c_str(), "--link", linkFile.c_str(),
           static_cast<char*>(nullptr));

@@ -248,10 +248,8 @@ void Window(const Bench& b) {
     std::exit(1);
   }
   const fs::path link = work / "board.link", boardLog = work / "board.log";
-  const pid_t parent = getpid();
-  const pid_t board = fork();
+  const pid_t board = host::ForkTiedChild();
   if (board == 0) {
-    host::EndWithParent(parent);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
     const std::string program = (b.bin / "vxoboard").string();
     execl(program.c_str(), program.c_str(), "--link", link.c_str(), "--log", boardLog.c_str(), static_cast<char*>(nullptr));

@@ -90,10 +90,8 @@ class ProgramFixture : public ::testing::Test {
   // Starts vxoboard and points COM1 at it.
   void StartBoard(const std::vector<std::string>& extra = {}) {
     std::string link = (dir / "board.link").string();
-    const pid_t parent = getpid();
-    board = fork();
+    board = host::ForkTiedChild();
     if (board == 0) {
-      host::EndWithParent(parent);
       std::vector<std::string> args = {Bin() + "/vxoboard", "--link", link};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;

@@ -21,10 +21,8 @@ TEST(ChildProcess, EndsWhenItsParentDies) {
   const pid_t middle = fork();
   ASSERT_GE(middle, 0);
   if (middle == 0) {
-    const pid_t parent = getpid();
-    const pid_t child = fork();
+    const pid_t child = host::ForkTiedChild();
     if (child == 0) {
-      host::EndWithParent(parent);
       execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
       _exit(126);
     }

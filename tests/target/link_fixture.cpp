@@ -41,10 +41,8 @@ BoardProcess::BoardProcess(const std::vector<std::string>& options) {
   fs::remove(linkFile);
   std::vector<std::string> args = {program, "--link", linkFile, "--log", logFile_};
   args.insert(args.end(), options.begin(), options.end());
-  const pid_t parent = getpid();
-  pid_ = fork();
+  pid_ = host::ForkTiedChild();
   if (pid_ == 0) {
-    host::EndWithParent(parent);
     int devnull = open("/dev/null", O_WRONLY);
     if (devnull >= 0) dup2(devnull, STDOUT_FILENO);
     std::vector<char*> argv;

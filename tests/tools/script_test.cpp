@@ -80,10 +80,8 @@ class Script : public ::testing::Test {
   std::string StartBoard(bool hang = false) {
     const std::string link = (dir_ / (hang ? "hang.link" : "board.link")).string();
     pid_t& pid = hang ? hangBoard_ : board_;
-    const pid_t parent = getpid();
-    pid = fork();
+    pid = host::ForkTiedChild();
     if (pid == 0) {
-      host::EndWithParent(parent);
       if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
       const std::string program = Bin() + "/vxoboard";
       execl(program.c_str(), program.c_str(), "--link", link.c_str(), hang ? "--hang" : static_cast<char*>(nullptr),
