@@ -115,8 +115,17 @@ TEST_F(TempDir, ReplacingFileKeepsTheOldFileWhenAWriteFails) {
     ASSERT_TRUE(f.Open("keep.s"));
     ASSERT_TRUE(f.Write("never committed"));
   }
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = {4096, 4096};
+  // The soft limit only, given back at the end: later tests in this process write freely.
+  struct SizeLimit {
+    struct rlimit before {};
+    void (*action)(int) = signal(SIGXFSZ, SIG_IGN);
+    SizeLimit() { getrlimit(RLIMIT_FSIZE, &before); }
+    ~SizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &before);
+      signal(SIGXFSZ, action);
+    }
+  } restore;
+  struct rlimit limit = {4096, restore.before.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   host::ReplacingFile f;
   ASSERT_TRUE(f.Open("keep.s"));
